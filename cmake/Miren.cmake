@@ -1,0 +1,46 @@
+# Shared build rules: warnings, sanitizers and helpers that give every
+# subsystem the same shape (one static library, one test binary beside it).
+
+set(MIREN_WARNINGS -Wall -Wextra -Werror)
+
+if(MIREN_SANITIZE)
+  add_compile_options(-fsanitize=${MIREN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${MIREN_SANITIZE})
+endif()
+
+# Every library of the system, so benchmarks and fuzz drivers can link all of it.
+set_property(GLOBAL PROPERTY MIREN_LIBRARIES "")
+
+# miren_library(NAME <target> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# Builds every .cc of the calling folder that is neither a test nor a main.cc
+# into one static library.
+function(miren_library)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;PRIVATE_DEPS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  list(FILTER sources EXCLUDE REGEX "(_test|/main)\\.cc$")
+  add_library(${ARG_NAME} STATIC ${sources} ${ARG_EXTRA_SOURCES})
+  target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+  target_compile_options(${ARG_NAME} PRIVATE ${MIREN_WARNINGS})
+  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  set_property(GLOBAL APPEND PROPERTY MIREN_LIBRARIES ${ARG_NAME})
+endfunction()
+
+# miren_tests(NAME <target> DEPS <targets...> [LABELS <labels...>])
+# Builds every *_test.cc of the calling folder into one GoogleTest binary.
+function(miren_tests)
+  if(NOT MIREN_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${ARG_NAME} ${sources})
+  target_compile_options(${ARG_NAME} PRIVATE ${MIREN_WARNINGS})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} miren_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${ARG_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,40 @@
+#include "app/launcher_app.h"
+
+#include "app/command_line.h"
+#include "app/prune_mode.h"
+#include "platform/graphics_session.h"
+#include "platform/paths.h"
+
+namespace miren {
+
+void CLauncherApp::SetUpBaseFolder() {
+  const std::string executable = platform::ExecutablePath();
+  const size_t separator = executable.rfind(platform::kNativeSeparator);
+  if (separator == std::string::npos) return;  // base folder stays empty, current folder as it was
+  baseFolder_ = executable.substr(0, separator + 1);
+  platform::SetCurrentFolder(baseFolder_);
+}
+
+bool CLauncherApp::InitInstance(std::string_view commandLineTail) {
+  const platform::GraphicsSession graphics;
+  SetUpBaseFolder();
+
+  const CommandLine command = ClassifyCommandLine(commandLineTail);
+  switch (command.mode) {
+    case LaunchMode::kPruneCheck:
+      RunPruneMode(baseFolder_, command.argument, /*dryRun=*/true);
+      break;
+    case LaunchMode::kPrune:
+      RunPruneMode(baseFolder_, command.argument, /*dryRun=*/false);
+      break;
+    case LaunchMode::kPatchNow:
+      // The headless patch mode is not part of this build yet: end at once.
+      break;
+    case LaunchMode::kMainWindow:
+      // The main window is not part of this build yet: end at once.
+      break;
+  }
+  return false;
+}
+
+}  // namespace miren

@@ -1,0 +1,38 @@
+#include "app/prune_mode.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "app/report_file.h"
+#include "patch/manifest.h"
+#include "patch/prune.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace miren {
+
+void RunPruneMode(std::string_view baseFolder, const std::string& manifestPath, bool dryRun) {
+  std::string text;
+  // An unreadable manifest is reported as result -1, like an empty one.
+  if (!manifestPath.empty()) {
+    platform::ReadWholeFile(platform::ToNativeSeparators(manifestPath), &text);
+  }
+
+  std::int32_t result = -1;
+  PatchManifest manifest;
+  std::vector<std::string> paths;
+  if (!text.empty() && ParseManifest(text, &manifest)) {
+    result = PruneStaleFiles(baseFolder, manifest, dryRun, &paths);
+  }
+
+  char header[128];
+  std::snprintf(header, sizeof header, "result %d (manifest files %d, prune folders %d)", result,
+                static_cast<int>(manifest.files.size()), static_cast<int>(manifest.pruneList.size()));
+  std::vector<std::string> lines;
+  lines.reserve(paths.size() + 1);
+  lines.emplace_back(header);
+  lines.insert(lines.end(), paths.begin(), paths.end());
+  WriteReportFile(baseFolder, dryRun ? "prune-check.txt" : "prune-done.txt", lines);
+}
+
+}  // namespace miren

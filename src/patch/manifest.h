@@ -1,0 +1,32 @@
+// The patch server's description of the game folder ("manifest.txt").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace miren {
+
+struct ManifestFile {
+  std::string path;  // relative to the game folder, '\' separators
+  std::string md5;   // 32 characters, lower-cased
+  std::uint64_t size = 0;
+};
+
+struct PatchManifest {
+  std::int32_t version = 0;
+  bool maintenance = false;
+  std::vector<ManifestFile> files;
+  std::vector<std::string> removeList;
+  std::vector<std::string> pruneList;
+};
+
+// Appends what the text describes to `manifest` and overwrites the scalars it
+// meets; clears nothing. Returns true when at least one "version" line was
+// read. Every stored path is non-empty, uses '\', does not start with '\',
+// holds no ':' and no ".." component; prune folders also have no "."
+// component.
+bool ParseManifest(std::string_view text, PatchManifest* manifest);
+
+}  // namespace miren

@@ -1,0 +1,36 @@
+// Removal of stale files in the folders the manifest names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "patch/manifest.h"
+
+namespace miren {
+
+// Below this many manifest files the prune refuses to act: a truncated or
+// mistaken manifest must not empty the game folder.
+inline constexpr size_t kPruneMinimumManifestFiles = 1000;
+
+// Lower-cased manifest paths; a file on this list is never pruned.
+using ListedPaths = std::unordered_set<std::string>;
+
+// Deletes (or, in a dry run, lists) every unlisted, unprotected file under the
+// manifest's prune folders and every remove entry. `list` receives the
+// relative paths; returns their count.
+std::int32_t PruneStaleFiles(std::string_view gameFolder, const PatchManifest& manifest,
+                             bool dryRun, std::vector<std::string>* list);
+
+// The recursive walk of one folder (`relativeFolder` ends in '\'). True when
+// the folder holds nothing any more, so the caller may remove it.
+bool PruneFolder(std::string_view gameFolder, const std::string& relativeFolder,
+                 const ListedPaths& listed, bool dryRun, std::vector<std::string>* list);
+
+// Logs, screenshots, the launcher's own folder, settings, crash dumps and
+// download leftovers are never deleted.
+bool IsProtectedPath(std::string_view relativePath);
+
+}  // namespace miren

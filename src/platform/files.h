@@ -1,0 +1,56 @@
+// Files and folders of the game folder, as the patch engine and the headless
+// modes need them. Paths given here are native paths (see NativePath).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace miren::platform {
+
+// What the system needs to know of one directory entry. The entry itself is
+// described, never the target of a symbolic link.
+struct FileAttributes {
+  std::uint64_t size = 0;
+  // Last-write time as a FILETIME count: 100 ns units since 1601-01-01 UTC,
+  // the same on every target so a file cache stays portable.
+  std::uint64_t lastWriteTime = 0;
+  bool isFolder = false;
+  bool readOnly = false;        // the owner may not write
+  bool isReparsePoint = false;  // a symbolic link (to a file or a folder)
+};
+
+struct FolderEntry {
+  std::string name;
+  FileAttributes attributes;
+};
+
+// False when the entry does not exist or cannot be examined.
+bool GetFileAttributes(const std::string& path, FileAttributes* attributes);
+
+// Lists a folder without "." and "..", in the order the file system returns
+// the entries. False when the folder cannot be opened.
+bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries);
+
+// True when the folder exists afterwards (created now or already there).
+bool CreateFolder(const std::string& path);
+
+// Deletes a file (never a folder).
+bool DeleteFile(const std::string& path);
+
+// Gives the owner write permission again, keeping every other permission.
+bool ClearReadOnly(const std::string& path);
+
+// Removes an empty folder.
+bool RemoveFolder(const std::string& path);
+
+// Moves a file into place, replacing an existing file at the destination.
+bool MoveFileReplacing(const std::string& from, const std::string& to);
+
+// Reads a whole file into `contents` without newline translation.
+bool ReadWholeFile(const std::string& path, std::string* contents);
+
+// Replaces the file with `contents`, byte for byte (no newline translation).
+bool WriteWholeFile(const std::string& path, const std::string& contents);
+
+}  // namespace miren::platform

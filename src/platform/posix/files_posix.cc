@@ -1,0 +1,130 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "platform/files.h"
+
+namespace miren::platform {
+namespace {
+
+// Seconds between 1601-01-01 and 1970-01-01.
+constexpr std::uint64_t kFileTimeEpochOffset = 11644473600ULL;
+
+std::uint64_t ToFileTime(const struct timespec& t) {
+  const std::uint64_t seconds = static_cast<std::uint64_t>(t.tv_sec) + kFileTimeEpochOffset;
+  return seconds * 10000000ULL + static_cast<std::uint64_t>(t.tv_nsec) / 100;
+}
+
+void FillAttributes(const struct stat& st, FileAttributes* attributes) {
+  attributes->size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  attributes->lastWriteTime = ToFileTime(st.st_mtim);
+  attributes->isFolder = S_ISDIR(st.st_mode);
+  attributes->readOnly = (st.st_mode & S_IWUSR) == 0;
+  attributes->isReparsePoint = S_ISLNK(st.st_mode);
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+}  // namespace
+
+bool GetFileAttributes(const std::string& path, FileAttributes* attributes) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  FillAttributes(st, attributes);
+  return true;
+}
+
+bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries) {
+  entries->clear();
+  std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
+  if (!dir) return false;
+  const int dirFd = dirfd(dir.get());
+  while (struct dirent* entry = readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    FolderEntry folderEntry;
+    folderEntry.name = name;
+    FillAttributes(st, &folderEntry.attributes);
+    entries->push_back(std::move(folderEntry));
+  }
+  return true;
+}
+
+bool CreateFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return true;
+  struct stat st;
+  return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return unlink(path.c_str()) == 0;
+}
+
+bool ClearReadOnly(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
+  return chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool RemoveFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
+
+bool MoveFileReplacing(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* contents) {
+  contents->clear();
+  FdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) return false;
+  struct stat st;
+  if (fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (st.st_size > 0) contents->reserve(static_cast<size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(file.fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      contents->clear();
+      return false;
+    }
+    if (got == 0) return true;
+    contents->append(buffer, static_cast<size_t>(got));
+  }
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& contents) {
+  FdCloser file{open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
+  if (file.fd < 0) return false;
+  size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t put = write(file.fd, contents.data() + done, contents.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(put);
+  }
+  const int fd = file.fd;
+  file.fd = -1;
+  return close(fd) == 0;
+}
+
+}  // namespace miren::platform
