@@ -59,18 +59,18 @@ TEST(ParseManifestTest, ValidityNeedsAVersionLine) {
       {"file 0cc175b9c0f1b6a831c399e269772661 1 a\n", false, 0},
       {"Version 5\n", false, 0},
       {"VERSION 5\nversion 6\n", true, 6},
-      {"version 3\nversion 9\n", true, 9},             // the last one wins
-      {"version\n", true, 0},                          // nothing follows: still valid
-      {"version 7\nversion\n", true, 7},               // nothing follows: value kept
-      {"version 7\nversion abc\n", true, 0},           // not a number: 0
-      {"version   -12xyz\n", true, -12},               // leading digits with sign
+      {"version 3\nversion 9\n", true, 9},    // the last one wins
+      {"version\n", true, 0},                 // nothing follows: still valid
+      {"version 7\nversion\n", true, 7},      // nothing follows: value kept
+      {"version 7\nversion abc\n", true, 0},  // not a number: 0
+      {"version   -12xyz\n", true, -12},      // leading digits with sign
       {"version +8\n", true, 8},
-      {"version 99999999999\n", true, 2147483647},     // out of range: the limit
+      {"version 99999999999\n", true, 2147483647},  // out of range: the limit
       {"version -99999999999\n", true, -2147483647 - 1},
-      {" version 4\n", true, 4},                       // blanks before the keyword
+      {" version 4\n", true, 4},  // blanks before the keyword
       {"\tversion\t5\r\n", true, 5},
-      {"# version 5\n", false, 0},                     // a comment
-      {" #version 5\n", false, 0},                     // keyword "#version" is unknown
+      {"# version 5\n", false, 0},  // a comment
+      {" #version 5\n", false, 0},  // keyword "#version" is unknown
       {"versions 5\n", false, 0},
   };
   for (const Case& c : cases) {
@@ -88,8 +88,8 @@ TEST(ParseManifestTest, MaintenanceIsAnyNonZeroInteger) {
     bool maintenance;
   };
   const Case cases[] = {
-      {"maintenance 0", false}, {"maintenance 1", true},     {"maintenance -3", true},
-      {"maintenance x", false}, {"maintenance", false},      {"maintenance 2abc", true},
+      {"maintenance 0", false}, {"maintenance 1", true},   {"maintenance -3", true},
+      {"maintenance x", false}, {"maintenance", false},    {"maintenance 2abc", true},
       {"Maintenance 1", false}, {"maintenance 00", false},
   };
   for (const Case& c : cases) {
@@ -146,8 +146,7 @@ TEST(ParseManifestTest, FileLines) {
 }
 
 TEST(ParseManifestTest, DigestIsLowerCasedButNotValidated) {
-  const PatchManifest manifest =
-      Parse("version 1\nfile ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ 1 a\n");
+  const PatchManifest manifest = Parse("version 1\nfile ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ 1 a\n");
   ASSERT_EQ(manifest.files.size(), 1u);
   EXPECT_EQ(manifest.files[0].md5, "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz");
 }

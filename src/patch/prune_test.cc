@@ -75,9 +75,8 @@ TEST_F(PruneTest, DryRunListsTheSameAndDeletesNothing) {
 
 TEST_F(PruneTest, RefusesSmallManifests) {
   list_.push_back("left over from a previous call");
-  EXPECT_EQ(PruneStaleFiles(dir_.path(), MakeManifest({"data\\a.bin"}, 999, {"data"}), false,
-                            &list_),
-            0);
+  EXPECT_EQ(
+      PruneStaleFiles(dir_.path(), MakeManifest({"data\\a.bin"}, 999, {"data"}), false, &list_), 0);
   EXPECT_TRUE(list_.empty());
   EXPECT_EQ(ListTreeFiles(dir_.path()).size(), 4u);
   EXPECT_EQ(PruneStaleFiles(dir_.path(), MakeManifest({"data\\a.bin"}, 999, {}, {"data\\b.bin"}),
@@ -95,9 +94,15 @@ TEST_F(PruneTest, ListedPathsCompareWithoutCase) {
 
 TEST_F(PruneTest, ProtectedFilesStay) {
   const std::vector<std::string> kept = {
-      "data/x.INI",          "data/y.Log",         "data/z.dmp",   "data/w.part",
-      "data/v.old",          "data/screenshot001.jpg", "data/Screenshots/s.png",
-      "data/launcher/state.txt", "data/deep/LOGS/l.txt",
+      "data/x.INI",
+      "data/y.Log",
+      "data/z.dmp",
+      "data/w.part",
+      "data/v.old",
+      "data/screenshot001.jpg",
+      "data/Screenshots/s.png",
+      "data/launcher/state.txt",
+      "data/deep/LOGS/l.txt",
   };
   for (const std::string& path : kept) WriteTestFile(dir_.path(), path, "k");
   const PatchManifest manifest = MakeManifest({"data\\a.bin"}, 1000, {"data"});
@@ -107,6 +112,18 @@ TEST_F(PruneTest, ProtectedFilesStay) {
     EXPECT_TRUE(PathExists(dir_.Native(path)));
   }
   EXPECT_EQ(Sorted(list_), (std::vector<std::string>{"data\\b.bin", "data\\old\\c.bin"}));
+}
+
+TEST_F(PruneTest, PathsLongerThanTheOldWindowsLimit) {
+  const std::string deep = "data/" + std::string(120, 'a') + "/" + std::string(120, 'b') + "/" +
+                           std::string(100, 'c') + ".bin";
+  WriteTestFile(dir_.path(), deep, "d");
+  const PatchManifest manifest = MakeManifest({"data\\a.bin", "data\\b.bin"}, 1000, {"data"});
+  PruneStaleFiles(dir_.path(), manifest, false, &list_);
+  std::string expected = deep;
+  std::replace(expected.begin(), expected.end(), '/', '\\');
+  EXPECT_EQ(Sorted(list_), (std::vector<std::string>{expected, "data\\old\\c.bin"}));
+  EXPECT_FALSE(PathExists(dir_.Native("data/" + std::string(120, 'a'))));
 }
 
 TEST_F(PruneTest, ReadOnlyStaleFileIsDeleted) {
@@ -126,8 +143,8 @@ TEST_F(PruneTest, SymbolicLinksAreNeitherFollowedNorRemoved) {
   // A prune folder or remove entry reached through a link is skipped whole.
   MakeSymlink(outside.path(), dir_.Native("via"));
 
-  const PatchManifest manifest = MakeManifest(
-      {"data\\a.bin"}, 1000, {"data", "via"}, {"via\\precious.txt", "data\\linked_file"});
+  const PatchManifest manifest = MakeManifest({"data\\a.bin"}, 1000, {"data", "via"},
+                                              {"via\\precious.txt", "data\\linked_file"});
   PruneStaleFiles(dir_.path(), manifest, false, &list_);
   EXPECT_TRUE(PathExists(outside.Native("precious.txt")));
   EXPECT_TRUE(PathExists(dir_.Native("data/linked_folder")));
@@ -141,9 +158,9 @@ TEST_F(PruneTest, RemoveEntries) {
   WriteTestFile(dir_.path(), "old/settings.ini", "s");
   WriteTestFile(dir_.path(), "keep/listed.bin", "l");
   SetReadOnly(dir_.Native("old/stale.bin"));
-  const PatchManifest manifest =
-      MakeManifest({"keep\\listed.bin"}, 1000, {},
-                   {"old\\stale.bin", "old\\settings.ini", "KEEP\\LISTED.BIN", "old", "missing.bin"});
+  const PatchManifest manifest = MakeManifest(
+      {"keep\\listed.bin"}, 1000, {},
+      {"old\\stale.bin", "old\\settings.ini", "KEEP\\LISTED.BIN", "old", "missing.bin"});
   EXPECT_EQ(PruneStaleFiles(dir_.path(), manifest, false, &list_), 1);
   EXPECT_EQ(list_, std::vector<std::string>{"old\\stale.bin"});
   EXPECT_FALSE(PathExists(dir_.Native("old/stale.bin")));
@@ -164,13 +181,27 @@ TEST(IsProtectedPathTest, Table) {
     bool isProtected;
   };
   const Case cases[] = {
-      {"logs\\a.txt", true},          {"a\\Logs\\b.txt", true},      {"catalogs\\a.txt", false},
-      {"logsx\\a.txt", false},        {"screenshot.png", true},      {"a\\ScreenShot7\\b", true},
-      {"myscreenshot.png", false},    {"launcher\\x", true},         {"a\\LAUNCHER\\b", true},
-      {"launcher.exe", false},        {"x.ini", true},               {"x.INI", true},
-      {"x.ini.bak", false},           {"x.log", true},               {"x.dmp", true},
-      {"x.part", true},               {"x.old", true},               {"x.older", false},
-      {"dir.ini\\file", false},       {"noext", false},              {"data\\a.bin", false},
+      {"logs\\a.txt", true},
+      {"a\\Logs\\b.txt", true},
+      {"catalogs\\a.txt", false},
+      {"logsx\\a.txt", false},
+      {"screenshot.png", true},
+      {"a\\ScreenShot7\\b", true},
+      {"myscreenshot.png", false},
+      {"launcher\\x", true},
+      {"a\\LAUNCHER\\b", true},
+      {"launcher.exe", false},
+      {"x.ini", true},
+      {"x.INI", true},
+      {"x.ini.bak", false},
+      {"x.log", true},
+      {"x.dmp", true},
+      {"x.part", true},
+      {"x.old", true},
+      {"x.older", false},
+      {"dir.ini\\file", false},
+      {"noext", false},
+      {"data\\a.bin", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

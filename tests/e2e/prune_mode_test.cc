@@ -68,8 +68,9 @@ TEST_F(PruneModeTest, DryRunReportsWithoutDeleting) {
 
 TEST_F(PruneModeTest, PruneDeletesExactlyTheStaleFiles) {
   const std::string report = Run({"/prune", "my manifest.txt"}, "prune-done.txt");
-  EXPECT_EQ(report,
-            "result 2 (manifest files 1000, prune folders 1)\r\ndata\\stale\\one.bin\r\nloose.bin\r\n");
+  EXPECT_EQ(
+      report,
+      "result 2 (manifest files 1000, prune folders 1)\r\ndata\\stale\\one.bin\r\nloose.bin\r\n");
   EXPECT_FALSE(PathExists(game_.Native("data/stale")));
   EXPECT_FALSE(PathExists(game_.Native("loose.bin")));
   for (const char* kept : {"data/keep.bin", "data/game.ini", "data/screenshot1.png", "data/escape",
