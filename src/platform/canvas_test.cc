@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/utf8.h"
 #include "platform/icon_glyphs.h"
 
 namespace miren::platform {
@@ -307,14 +308,6 @@ TEST(CanvasTest, WrappedTextTakesSeveralLinesInsideItsBox) {
   EXPECT_LE(e.right, 159);
 }
 
-std::string Utf8(char32_t c) {
-  std::string text;
-  text.push_back(static_cast<char>(0xE0 | (c >> 12)));
-  text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-  text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  return text;
-}
-
 Bitmap DrawCentred(const std::string& text, const char* family) {
   Drawn d = MakeCanvas(40, 40);
   d.canvas->DrawText(text, RectF{0, 0, 40, 40}, Font{family, 24, FontStyle::kRegular}, 0xFFFFFFFF,
@@ -331,12 +324,12 @@ TEST(CanvasTest, IconCodePointsDrawGlyphsOfTheIconFont) {
   std::vector<Bitmap> drawn;
   for (const IconGlyph& icon : IconGlyphs()) {
     SCOPED_TRACE(std::string(icon.name));
-    Bitmap b = DrawCentred(Utf8(icon.codePoint), "Segoe MDL2 Assets");
+    Bitmap b = DrawCentred(Utf8FromCodePoint(icon.codePoint), "Segoe MDL2 Assets");
     Extent e = InkExtent(b, 60);
     ASSERT_GT(e.width(), 6);
     EXPECT_NEAR((e.left + e.right) / 2.0, 20, 7);
     EXPECT_NEAR((e.top + e.bottom) / 2.0, 20, 7);
-    EXPECT_TRUE(SamePixels(b, DrawCentred(Utf8(icon.substitute), "Material Icons")));
+    EXPECT_TRUE(SamePixels(b, DrawCentred(Utf8FromCodePoint(icon.substitute), "Material Icons")));
     for (const Bitmap& other : drawn) EXPECT_FALSE(SamePixels(b, other));
     drawn.push_back(std::move(b));
   }

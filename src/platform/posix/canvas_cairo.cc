@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/utf8.h"
 #include "platform/canvas.h"
 #include "platform/icon_glyphs.h"
 
@@ -64,25 +65,6 @@ double ParametricAngle(double degrees, double rx, double ry) {
   return std::atan2(rx * std::sin(a), ry * std::cos(a));
 }
 
-// UTF-8 encoding of one code point.
-void AppendUtf8(char32_t c, std::string* out) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // Icon text re-addressed to the substitute font; invalid UTF-8 is dropped.
 std::string SubstituteIcons(std::string_view text) {
   std::string out;
@@ -95,7 +77,7 @@ std::string SubstituteIcons(std::string_view text) {
       continue;
     }
     std::optional<char32_t> icon = IconSubstitute(c);
-    AppendUtf8(icon ? *icon : c, &out);
+    miren::AppendUtf8(icon ? *icon : c, &out);
     p = g_utf8_next_char(p);
   }
   return out;
