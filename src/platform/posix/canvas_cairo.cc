@@ -178,7 +178,8 @@ class CairoCanvas final : public Canvas {
     cairo_pattern_set_extend(pattern.get(), options.wrap == WrapMode::kTileFlipXY
                                                 ? CAIRO_EXTEND_REFLECT
                                                 : CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(pattern.get(), Filter());
+    cairo_pattern_set_filter(pattern.get(), Filter(destination.width > source.width &&
+                                                   destination.height > source.height));
     // Maps canvas coordinates to source pixels.
     cairo_matrix_t m;
     double sx = source.width / destination.width;
@@ -408,7 +409,9 @@ class CairoCanvas final : public Canvas {
     return Invalid();
   }
 
-  cairo_filter_t Filter() const {
+  // High-quality bicubic: a cubic kernel when enlarging; when reducing, box
+  // filtering, which is as smooth and several times faster.
+  cairo_filter_t Filter(bool enlarging) const {
     switch (interpolation_) {
       case InterpolationMode::kNearestNeighbor:
         return CAIRO_FILTER_NEAREST;
@@ -417,7 +420,7 @@ class CairoCanvas final : public Canvas {
       case InterpolationMode::kHighQualityBilinear:
         return CAIRO_FILTER_GOOD;
       case InterpolationMode::kHighQualityBicubic:
-        return CAIRO_FILTER_BEST;
+        return enlarging ? CAIRO_FILTER_BEST : CAIRO_FILTER_GOOD;
     }
     return CAIRO_FILTER_GOOD;
   }
@@ -540,3 +543,9 @@ std::unique_ptr<Canvas> CreateBitmapCanvas(Bitmap* target) {
 }
 
 }  // namespace miren::platform
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps its configuration and font caches for the life of the
+// process on purpose; the leak checker would report them at every exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
