@@ -110,6 +110,31 @@ TEST(CanvasTest, EllipticalArcsFollowTrueAngles) {
   EXPECT_EQ(AlphaOf(d.bitmap.GetPixel(55, 14)), 0);
 }
 
+TEST(CanvasTest, ArcSweepDirectionAndFullTurns) {
+  auto fill = [](auto addFigure) {
+    Drawn d = MakeCanvas(40, 40);
+    Path path;
+    addFigure(path);
+    d.canvas->FillPath(Brush::Solid(0xFFFFFFFF), path);
+    d.canvas->Flush();
+    return d.bitmap;
+  };
+  const RectF bounds{5, 5, 30, 30};
+  Bitmap ellipse = fill([&](Path& p) { p.AddEllipse(bounds); });
+  Bitmap backwards = fill([&](Path& p) { p.AddArc(bounds, 90, -360); });
+  EXPECT_TRUE(std::equal(ellipse.data(), ellipse.data() + 1600, backwards.data()));
+  // Counter-clockwise from 0 to -90 degrees closed through the centre: the
+  // upper right quadrant.
+  Bitmap quarter = fill([&](Path& p) {
+    p.AddLine({20, 20}, {35, 20});
+    p.AddArc(bounds, 0, -90);
+    p.CloseFigure();
+  });
+  EXPECT_GT(AlphaOf(quarter.GetPixel(28, 12)), 0);
+  EXPECT_EQ(AlphaOf(quarter.GetPixel(28, 28)), 0);
+  EXPECT_EQ(AlphaOf(quarter.GetPixel(12, 12)), 0);
+}
+
 TEST(CanvasTest, ClipLimitsDrawingUntilRemoved) {
   Drawn d = MakeCanvas(20, 20);
   Path clip;

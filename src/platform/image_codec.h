@@ -1,6 +1,7 @@
 // Image files: PNG and JPEG decoding from memory or from a file, PNG
 // encoding. Decoded images are straight-alpha ARGB bitmaps that own their
-// pixels, whatever buffer they came from.
+// pixels, whatever buffer they came from. Every call keeps its decoder state
+// to itself, so workers may decode at the same time.
 #pragma once
 
 #include <cstddef>
