@@ -53,4 +53,16 @@ bool ReadWholeFile(const std::string& path, std::string* contents);
 // Replaces the file with `contents`, byte for byte (no newline translation).
 bool WriteWholeFile(const std::string& path, const std::string& contents);
 
+// Reads at most `limit` bytes from the start of a file; `fileSize` (optional)
+// receives the file's whole size, so a caller can tell that it saw only part.
+bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* contents,
+                  std::uint64_t* fileSize);
+
+// Replaces the file with `contents` so that a crash or a full disk never
+// leaves a half-written file: the text goes to a temporary file beside it,
+// which is then moved over the old one. An existing file keeps its
+// permissions; a symbolic link keeps pointing at the file it names, which is
+// the one replaced. False (and the old file untouched) on any failure.
+bool WriteFileAtomically(const std::string& path, const std::string& contents);
+
 }  // namespace miren::platform

@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/files.h"
@@ -38,6 +42,39 @@ struct FdCloser {
     if (fd >= 0) close(fd);
   }
 };
+
+bool WriteAll(int fd, const std::string& contents) {
+  size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t put = write(fd, contents.data() + done, contents.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// The file a write to `path` must replace: the target of a symbolic link,
+// so the link survives, otherwise the path itself.
+std::string ReplacementTarget(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+  return resolved ? std::string(resolved.get()) : path;
+}
+
+// Creates a new, unique file beside `target`; the name is returned in `name`.
+int CreateSiblingTemporary(const std::string& target, std::string* name) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *name = target + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    const int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -113,18 +150,53 @@ bool ReadWholeFile(const std::string& path, std::string* contents) {
 bool WriteWholeFile(const std::string& path, const std::string& contents) {
   FdCloser file{open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
   if (file.fd < 0) return false;
-  size_t done = 0;
-  while (done < contents.size()) {
-    const ssize_t put = write(file.fd, contents.data() + done, contents.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(put);
-  }
+  if (!WriteAll(file.fd, contents)) return false;
   const int fd = file.fd;
   file.fd = -1;
   return close(fd) == 0;
+}
+
+bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* contents,
+                  std::uint64_t* fileSize) {
+  contents->clear();
+  if (fileSize) *fileSize = 0;
+  FdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) return false;
+  struct stat st;
+  if (fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (fileSize) *fileSize = static_cast<std::uint64_t>(st.st_size);
+  char buffer[65536];
+  while (contents->size() < limit) {
+    const std::uint64_t wanted = std::min<std::uint64_t>(sizeof buffer, limit - contents->size());
+    const ssize_t got = read(file.fd, buffer, static_cast<size_t>(wanted));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      contents->clear();
+      return false;
+    }
+    if (got == 0) break;
+    contents->append(buffer, static_cast<size_t>(got));
+  }
+  return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& contents) {
+  const std::string target = ReplacementTarget(path);
+  std::string temporary;
+  FdCloser file{CreateSiblingTemporary(target, &temporary)};
+  if (file.fd < 0) return false;
+  struct stat existing;
+  bool ok = WriteAll(file.fd, contents);
+  if (ok && stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    ok = fchmod(file.fd, existing.st_mode & 07777) == 0;
+  }
+  ok = ok && fsync(file.fd) == 0;
+  const int fd = file.fd;
+  file.fd = -1;
+  ok = (close(fd) == 0) && ok;
+  ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
 }
 
 }  // namespace miren::platform
