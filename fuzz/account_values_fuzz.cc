@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }
   const size_t start = static_cast<size_t>(position);
   Check(start >= key.size() + 2 && start <= original.size());
-  Check(original.compare(start - key.size() - 2, key.size() + 2,
-                         "\n" + std::string(key) + "\t") == 0);
+  std::string pattern("\n");
+  pattern.append(key).append("\t");
+  Check(original.compare(start - pattern.size(), pattern.size(), pattern) == 0);
   miren::AccountValueIsSet(original, position);
 
   std::string text = original;
