@@ -61,7 +61,7 @@ bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* con
 // Replaces the file with `contents` so that a crash or a full disk never
 // leaves a half-written file: the text goes to a temporary file beside it,
 // which is then moved over the old one. An existing file keeps its
-// permissions; a symbolic link keeps pointing at the file it names, which is
+// permissions, and one that may not be written is not replaced; a symbolic link keeps pointing at the file it names, which is
 // the one replaced. False (and the old file untouched) on any failure.
 bool WriteFileAtomically(const std::string& path, const std::string& contents);
 

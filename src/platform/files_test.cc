@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -48,6 +49,15 @@ TEST(WriteFileAtomicallyTest, FailureLeavesTheOldFileAndNoTemporary) {
   EXPECT_FALSE(WriteFileAtomically(dir.Native("taken"), "text"));  // a folder is in the way
   EXPECT_FALSE(WriteFileAtomically(dir.Native("missing/file.txt"), "text"));
   EXPECT_TRUE(ListTreeFiles(dir.path()).empty());
+}
+
+TEST(WriteFileAtomicallyTest, AReadOnlyFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  ScopedTempDir dir;
+  WriteTestFile(dir.path(), "locked.gameopt", "kept");
+  miren::testing::SetReadOnly(dir.Native("locked.gameopt"));
+  EXPECT_FALSE(WriteFileAtomically(dir.Native("locked.gameopt"), "lost"));
+  EXPECT_EQ(ReadTestFile(dir.Native("locked.gameopt")), "kept");
 }
 
 TEST(ReadFileHeadTest, ReadsAtMostTheLimitAndTellsTheWholeSize) {

@@ -182,6 +182,8 @@ bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* con
 
 bool WriteFileAtomically(const std::string& path, const std::string& contents) {
   const std::string target = ReplacementTarget(path);
+  // A file its owner made read-only stays as it is, as with a plain write.
+  if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) return false;
   std::string temporary;
   FdCloser file{CreateSiblingTemporary(target, &temporary)};
   if (file.fd < 0) return false;
