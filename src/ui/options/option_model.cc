@@ -270,6 +270,12 @@ bool OptionModel::LoadAccountOptions() {
 }
 
 bool OptionModel::SaveAccountOptions() {
+  // With no account value changed there is nothing to save, so a file the
+  // running game holds is no failure.
+  const bool anyChanged = std::any_of(
+      kAccountKeys.begin(), kAccountKeys.end(),
+      [this](const AccountKeyRow& row) { return slots_[row.slot] != loaded_[row.slot]; });
+  if (!anyChanged) return true;
   bool allSaved = true;
   for (const std::string& path : accountFiles_) {
     std::string text;

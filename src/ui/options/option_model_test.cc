@@ -520,6 +520,29 @@ TEST_F(OptionModelTest, AnAccountFileGoneBeforeTheSaveIsReported) {
   EXPECT_FALSE(PathExists(AccountFile("a.gameopt")));  // never created again
 }
 
+TEST_F(OptionModelTest, ANewestAccountFileThatCannotBeOpenedLeavesTheDefaults) {
+  WriteAccountFile("old.gameopt", "h\r\nbDIS_TRADE\t1\r\n", 100);
+  // A link whose file is gone: listed, newest, but it cannot be read.
+  miren::testing::MakeSymlink(documentsDir.Native("gone.gameopt"), AccountFile("new.gameopt"));
+  auto model = Load();
+  EXPECT_EQ(model->AccountFiles().size(), 2u);
+  EXPECT_FALSE(model->AccountSettingsAvailable());
+  EXPECT_EQ(model->Value(32), 0);
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_TRUE(shown.empty());  // nothing changed, nothing to write
+  EXPECT_EQ(ReadTestFile(AccountFile("old.gameopt")), "h\r\nbDIS_TRADE\t1\r\n");
+}
+
+TEST_F(OptionModelTest, NumbersThatAreNoSlotAreIgnored) {
+  auto model = Load();
+  const OptionSlots before = model->Values();
+  model->SetOptionValue(-1, 5);
+  model->SetOptionValue(kOptionSlotCount, 5);
+  EXPECT_EQ(model->Values(), before);
+  EXPECT_EQ(model->Value(kOptionSlotCount), 0);
+  EXPECT_EQ(model->LoadedValue(-1), 0);
+}
+
 TEST_F(OptionModelTest, PlayInfoFolderIsUnderDocuments) {
   auto model = MakeModel();
   const std::string documents = documentsDir.path().substr(0, documentsDir.path().size() - 1);
