@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gamefiles/text_file_fixtures.h"
 #include "platform/message_box.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -429,6 +430,22 @@ TEST_F(OptionModelTest, SaveKeepsEveryOtherLineAndClosesTheDialog) {
   EXPECT_EQ(IniValue(saved, "bShowRadar"), "1");
   EXPECT_EQ(IniValue(saved, "bSndMuteSfx"), "0");
   EXPECT_EQ(IniValue(saved, "dwVideoLevel"), "2");
+}
+
+TEST_F(OptionModelTest, AnEncryptedOptionIniStaysEncrypted) {
+  auto model = Load(miren::testing::MakeEncryptedTextFile(2, kOptionIni));
+  EXPECT_EQ(model->Value(3), 2);
+  EXPECT_EQ(model->Value(45), 50);
+  model->SetOptionValue(45, 100);
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_EQ(OptionIni().substr(0, 4), std::string("\x05\0\0\0", 4));
+  EXPECT_EQ(OptionIni().find("nSndMusic"), std::string::npos);
+
+  auto reloaded = MakeModel();
+  ASSERT_TRUE(reloaded->LoadOptions(true));
+  EXPECT_EQ(reloaded->Value(45), 100);
+  EXPECT_EQ(reloaded->StoredVolumes()[2], 0);
+  EXPECT_EQ(reloaded->Value(3), 2);
 }
 
 TEST_F(OptionModelTest, AnUnwritableOptionIniKeepsTheDialogOpenAndWritesNothingElse) {
