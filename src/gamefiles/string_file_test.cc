@@ -282,6 +282,8 @@ TEST_F(StringFileTest, MissingFileClosedFileAndRewind) {
   std::string line;
   EXPECT_FALSE(file.Open(dir.Native("missing.txt"), false));
   EXPECT_EQ(file.GetNextLine(&line), 0u);
+  testing::MakeFolder(dir.path(), "folder.txt");
+  EXPECT_FALSE(file.Open(dir.Native("folder.txt"), false));
 
   struct Case {
     const char* name;

@@ -54,6 +54,11 @@ bool ReadWholeFile(const std::string& path, std::string* contents);
 // Replaces the file with `contents`, byte for byte (no newline translation).
 bool WriteWholeFile(const std::string& path, const std::string& contents);
 
+// Reads at most `limit` bytes from the start of a file; `fileSize` (optional)
+// receives the file's whole size, so a caller can tell that it saw only part.
+bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* contents,
+                  std::uint64_t* fileSize);
+
 // Replaces a file's contents in one step: the bytes go to a temporary file
 // beside it, which then takes the file's name, so a crash or a full disk
 // never leaves the old contents half overwritten. An existing file keeps its

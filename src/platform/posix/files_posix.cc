@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -135,18 +136,34 @@ bool ReadWholeFile(const std::string& path, std::string* contents) {
 bool WriteWholeFile(const std::string& path, const std::string& contents) {
   FdCloser file{open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
   if (file.fd < 0) return false;
-  size_t done = 0;
-  while (done < contents.size()) {
-    const ssize_t put = write(file.fd, contents.data() + done, contents.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(put);
-  }
+  if (!WriteAll(file.fd, contents)) return false;
   const int fd = file.fd;
   file.fd = -1;
   return close(fd) == 0;
+}
+
+bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* contents,
+                  std::uint64_t* fileSize) {
+  contents->clear();
+  if (fileSize) *fileSize = 0;
+  FdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) return false;
+  struct stat st;
+  if (fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (fileSize) *fileSize = static_cast<std::uint64_t>(st.st_size);
+  char buffer[65536];
+  while (contents->size() < limit) {
+    const std::uint64_t wanted = std::min<std::uint64_t>(sizeof buffer, limit - contents->size());
+    const ssize_t got = read(file.fd, buffer, static_cast<size_t>(wanted));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      contents->clear();
+      return false;
+    }
+    if (got == 0) break;
+    contents->append(buffer, static_cast<size_t>(got));
+  }
+  return true;
 }
 
 bool ReplaceFileContents(const std::string& path, std::string_view contents) {

@@ -1,0 +1,167 @@
+#include <cstddef>
+#include <vector>
+
+#include "common/text.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+
+namespace miren::platform {
+namespace {
+
+// One line of the file: [begin, end) is its text, `next` where the line
+// after it starts (past its terminator).
+struct Line {
+  size_t begin;
+  size_t end;
+  size_t next;
+};
+
+std::vector<Line> SplitLines(std::string_view text) {
+  std::vector<Line> lines;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    const size_t end = text.find_first_of("\r\n", begin);
+    if (end == std::string_view::npos) {
+      lines.push_back({begin, text.size(), text.size()});
+      break;
+    }
+    size_t next = end + 1;
+    if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    lines.push_back({begin, end, next});
+    begin = next;
+  }
+  return lines;
+}
+
+std::string_view TrimBlanks(std::string_view text) { return TrimCharacters(text, " \t"); }
+
+// The section name of a header line ("[name]"), or false for any other line.
+bool SectionName(std::string_view line, std::string_view* name) {
+  const std::string_view trimmed = TrimBlanks(line);
+  if (trimmed.empty() || trimmed.front() != '[') return false;
+  const size_t close = trimmed.rfind(']');
+  if (close == std::string_view::npos || close == 0) return false;
+  *name = TrimBlanks(trimmed.substr(1, close - 1));
+  return true;
+}
+
+// Splits a "key=value" line; comments and lines without '=' are no key lines.
+bool KeyAndValue(std::string_view line, std::string_view* key, std::string_view* value) {
+  const std::string_view trimmed = TrimBlanks(line);
+  if (trimmed.empty() || trimmed.front() == ';') return false;
+  const size_t equals = trimmed.find('=');
+  if (equals == std::string_view::npos) return false;
+  *key = TrimBlanks(trimmed.substr(0, equals));
+  *value = TrimBlanks(trimmed.substr(equals + 1));
+  return true;
+}
+
+// Where a key is, or where it would go, in the first section of that name.
+struct KeyPlace {
+  bool sectionFound = false;
+  bool keyFound = false;
+  size_t keyLine = 0;          // when keyFound
+  size_t lastContentLine = 0;  // the header or the section's last non-blank line
+  std::string_view value;      // when keyFound
+};
+
+KeyPlace FindKey(std::string_view text, const std::vector<Line>& lines, std::string_view section,
+                 std::string_view key) {
+  KeyPlace place;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = text.substr(lines[i].begin, lines[i].end - lines[i].begin);
+    std::string_view name;
+    if (SectionName(line, &name)) {
+      if (place.sectionFound) break;
+      if (EqualsIgnoreCaseAscii(name, section)) {
+        place.sectionFound = true;
+        place.lastContentLine = i;
+      }
+      continue;
+    }
+    if (!place.sectionFound) continue;
+    if (!TrimBlanks(line).empty()) place.lastContentLine = i;
+    std::string_view lineKey;
+    std::string_view value;
+    if (KeyAndValue(line, &lineKey, &value) && EqualsIgnoreCaseAscii(lineKey, key)) {
+      place.keyFound = true;
+      place.keyLine = i;
+      place.value = value;
+      return place;
+    }
+  }
+  return place;
+}
+
+// New lines follow the file's own line ends; a new file gets CR LF.
+std::string_view LineEnd(std::string_view text) {
+  const size_t first = text.find_first_of("\r\n");
+  if (first == std::string_view::npos) return "\r\n";
+  if (text[first] == '\n') return "\n";
+  if (first + 1 < text.size() && text[first + 1] == '\n') return "\r\n";
+  return "\r";
+}
+
+std::uint32_t ParseUnsigned(std::string_view value) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+    value = value.substr(1, value.size() - 2);
+  }
+  size_t i = 0;
+  while (i < value.size() && IsSpaceAscii(value[i])) ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
+  std::uint32_t number = 0;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+    number = number * 10u + static_cast<std::uint32_t>(value[i] - '0');
+  }
+  return negative ? 0u - number : number;
+}
+
+}  // namespace
+
+std::uint32_t GetPrivateProfileInt(std::string_view section, std::string_view key,
+                                   std::int32_t defaultValue, const std::string& path) {
+  const std::uint32_t fallback = static_cast<std::uint32_t>(defaultValue);
+  std::string text;
+  if (!ReadWholeFile(path, &text)) return fallback;
+  const KeyPlace place = FindKey(text, SplitLines(text), section, key);
+  if (!place.keyFound || place.value.empty()) return fallback;
+  return ParseUnsigned(place.value);
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::string& path) {
+  std::string text;
+  FileAttributes attributes;
+  if (!ReadWholeFile(path, &text) && GetFileAttributes(path, &attributes)) {
+    return false;  // there, but unreadable: never replace what cannot be kept
+  }
+  const std::vector<Line> lines = SplitLines(text);
+  const KeyPlace place = FindKey(text, lines, section, key);
+  const std::string eol(LineEnd(text));
+  std::string keyLine;
+  if (place.keyFound) {
+    const Line& line = lines[place.keyLine];
+    std::string_view oldKey;
+    std::string_view oldValue;
+    KeyAndValue(std::string_view(text).substr(line.begin, line.end - line.begin), &oldKey,
+                &oldValue);
+    keyLine.append(oldKey).append("=").append(value);
+    text.replace(line.begin, line.end - line.begin, keyLine);
+  } else if (place.sectionFound) {
+    keyLine.append(key).append("=").append(value);
+    const Line& after = lines[place.lastContentLine];
+    if (after.next == after.end) {
+      text.insert(after.end, eol + keyLine);  // the last line had no line end
+    } else {
+      text.insert(after.next, keyLine + eol);
+    }
+  } else {
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r') text.append(eol);
+    text.append("[").append(section).append("]").append(eol);
+    text.append(key).append("=").append(value).append(eol);
+  }
+  return ReplaceFileContents(path, text);
+}
+
+}  // namespace miren::platform
