@@ -22,7 +22,8 @@ bool FindStringField(std::string_view text, std::string_view key, std::string* v
 // A quoted value with each backslash dropped and the byte after it kept (an
 // unterminated string runs to the end), or the raw text up to the next ',' or
 // '}' (not trimmed). False for a missing key or colon, nothing after the
-// colon, or a raw value that is exactly null.
+// colon, or a raw value that is exactly null; `value` may be overwritten
+// even then.
 bool FindRawField(std::string_view text, std::string_view key, std::string* value);
 
 // The complete text of every object in the array that follows the key, in
