@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "common/url_policy.h"
+#include "platform/http.h"
+#include "platform/worker_thread.h"
 #include "services/json_scanners.h"
 
 namespace miren {
@@ -161,9 +164,31 @@ bool ShouldStartEarlyFetch(const ClubWarState& state, std::uint64_t tick) {
   return state.fetchState == 2 && sinceFetchStart > 60'000;
 }
 
+bool StartClubWarFetch(std::shared_ptr<MessageTarget> target, const std::string& url) {
+  if (!IsFeedUrlAllowed(url)) return false;
+  return platform::StartWorkerThread([target = std::move(target), url] {
+    auto schedule = std::make_unique<ClubWarSchedule>();
+    std::string body;
+    std::string error;  // the window shows no reason
+    const bool read = platform::HttpGetToString(url, &body, &error) &&
+                      body.size() <= kMaxClubWarBodyBytes &&
+                      ParseClubWarSchedule(body, schedule.get());
+    target->Post(Message{kMsgClubWarSchedule, read ? 1u : 0u, std::move(schedule)});
+  });
+}
+
 void MarkClubWarFetchStarted(ClubWarState* state, std::uint64_t tick) {
   state->fetchRunning = true;
   state->fetchStartTick = tick;
+}
+
+bool BeginClubWarFetch(ClubWarState* state, std::shared_ptr<MessageTarget> target,
+                       std::uint64_t tick) {
+  if (state->fetchRunning || state->url.empty()) return false;
+  MarkClubWarFetchStarted(state, tick);
+  if (StartClubWarFetch(std::move(target), state->url)) return true;
+  state->fetchRunning = false;
+  return false;
 }
 
 void ApplyClubWarResult(ClubWarState* state, Message message, std::uint64_t tick) {

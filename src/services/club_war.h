@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -78,8 +79,18 @@ std::string_view CountdownSubtitle(const ClubWarState& state);
 // began more than 30 s ago, or the last fetch failed more than 60 s ago.
 bool ShouldStartEarlyFetch(const ClubWarState& state, std::uint64_t tick);
 
+// Starts a worker for a URL that passes IsFeedUrlAllowed; true when it
+// started. It posts one kMsgClubWarSchedule, always with a ClubWarSchedule:
+// wParam 1 when the schedule was read, 0 when not.
+bool StartClubWarFetch(std::shared_ptr<MessageTarget> target, const std::string& url);
+
 // Bookkeeping of the window thread around one fetch.
 void MarkClubWarFetchStarted(ClubWarState* state, std::uint64_t tick);
+// Starts a fetch of the state's URL unless one runs or the URL is empty:
+// marks it running at `tick` and clears the mark again when no worker could
+// start, so a failed start never blocks later fetches. True when it started.
+bool BeginClubWarFetch(ClubWarState* state, std::shared_ptr<MessageTarget> target,
+                       std::uint64_t tick);
 // Takes the result of kMsgClubWarSchedule; a failure keeps the last schedule.
 void ApplyClubWarResult(ClubWarState* state, Message message, std::uint64_t tick);
 

@@ -2,7 +2,9 @@
 
 #include "common/unicode.h"
 #include "common/url_policy.h"
+#include "platform/http.h"
 #include "platform/ui_language.h"
+#include "platform/worker_thread.h"
 #include "services/json_reader.h"
 
 namespace miren {
@@ -66,6 +68,33 @@ bool ReadItem(const JsonValue& element, std::string_view translationCode, Notice
   return true;
 }
 
+// The feed has its own request settings: short time-outs, a JSON Accept
+// header, status exactly 200 and a small body cap. The receive time-out also
+// bounds a request that cannot be sent: it counts from the start of the
+// request until something arrives.
+bool FetchNoticeDocument(const std::string& url, std::string* body) {
+  platform::InternetOptions options;
+  options.connectTimeoutMs = kNoticeTimeoutMs;
+  options.receiveTimeoutMs = kNoticeTimeoutMs;
+  options.extraHeaders = {"Accept: application/json"};
+  platform::InternetHandle internet = platform::OpenInternetHandle(options);
+  if (!internet) return false;
+  std::uint32_t systemError = 0;
+  platform::RequestHandle request = internet->OpenUrl(url, &systemError);
+  if (!request) return false;
+  std::uint32_t status = 0;
+  if (!request->QueryStatusCode(&status) || status != 200) return false;
+  char chunk[kNoticeChunkBytes];
+  for (;;) {
+    size_t got = 0;
+    // A broken transfer ends the reading; what arrived is still parsed.
+    if (!request->Read(chunk, sizeof chunk, &got) || got == 0) break;
+    if (body->size() + got > kMaxNoticeBodyBytes) return false;
+    body->append(chunk, got);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string_view TranslationCodeFor(std::uint16_t language) {
@@ -113,6 +142,19 @@ bool ParseNoticeFeed(std::string_view bytes, std::string_view translationCode,
 
 bool ParseNoticeFeed(std::string_view bytes, std::vector<NoticeItem>* list) {
   return ParseNoticeFeed(bytes, TranslationCodeFor(platform::UserInterfaceLanguage()), list);
+}
+
+bool StartNoticeFetch(std::shared_ptr<MessageTarget> target, const std::string& url) {
+  if (!IsFeedUrlAllowed(url)) return false;
+  return platform::StartWorkerThread([target = std::move(target), url] {
+    auto list = std::make_unique<NoticeList>();
+    std::string body;
+    if (FetchNoticeDocument(url, &body) && ParseNoticeFeed(body, &list->items)) {
+      target->Post(Message{kMsgNoticeFeed, 1, std::move(list)});
+    } else {
+      target->Post(Message{kMsgNoticeFeed, 0, nullptr});
+    }
+  });
 }
 
 }  // namespace miren

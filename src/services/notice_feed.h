@@ -20,6 +20,8 @@ inline constexpr size_t kMaxNoticeBodyBytes = 65536;
 inline constexpr size_t kNoticeTitleLimit = 80;  // UTF-16 units, "…" included
 inline constexpr size_t kNoticeBodyLimit = 300;
 inline constexpr size_t kMaxNoticeLinkUnits = 511;
+inline constexpr std::uint32_t kNoticeTimeoutMs = 4000;  // connect, receive (and so send)
+inline constexpr size_t kNoticeChunkBytes = 4096;
 
 // Handed to the window with kMsgNoticeFeed (wParam 1) on success.
 struct NoticeList final : MessageRecord {
