@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "common/build_settings.h"
@@ -178,6 +179,27 @@ TEST(ParseNoticeFeed, TranslatedTitlesMakeItemsUsable) {
       MustParse(Feed(R"({"title":"   ","translations":{"id":{"title":"Judul"}}})"), "id");
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].title, u"Judul");
+}
+
+TEST(ParseNoticeFeed, AnIndonesianInterfaceShowsTheIndonesianTranslation) {
+  const char* saved = std::getenv("LANGUAGE");
+  const std::string previous = saved ? saved : "";
+  const std::string feed =
+      Feed(R"({"title":"Update","translations":{"id":{"title":"Pembaruan"}}})");
+  std::vector<NoticeItem> list;
+  setenv("LANGUAGE", "id_ID.UTF-8", 1);
+  ASSERT_TRUE(ParseNoticeFeed(feed, &list));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].title, u"Pembaruan");
+  setenv("LANGUAGE", "en_US.UTF-8", 1);
+  ASSERT_TRUE(ParseNoticeFeed(feed, &list));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].title, u"Update");
+  if (saved) {
+    setenv("LANGUAGE", previous.c_str(), 1);
+  } else {
+    unsetenv("LANGUAGE");
+  }
 }
 
 TEST(TranslationCodeFor, MapsThreeLanguagesOnly) {
