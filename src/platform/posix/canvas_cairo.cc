@@ -543,9 +543,3 @@ std::unique_ptr<Canvas> CreateBitmapCanvas(Bitmap* target) {
 }
 
 }  // namespace miren::platform
-
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig keeps its configuration and font caches for the life of the
-// process on purpose; the leak checker would report them at every exit.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
