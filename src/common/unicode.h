@@ -16,4 +16,8 @@ std::u16string Utf8ToUtf16(std::string_view text);
 // Lone surrogate units become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 
+// Appends the UTF-8 form of one code point; values beyond U+10FFFF append nothing.
+void AppendUtf8(char32_t c, std::string* out);
+std::string Utf8FromCodePoint(char32_t c);
+
 }  // namespace miren

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/utf8.h"
+#include "common/unicode.h"
 #include "platform/canvas.h"
 #include "platform/icon_glyphs.h"
 
