@@ -35,7 +35,7 @@ bool IsFileUpToDate(const std::string& gameFolder, const ManifestFile& file, Fil
   if (!platform::GetFileAttributes(platform::NativePath(gameFolder, file.path), &attributes)) {
     return false;
   }
-  if (attributes.isFolder || attributes.size != file.size) return false;
+  if (attributes.size != file.size) return false;
   return GetCachedFileMd5(gameFolder, file, cache, force) == file.md5;
 }
 
@@ -83,7 +83,7 @@ std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std
   // phase come closer than its interval.
   shared.lastProgressTick.store(platform::TickCount32());
 
-  const std::int32_t threadCount = std::min(context.workerCount, count);
+  const std::int32_t threadCount = DownloadThreadCount(context.workerCount, count);
   std::vector<std::thread> workers;
   workers.reserve(static_cast<size_t>(threadCount));
   for (std::int32_t i = 0; i < threadCount; ++i) {
@@ -123,6 +123,10 @@ void PatchThread(std::shared_ptr<MessageTarget> window, std::unique_ptr<PatchRun
 
 std::int32_t ClampWorkerCount(std::int32_t threads) {
   return std::clamp(threads, 1, kMaxPatchWorkers);
+}
+
+std::int32_t DownloadThreadCount(std::int32_t workerCount, std::int32_t neededCount) {
+  return std::min(workerCount, neededCount);
 }
 
 void PostPatchProgress(MessageTarget* window, std::string_view name, std::int32_t index,

@@ -40,6 +40,9 @@ struct PatchResult final : MessageRecord {
 // 1..kMaxPatchWorkers.
 std::int32_t ClampWorkerCount(std::int32_t threads);
 
+// Download threads a phase starts: no more than there are files to fetch.
+std::int32_t DownloadThreadCount(std::int32_t workerCount, std::int32_t neededCount);
+
 // Starts the run on its own thread and returns at once. The thread posts
 // kMsgPatchFinished once and then signals the run-finished event; it keeps
 // `window` alive until then. The window never starts a run while one is

@@ -419,5 +419,12 @@ TEST(ClampWorkerCountTest, KeepsOneToSixtyFour) {
   }
 }
 
+TEST(DownloadThreadCountTest, StartsNoMoreThreadsThanFiles) {
+  EXPECT_EQ(DownloadThreadCount(8, 3), 3);
+  EXPECT_EQ(DownloadThreadCount(8, 8), 8);
+  EXPECT_EQ(DownloadThreadCount(4, 1000), 4);
+  EXPECT_EQ(DownloadThreadCount(64, 1), 1);
+}
+
 }  // namespace
 }  // namespace miren
