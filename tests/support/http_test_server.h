@@ -47,6 +47,7 @@ struct HttpBehaviour {
 struct RecordedRequest {
   std::string path;
   std::map<std::string, std::string> headers;  // names lower-cased
+  int remotePort = 0;  // the client's port: equal ports mean a reused connection
 };
 
 class TestHttpServer {
