@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/prune_mode.h"
 #include "platform/graphics_session.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
 
 namespace miren {
@@ -20,6 +21,11 @@ bool CLauncherApp::InitInstance(std::string_view commandLineTail) {
   SetUpBaseFolder();
 
   const CommandLine command = ClassifyCommandLine(commandLineTail);
+  // Headless modes run unattended: a box (such as a settings file's warning)
+  // must neither appear nor wait for an answer.
+  if (command.mode != LaunchMode::kMainWindow) {
+    platform::SetMessageBoxHandler(platform::AnswerWithoutAsking);
+  }
   switch (command.mode) {
     case LaunchMode::kPruneCheck:
       RunPruneMode(baseFolder_, command.argument, /*dryRun=*/true);

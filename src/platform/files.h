@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace miren::platform {
@@ -52,5 +53,11 @@ bool ReadWholeFile(const std::string& path, std::string* contents);
 
 // Replaces the file with `contents`, byte for byte (no newline translation).
 bool WriteWholeFile(const std::string& path, const std::string& contents);
+
+// Replaces a file's contents in one step: the bytes go to a temporary file
+// beside it, which then takes the file's name, so a crash or a full disk
+// never leaves the old contents half overwritten. An existing file keeps its
+// permissions; a file its owner may not write is refused, as is a folder.
+bool ReplaceFileContents(const std::string& path, std::string_view contents);
 
 }  // namespace miren::platform

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/files.h"
@@ -38,6 +41,25 @@ struct FdCloser {
     if (fd >= 0) close(fd);
   }
 };
+
+bool WriteAll(int fd, std::string_view contents) {
+  size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t put = write(fd, contents.data() + done, contents.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 }  // namespace
 
@@ -125,6 +147,42 @@ bool WriteWholeFile(const std::string& path, const std::string& contents) {
   const int fd = file.fd;
   file.fd = -1;
   return close(fd) == 0;
+}
+
+bool ReplaceFileContents(const std::string& path, std::string_view contents) {
+  // A symbolic link stays a link: the file it points to is replaced.
+  std::string target = path;
+  struct stat st;
+  bool exists = lstat(path.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) return false;
+    target = resolved;
+    exists = stat(target.c_str(), &st) == 0;
+  }
+  // Read-only is the owner's write bit, as everywhere in the system (not
+  // access(), which lets root write anything).
+  if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) return false;
+  const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
+
+  static std::atomic<unsigned> sequence{0};
+  const std::string temporary = target + "." + std::to_string(getpid()) + "-" +
+                                std::to_string(sequence.fetch_add(1)) + ".tmp";
+  FdCloser file{open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode)};
+  if (file.fd < 0) return false;
+  bool ok =
+      (!exists || fchmod(file.fd, mode) == 0) && WriteAll(file.fd, contents) && fsync(file.fd) == 0;
+  const int fd = file.fd;
+  file.fd = -1;
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(temporary.c_str(), target.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  // Best effort: make the new name itself survive a power cut.
+  FdCloser folder{open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (folder.fd >= 0) fsync(folder.fd);
+  return true;
 }
 
 }  // namespace miren::platform
