@@ -75,7 +75,7 @@ void TestHttpServer::State::Handle(const httplib::Request& request, httplib::Res
   std::optional<std::string> body;
   {
     std::lock_guard<std::mutex> lock(mutex);
-    ++counts[request.path];
+    const int count = ++counts[request.path];
     ++total;
     RecordedRequest& recorded = last[request.path];
     recorded.path = request.path;
@@ -83,7 +83,10 @@ void TestHttpServer::State::Handle(const httplib::Request& request, httplib::Res
     recorded.headers.clear();
     for (const auto& [name, value] : request.headers)
       recorded.headers[LowerHeaderName(name)] = value;
-    if (auto it = behaviours.find(request.path); it != behaviours.end()) behaviour = it->second;
+    if (auto it = behaviours.find(request.path);
+        it != behaviours.end() && (it->second.times == 0 || count <= it->second.times)) {
+      behaviour = it->second;
+    }
     if (auto it = bodies.find(request.path); it != bodies.end()) body = it->second;
   }
 

@@ -42,6 +42,8 @@ struct HttpBehaviour {
   // Send the body in chunks of this size with a pause after each.
   std::size_t chunkBytes = 65536;
   std::chrono::milliseconds chunkDelay{0};
+  // Misbehave only for the first this many requests of the path (0: always).
+  int times = 0;
 };
 
 struct RecordedRequest {
