@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text.h"
 #include "patch/download.h"
 #include "patch/local_state.h"
 #include "patch/prune.h"
@@ -35,7 +36,16 @@ bool IsFileUpToDate(const std::string& gameFolder, const ManifestFile& file, Fil
   if (!platform::GetFileAttributes(platform::NativePath(gameFolder, file.path), &attributes)) {
     return false;
   }
-  if (attributes.size != file.size) return false;
+  if (attributes.isFolder || attributes.size != file.size) return false;
+  if (!force) {
+    // The cache vouches for a file whose size and time it recorded; taking its
+    // word here spares an unchanged folder a second look at every file.
+    const auto cached = cache->find(LowerAscii(file.path));
+    if (cached != cache->end() && cached->second.size == attributes.size &&
+        cached->second.lastWriteTime == attributes.lastWriteTime) {
+      return cached->second.md5 == file.md5;
+    }
+  }
   return GetCachedFileMd5(gameFolder, file, cache, force) == file.md5;
 }
 
