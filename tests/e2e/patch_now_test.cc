@@ -233,6 +233,32 @@ TEST_F(PatchNowTest, MissingFileFailsTheRunAndKeepsTheOldVersion) {
   EXPECT_EQ(cache.find("gone.bin"), std::string::npos);
 }
 
+TEST_F(PatchNowTest, UpToDateFolderReportsThePruneThatFollowed) {
+  // The prune acts only on a manifest of a full game's size.
+  const std::vector<ReleaseFile> files = miren::testing::GeneratedFiles(1000, {1, 7, 30});
+  const std::string text = miren::testing::WriteRelease(server_root_.path(), 40, files) +
+                           "prune data\nremove old\\stale.bin\n";
+  miren::testing::WriteTestFile(server_root_.path(), "manifest.txt", text);
+  TestHttpServer server(server_root_.path());
+  WriteSettingsForUrl(server.BaseUrl());
+  std::optional<Report> first = RunPatchNow();
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->values["result"], "ok") << first->values["error"];
+  EXPECT_EQ(first->values["downloaded"], "1000");
+  EXPECT_EQ(first->values["pruned"], "0");
+
+  miren::testing::WriteTestFile(game_.path(), "data\\left over.bin", "stale");
+  miren::testing::WriteTestFile(game_.path(), "old\\stale.bin", "stale");
+  std::optional<Report> second = RunPatchNow();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(ReportWithoutTime(*second),
+            "result ok\r\nthreads 32\r\nversion 40\r\nmanifest_files 1000\r\nneeded 0\r\n"
+            "downloaded 0\r\npruned 2\r\nms *\r\nerror \r\n");
+  EXPECT_FALSE(miren::testing::PathExists(game_.Native("data/left over.bin")));
+  EXPECT_FALSE(miren::testing::PathExists(game_.Native("old/stale.bin")));
+  EXPECT_EQ(GameFile("data\\0.bin"), files[0].contents);
+}
+
 TEST_F(PatchNowTest, UpdatesFromNginx) {
   std::vector<ReleaseFile> files = kRelease;
   const std::vector<ReleaseFile> generated =
