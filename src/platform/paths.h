@@ -12,6 +12,9 @@ extern const char kNativeSeparator;
 // Full native path of the running executable; empty when it cannot be found.
 std::string ExecutablePath();
 
+// True when `path` names the running executable itself (any link or name of it).
+bool IsRunningExecutable(const std::string& path);
+
 std::string GetCurrentFolder();
 bool SetCurrentFolder(const std::string& folder);
 

@@ -1,0 +1,41 @@
+// Bringing one game file up to date: digests through the file cache, the
+// download into a ".part" file, the replacement of the target (through a
+// ".old" name when the target is in use) and the verified, retried fetch.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "patch/local_state.h"
+#include "patch/manifest.h"
+#include "patch/run_state.h"
+#include "platform/http.h"
+
+namespace miren {
+
+inline constexpr std::size_t kDownloadChunkBytes = 65536;
+inline constexpr int kDownloadAttempts = 3;
+
+// The digest of gameFolder + entry.path, taken from `cache` when its size and
+// last-write time still match (the file is then not opened), else computed
+// and stored in `cache`. `force` always computes. Empty when the file does
+// not exist. Not guarded: only for the check phase, before workers start.
+std::string GetCachedFileMd5(std::string_view gameFolder, const ManifestFile& entry,
+                             FileCache* cache, bool force);
+
+// Creates every missing folder above the native path `path`.
+void CreateParentFolders(const std::string& path);
+
+// Streams `url` into target + ".part" and moves it onto the target. On false
+// *error holds one message and no ".part" file and none of its bytes in
+// shared.bytesDone remain.
+bool DownloadOneFile(platform::InternetSession& internet, const std::string& url,
+                     const ManifestFile& entry, PatchSharedState& shared, std::string* error);
+
+// Up to three downloads of `entry` (pauses of 500 ms and 1000 ms before the
+// second and third), each checked against the manifest digest and recorded
+// in the cache. On false *error holds the last attempt's message.
+bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& entry,
+                       PatchSharedState& shared, std::string* error);
+
+}  // namespace miren

@@ -1,0 +1,45 @@
+// What the launcher remembers of the game folder between runs, in small
+// text files under "launcher\": the digests it already computed, the version
+// of the last successful run and the version the prune last ran for.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "patch/manifest.h"
+
+namespace miren {
+
+struct FileCacheEntry {
+  std::uint64_t size = 0;
+  // FILETIME count (100 ns units since 1601-01-01 UTC) of the last write.
+  std::uint64_t lastWriteTime = 0;
+  std::string md5;  // 32 lower-case hexadecimal characters, or empty
+};
+
+// Keyed by the lower-cased manifest-relative path ('\' separators).
+using FileCache = std::map<std::string, FileCacheEntry>;
+
+// `gameFolder` is a native path ending in its separator. Every operation
+// fails silently: a missing or unreadable file only costs time or reads as 0.
+
+// Adds the entries of "launcher\filecache.txt" to `cache`.
+void LoadFileCache(std::string_view gameFolder, FileCache* cache);
+
+// Rewrites "launcher\filecache.txt": one line per manifest file that has an
+// entry, in manifest order, with the path as the manifest writes it.
+void SaveFileCache(std::string_view gameFolder, const std::vector<ManifestFile>& files,
+                   const FileCache& cache);
+
+// The number in "launcher\version.txt", or 0.
+std::int32_t ReadLocalVersion(std::string_view gameFolder);
+void WriteLocalVersion(std::string_view gameFolder, std::int32_t version);
+
+// The number in "launcher\pruned.txt", or 0.
+std::int32_t ReadPrunedVersion(std::string_view gameFolder);
+void WritePrunedVersion(std::string_view gameFolder, std::int32_t version);
+
+}  // namespace miren

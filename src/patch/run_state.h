@@ -1,0 +1,55 @@
+// State of one patch run that its threads share: the run's inputs, the queue
+// of needed files, the counters and the first error of the download phase.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/message_target.h"
+#include "patch/local_state.h"
+#include "patch/manifest.h"
+
+namespace miren {
+
+// The process-wide cancel flag: 1 asks every patch thread to stop. Cleared
+// when a run starts, set by the cancel operation; read without a lock.
+std::atomic<std::int32_t>& PatchCancelFlag();
+bool PatchCancelRequested();
+
+struct PatchRunContext {
+  MessageTarget* window = nullptr;  // null in headless runs
+  std::string baseUrl;
+  std::string gameFolder;  // native path ending in its separator
+  PatchManifest manifest;
+  bool force = false;
+  std::int32_t workerCount = 1;  // already clamped to 1..64
+};
+
+struct PatchSharedState;
+
+// Called after every chunk a download writes and after every verified file.
+using PatchProgressReport = void (*)(PatchSharedState& shared, const ManifestFile& entry);
+
+// Lives on the patch thread for the download phase; every worker gets its
+// address. The patch thread waits for all workers before it goes away.
+struct PatchSharedState {
+  const PatchRunContext* run = nullptr;
+  const std::vector<std::size_t>* needed = nullptr;  // indexes into manifest.files
+  FileCache* cache = nullptr;                        // guarded by lock
+  std::mutex lock;                                   // guards *cache and firstError
+  std::atomic<std::int32_t> nextIndex{0};
+  std::atomic<std::int32_t> filesDone{0};
+  std::atomic<std::int32_t> abort{0};
+  // Bytes received in this phase, minus those of failed or rejected downloads.
+  std::atomic<std::uint64_t> bytesDone{0};
+  std::atomic<std::uint32_t> lastProgressTick{0};
+  std::uint64_t bytesTotal = 0;
+  std::string firstError;                        // guarded by lock
+  PatchProgressReport reportProgress = nullptr;  // none: nothing is reported
+};
+
+}  // namespace miren

@@ -1,0 +1,90 @@
+// The launcher's HTTP client: GET requests only, synchronous, called from
+// worker threads. One session (the "internet handle") keeps its connections
+// open between requests, so a download worker that keeps its session for all
+// its files reuses them.
+//
+// The target layer (posix/http_curl.cc now, a WinINet one later) implements
+// InternetSession, HttpRequest and OpenInternetHandle; the rest (status
+// check, body cap, URL building) is the same on every target (http.cc).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace miren::platform {
+
+inline constexpr char kUserAgent[] = "TarvMirenLauncher/1.0";
+inline constexpr std::uint32_t kConnectTimeoutMs = 8000;
+// A transfer that receives nothing for this long fails.
+inline constexpr std::uint32_t kReceiveTimeoutMs = 20000;
+// HttpGetToString stops reading once the body is longer than this.
+inline constexpr std::size_t kMaxBodyBytes = 67108864;
+inline constexpr std::size_t kHttpReadChunkBytes = 16384;
+
+struct InternetOptions {
+  std::uint32_t connectTimeoutMs = kConnectTimeoutMs;
+  std::uint32_t receiveTimeoutMs = kReceiveTimeoutMs;
+};
+
+// One open request. Its status line and headers have arrived; the body is
+// read in chunks. Used by one thread at a time.
+class HttpRequest {
+ public:
+  virtual ~HttpRequest() = default;
+
+  // The final status after redirects; false when it cannot be told.
+  virtual bool QueryStatusCode(std::uint32_t* status) = 0;
+
+  // Reads up to `capacity` bytes into `buffer`. True with *got == 0 at the
+  // end of the body; false when the transfer broke off (reset, time-out,
+  // fewer bytes than announced).
+  virtual bool Read(char* buffer, std::size_t capacity, std::size_t* got) = 0;
+};
+
+using RequestHandle = std::unique_ptr<HttpRequest>;
+
+// A root handle: user agent, time-outs and the connections it keeps alive.
+// Requests opened on it may outlive it. Used by one thread at a time.
+class InternetSession {
+ public:
+  virtual ~InternetSession() = default;
+
+  // Opens a GET request that bypasses every cache and follows redirects.
+  // Returns once the final response's headers arrived. On failure returns
+  // null and sets *systemError to the target's error code.
+  virtual RequestHandle OpenUrl(const std::string& url, std::uint32_t* systemError) = 0;
+};
+
+using InternetHandle = std::unique_ptr<InternetSession>;
+
+// Null when the HTTP stack cannot be set up (callers report "no internet access").
+InternetHandle OpenInternetHandle();
+InternetHandle OpenInternetHandle(const InternetOptions& options);
+
+// Limits the connections a session opens to one server; applies to sessions
+// opened afterwards. Values below 1 mean 1.
+void SetMaxConnectionsPerServer(int connections);
+
+// Opens `url` and checks its status. Null on failure, with *error set to
+// "cannot open <url> (error <code>)" or "<url> returned HTTP <status>". Any
+// status below 400 is success; so is a status that cannot be queried.
+RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url, std::string* error);
+
+// Clears *body and fills it with the response body, on a session of its own.
+// A body longer than kMaxBodyBytes is cut after the chunk that crossed it.
+// On false, *error holds the reason; on true it is left as it was.
+bool HttpGetToString(const std::string& url, std::string* body, std::string* error);
+
+// Reads a whole body from an open request, with the same cap and messages.
+bool ReadBodyToString(HttpRequest& request, const std::string& url, std::string* body,
+                      std::string* error);
+
+// The URL of a patch file: the base URL, a '/' unless it ends in one, and the
+// relative path with '\' turned into '/' and every byte other than letters,
+// digits and "-_.~/" written as %XX.
+std::string BuildFileUrl(std::string_view baseUrl, std::string_view relativePath);
+
+}  // namespace miren::platform

@@ -1,0 +1,86 @@
+// A real HTTP server on loopback for tests. It serves the files of a folder
+// (and bodies set in memory), and can be told per path to misbehave: answer
+// a status, stall, truncate, drop the connection, slow down or redirect. It
+// counts the requests per path. The destructor stops it promptly, even with
+// requests stalled.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace miren::testing {
+
+// How the server answers one path. The defaults serve the file or body.
+struct HttpBehaviour {
+  // A status to answer instead of serving the content (with `statusBody` as
+  // its body). 0 serves the content with 200.
+  int status = 0;
+  std::string statusBody;
+  // Redirect (302) to this path or URL instead of serving anything.
+  std::string redirectTo;
+  // Wait this long before the status line; with stallAfterBytes, wait after
+  // that many body bytes instead. Stalls end early when the server stops.
+  std::chrono::milliseconds stall{0};
+  std::optional<std::size_t> stallAfterBytes;
+  // Send only this many body bytes. With truncateKeepsLength the announced
+  // length is the full one and the connection is closed after the bytes (a
+  // broken transfer); without, the short length is announced (a clean but
+  // wrong file).
+  std::optional<std::size_t> truncateAt;
+  bool truncateKeepsLength = false;
+  // Send the body in chunks of this size with a pause after each.
+  std::size_t chunkBytes = 65536;
+  std::chrono::milliseconds chunkDelay{0};
+};
+
+struct RecordedRequest {
+  std::string path;
+  std::map<std::string, std::string> headers;  // names lower-cased
+};
+
+class TestHttpServer {
+ public:
+  // Serves the files under `root` (a native folder path; may be empty to
+  // serve only bodies set with SetBody). Listens on 127.0.0.1, any free port.
+  explicit TestHttpServer(std::string root = "");
+  ~TestHttpServer();
+  TestHttpServer(const TestHttpServer&) = delete;
+  TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+  int port() const { return port_; }
+  // "http://127.0.0.1:<port>" without a trailing slash.
+  std::string BaseUrl() const;
+  // BaseUrl() + path; `path` starts with '/'.
+  std::string Url(const std::string& path) const;
+
+  // Serves `body` at `path` (URL-decoded, starting with '/') instead of a file.
+  void SetBody(const std::string& path, std::string body);
+  void SetBehaviour(const std::string& path, HttpBehaviour behaviour);
+  void ClearBehaviour(const std::string& path);
+
+  // Requests seen for `path` (URL-decoded) / for every path.
+  int RequestCount(const std::string& path) const;
+  int TotalRequests() const;
+  // The last request for `path`, if any.
+  std::optional<RecordedRequest> LastRequest(const std::string& path) const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+}  // namespace miren::testing
