@@ -6,8 +6,15 @@ namespace miren::tools {
 namespace {
 
 bool HasComponent(std::string_view path, std::string_view component) {
-  const std::string wrapped = "\\" + std::string(path) + "\\";
-  return wrapped.find("\\" + std::string(component) + "\\") != std::string::npos;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = path.find('\\', start);
+    if (path.substr(start, end == std::string_view::npos ? end : end - start) == component) {
+      return true;
+    }
+    if (end == std::string_view::npos) return false;
+    start = end + 1;
+  }
 }
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }

@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <httplib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -127,6 +129,12 @@ bool StaticFileServer::Start(const std::string& root, const std::string& bindAdd
   httplib::Server& server = impl_->server;
   // httplib owns and deletes the queue it is given.
   server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  // The library's default, SO_REUSEPORT, would let a second server share a
+  // port already in use and split the requests between them.
+  server.set_socket_options([](int socket) {
+    const int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   const int rootFd = impl_->root.get();
   server.Get(".*", [rootFd](const httplib::Request& request, httplib::Response& response) {
     std::uint64_t size = 0;
@@ -171,6 +179,9 @@ bool StaticFileServer::Start(const std::string& root, const std::string& bindAdd
   }
   impl_->port = bound;
   impl_->thread = std::thread([&server] { server.listen_after_bind(); });
+  // A stop that comes before the loop runs would be lost and leave the loop
+  // waiting for connections forever; the loop only ends through stop().
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }
 
