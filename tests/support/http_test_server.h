@@ -42,11 +42,14 @@ struct HttpBehaviour {
   // Send the body in chunks of this size with a pause after each.
   std::size_t chunkBytes = 65536;
   std::chrono::milliseconds chunkDelay{0};
+  // Misbehave only for the first this many requests of the path (0: always).
+  int times = 0;
 };
 
 struct RecordedRequest {
   std::string path;
   std::map<std::string, std::string> headers;  // names lower-cased
+  int remotePort = 0;  // the client's port: equal ports mean a reused connection
 };
 
 class TestHttpServer {

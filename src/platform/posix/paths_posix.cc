@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,15 @@ std::string ExecutablePath() {
     if (static_cast<size_t>(length) < buffer.size()) return std::string(buffer.data(), length);
     buffer.resize(buffer.size() * 2);
   }
+}
+
+bool IsRunningExecutable(const std::string& path) {
+  // The same file under any name: a hard link counts, a symbolic link does not
+  // (replacing the link leaves the running file alone).
+  struct stat self;
+  struct stat entry;
+  return stat("/proc/self/exe", &self) == 0 && lstat(path.c_str(), &entry) == 0 &&
+         self.st_dev == entry.st_dev && self.st_ino == entry.st_ino;
 }
 
 std::string GetCurrentFolder() {

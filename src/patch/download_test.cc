@@ -1,0 +1,438 @@
+#include "patch/download.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/file_digest.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "tests/support/files.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace miren {
+namespace {
+
+using miren::testing::HttpBehaviour;
+using miren::testing::MakeFolder;
+using miren::testing::PathExists;
+using miren::testing::ReadTestFile;
+using miren::testing::ScopedTempDir;
+using miren::testing::TestHttpServer;
+using miren::testing::WriteTestFile;
+using namespace std::chrono_literals;
+
+constexpr char kEmptyMd5[] = "d41d8cd98f00b204e9800998ecf8427e";
+
+std::string PatternBody(size_t size, int seed = 1) {
+  std::string body(size, '\0');
+  for (size_t i = 0; i < size; ++i)
+    body[i] = static_cast<char>((i * 131 + seed * 7 + i / 97) & 0xff);
+  return body;
+}
+
+std::string UrlPath(const std::string& relativePath) {
+  std::string path = "/patch/" + relativePath;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
+// Counts progress reports; set `cancelAfter` to raise the cancel flag after
+// that many reports.
+struct ProgressProbe {
+  static inline std::atomic<int> reports{0};
+  static inline int cancelAfter = 0;
+  static void Report(PatchSharedState&, const ManifestFile&) {
+    const int seen = ++reports;
+    if (cancelAfter > 0 && seen >= cancelAfter) PatchCancelFlag().store(1);
+  }
+};
+
+class DownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PatchCancelFlag().store(0);
+    ProgressProbe::reports = 0;
+    ProgressProbe::cancelAfter = 0;
+    run_.baseUrl = server_.BaseUrl() + "/patch";
+    run_.gameFolder = game_.path();
+    shared_.run = &run_;
+    shared_.cache = &cache_;
+    shared_.reportProgress = &ProgressProbe::Report;
+    platform::InternetOptions options;
+    options.receiveTimeoutMs = 3000;
+    internet_ = platform::OpenInternetHandle(options);
+    ASSERT_TRUE(internet_);
+  }
+
+  void TearDown() override { PatchCancelFlag().store(0); }
+
+  // Puts `contents` on the server under the manifest path and returns the
+  // manifest entry that describes it.
+  ManifestFile Serve(const std::string& relativePath, const std::string& contents) {
+    WriteTestFile(served_.path(), UrlPath(relativePath).substr(1), contents);
+    ManifestFile entry;
+    entry.path = relativePath;
+    entry.size = contents.size();
+    entry.md5 = platform::ComputeFileMd5(served_.Native(UrlPath(relativePath).substr(1)));
+    return entry;
+  }
+
+  std::string Url(const ManifestFile& entry) {
+    return platform::BuildFileUrl(run_.baseUrl, entry.path);
+  }
+  std::string Target(const ManifestFile& entry) { return game_.Native(entry.path); }
+
+  bool Download(const ManifestFile& entry, std::string* error) {
+    return DownloadOneFile(*internet_, Url(entry), entry, shared_, error);
+  }
+
+  ScopedTempDir game_;
+  ScopedTempDir served_;
+  TestHttpServer server_{served_.path()};
+  PatchRunContext run_;
+  FileCache cache_;
+  PatchSharedState shared_;
+  platform::InternetHandle internet_;
+};
+
+TEST_F(DownloadTest, StreamsTheFileIntoPlaceAndCountsItsBytes) {
+  const std::string body = PatternBody(300000);
+  const ManifestFile entry = Serve("Game Data\\sub dir\\file+1.bin", body);
+  std::string error;
+  ASSERT_TRUE(Download(entry, &error)) << error;
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(ReadTestFile(Target(entry)) == body);
+  EXPECT_FALSE(PathExists(Target(entry) + ".part"));
+  EXPECT_FALSE(PathExists(Target(entry) + ".old"));
+  EXPECT_EQ(shared_.bytesDone.load(), body.size());
+  EXPECT_GE(ProgressProbe::reports.load(), 1);
+}
+
+TEST_F(DownloadTest, OverwritesALeftoverPartAndAReadOnlyTarget) {
+  const ManifestFile entry = Serve("data\\a.bin", "new contents");
+  WriteTestFile(game_.path(), "data/a.bin.part", PatternBody(100000));
+  WriteTestFile(game_.path(), "data/a.bin", "old contents, longer than the new ones");
+  miren::testing::SetReadOnly(Target(entry));
+  std::string error;
+  ASSERT_TRUE(Download(entry, &error)) << error;
+  EXPECT_EQ(ReadTestFile(Target(entry)), "new contents");
+  EXPECT_FALSE(PathExists(Target(entry) + ".part"));
+}
+
+TEST_F(DownloadTest, AnEmptyFileDownloadsToAnEmptyTarget) {
+  const ManifestFile entry = Serve("empty.dat", "");
+  EXPECT_EQ(entry.md5, kEmptyMd5);
+  std::string error;
+  ASSERT_TRUE(DownloadAndVerify(*internet_, entry, shared_, &error)) << error;
+  EXPECT_TRUE(PathExists(Target(entry)));
+  EXPECT_EQ(ReadTestFile(Target(entry)), "");
+  EXPECT_EQ(shared_.bytesDone.load(), 0u);
+  EXPECT_EQ(cache_.at("empty.dat").md5, kEmptyMd5);
+}
+
+TEST_F(DownloadTest, FailuresLeaveNoPartAndNoCountedBytes) {
+  const std::string body = PatternBody(400000);
+  struct Case {
+    const char* name;
+    HttpBehaviour behaviour;
+    std::string expectedPrefix;  // followed by the URL
+  };
+  HttpBehaviour missing;
+  missing.status = 404;
+  HttpBehaviour dropped;
+  dropped.truncateAt = 150000;
+  dropped.truncateKeepsLength = true;
+  HttpBehaviour stalled;
+  stalled.stall = 60s;
+  stalled.stallAfterBytes = 200000;
+  const Case cases[] = {
+      {"404", missing, ""},
+      {"dropped connection", dropped, "download interrupted: "},
+      {"stalled body", stalled, "download interrupted: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ManifestFile entry = Serve("f.bin", body);
+    WriteTestFile(game_.path(), "f.bin", "the old file");
+    server_.SetBehaviour(UrlPath(entry.path), c.behaviour);
+    shared_.bytesDone = 0;
+    std::string error;
+    EXPECT_FALSE(Download(entry, &error));
+    EXPECT_EQ(error, c.expectedPrefix.empty() ? Url(entry) + " returned HTTP 404"
+                                              : c.expectedPrefix + Url(entry));
+    EXPECT_FALSE(PathExists(Target(entry) + ".part"));
+    EXPECT_EQ(ReadTestFile(Target(entry)), "the old file");
+    EXPECT_EQ(shared_.bytesDone.load(), 0u);
+  }
+}
+
+TEST_F(DownloadTest, APartThatCannotBeCreatedIsReported) {
+  const ManifestFile entry = Serve("a.bin", "abc");
+  MakeFolder(game_.path(), "a.bin.part");
+  std::string error;
+  EXPECT_FALSE(Download(entry, &error));
+  EXPECT_EQ(error, "cannot write " + Target(entry) + ".part");
+  EXPECT_FALSE(PathExists(Target(entry)));
+}
+
+TEST_F(DownloadTest, AFullDiskIsReportedForLargeAndSmallFiles) {
+  if (!PathExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (size_t size : {size_t{10}, size_t{300000}}) {
+    SCOPED_TRACE(size);
+    const ManifestFile entry = Serve("full.bin", PatternBody(size));
+    miren::testing::MakeSymlink("/dev/full", Target(entry) + ".part");
+    shared_.bytesDone = 0;
+    std::string error;
+    EXPECT_FALSE(Download(entry, &error));
+    EXPECT_EQ(error, "disk full? " + Target(entry) + ".part");
+    EXPECT_FALSE(PathExists(Target(entry) + ".part"));
+    EXPECT_FALSE(PathExists(Target(entry)));
+    EXPECT_EQ(shared_.bytesDone.load(), 0u);
+  }
+}
+
+TEST_F(DownloadTest, ATargetThatCannotBeReplacedIsReported) {
+  const ManifestFile entry = Serve("busy.bin", PatternBody(5000));
+  // A non-empty folder is neither replaced by a file nor moved onto the
+  // non-empty folder at the ".old" name.
+  WriteTestFile(game_.path(), "busy.bin/inside", "x");
+  WriteTestFile(game_.path(), "busy.bin.old/inside", "y");
+  std::string error;
+  EXPECT_FALSE(Download(entry, &error));
+  EXPECT_EQ(error, "cannot replace " + Target(entry) + " (close the game first)");
+  EXPECT_FALSE(PathExists(Target(entry) + ".part"));
+  EXPECT_EQ(ReadTestFile(game_.Native("busy.bin/inside")), "x");
+  EXPECT_EQ(shared_.bytesDone.load(), 0u);
+}
+
+TEST_F(DownloadTest, ACancelBeforeOrDuringTheBodyStopsTheDownload) {
+  const ManifestFile entry = Serve("c.bin", PatternBody(1000000));
+  WriteTestFile(game_.path(), "c.bin", "old");
+  for (int cancelAfter : {0, 2}) {
+    SCOPED_TRACE(cancelAfter);
+    PatchCancelFlag().store(cancelAfter == 0 ? 1 : 0);
+    ProgressProbe::reports = 0;
+    ProgressProbe::cancelAfter = cancelAfter;
+    shared_.bytesDone = 0;
+    std::string error;
+    EXPECT_FALSE(Download(entry, &error));
+    EXPECT_EQ(error, "update cancelled");
+    EXPECT_EQ(ProgressProbe::reports.load(), cancelAfter);
+    EXPECT_FALSE(PathExists(Target(entry) + ".part"));
+    EXPECT_EQ(ReadTestFile(Target(entry)), "old");
+    EXPECT_EQ(shared_.bytesDone.load(), 0u);
+  }
+}
+
+// A folder beside the running test program, so a hard link to the program
+// can be made in it (links cannot cross file systems).
+class FolderBesideExecutable {
+ public:
+  FolderBesideExecutable() {
+    const std::string executable = platform::ExecutablePath();
+    std::string pattern = executable.substr(0, executable.rfind('/') + 1) + "self-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern + "/";
+  }
+  ~FolderBesideExecutable() {
+    std::error_code error;
+    if (!path_.empty()) std::filesystem::remove_all(path_, error);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TEST_F(DownloadTest, TheRunningExecutableIsMovedAsideToOld) {
+  FolderBesideExecutable folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string self = folder.path() + "Launcher";
+  std::error_code linkError;
+  std::filesystem::create_hard_link(platform::ExecutablePath(), self, linkError);
+  ASSERT_FALSE(linkError) << linkError.message();
+  ASSERT_TRUE(platform::IsRunningExecutable(self));
+  WriteTestFile(folder.path(), "Launcher.old", "a copy from an earlier update");
+
+  run_.gameFolder = folder.path();
+  const ManifestFile entry = Serve("Launcher", "the new launcher");
+  std::string error;
+  ASSERT_TRUE(DownloadOneFile(*internet_, Url(entry), entry, shared_, &error)) << error;
+  EXPECT_EQ(ReadTestFile(self), "the new launcher");
+  EXPECT_TRUE(platform::IsRunningExecutable(self + ".old"));
+  EXPECT_FALSE(PathExists(self + ".part"));
+
+  // Any other file is replaced directly.
+  const ManifestFile other = Serve("other.bin", "data");
+  WriteTestFile(folder.path(), "other.bin", "old data");
+  ASSERT_TRUE(DownloadOneFile(*internet_, Url(other), other, shared_, &error)) << error;
+  EXPECT_FALSE(PathExists(folder.path() + "other.bin.old"));
+}
+
+TEST_F(DownloadTest, VerifiesAndRecordsTheDownloadInTheCache) {
+  const std::string body = PatternBody(200000);
+  ManifestFile entry = Serve("Data\\Big File.BIN", body);
+  std::string error;
+  ASSERT_TRUE(DownloadAndVerify(*internet_, entry, shared_, &error)) << error;
+  EXPECT_EQ(server_.RequestCount(UrlPath(entry.path)), 1);
+  platform::FileAttributes attributes;
+  ASSERT_TRUE(platform::GetFileAttributes(Target(entry), &attributes));
+  const FileCacheEntry& cached = cache_.at("data\\big file.bin");
+  EXPECT_EQ(cached.md5, entry.md5);
+  EXPECT_EQ(cached.size, body.size());
+  EXPECT_EQ(cached.lastWriteTime, attributes.lastWriteTime);
+  EXPECT_EQ(shared_.bytesDone.load(), body.size());
+}
+
+TEST_F(DownloadTest, ATruncatedBodyIsFetchedThreeTimesWithPausesThenRejected) {
+  const std::string body = PatternBody(100000);
+  const ManifestFile entry = Serve("data\\t.bin", body);
+  HttpBehaviour truncated;
+  truncated.truncateAt = 60000;  // announced as 60000 bytes: a clean but wrong file
+  server_.SetBehaviour(UrlPath(entry.path), truncated);
+  const auto start = std::chrono::steady_clock::now();
+  std::string error;
+  EXPECT_FALSE(DownloadAndVerify(*internet_, entry, shared_, &error));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 1500ms);
+  EXPECT_EQ(error, "checksum mismatch after download: data\\t.bin");
+  EXPECT_EQ(server_.RequestCount(UrlPath(entry.path)), 3);
+  EXPECT_EQ(shared_.bytesDone.load(), 0u);
+  // The rejected file stays in place and the cache knows its real digest.
+  EXPECT_TRUE(ReadTestFile(Target(entry)) == body.substr(0, 60000));
+  EXPECT_EQ(cache_.at("data\\t.bin").md5, platform::ComputeFileMd5(Target(entry)));
+  EXPECT_EQ(cache_.at("data\\t.bin").size, 60000u);
+}
+
+TEST_F(DownloadTest, AFileThatFailsTwiceSucceedsOnTheThirdAttempt) {
+  const std::string body = PatternBody(50000);
+  const ManifestFile entry = Serve("r.bin", body);
+  HttpBehaviour flaky;
+  flaky.status = 500;
+  flaky.times = 2;
+  server_.SetBehaviour(UrlPath(entry.path), flaky);
+  std::string error;
+  ASSERT_TRUE(DownloadAndVerify(*internet_, entry, shared_, &error)) << error;
+  EXPECT_EQ(server_.RequestCount(UrlPath(entry.path)), 3);
+  EXPECT_TRUE(ReadTestFile(Target(entry)) == body);
+  EXPECT_EQ(shared_.bytesDone.load(), body.size());
+}
+
+TEST_F(DownloadTest, TheLastAttemptsMessageIsKept) {
+  const ManifestFile entry = Serve("gone.bin", "x");
+  HttpBehaviour missing;
+  missing.status = 404;
+  server_.SetBehaviour(UrlPath(entry.path), missing);
+  std::string error = "stale";
+  EXPECT_FALSE(DownloadAndVerify(*internet_, entry, shared_, &error));
+  EXPECT_EQ(error, Url(entry) + " returned HTTP 404");
+  EXPECT_EQ(server_.RequestCount(UrlPath(entry.path)), 3);
+  EXPECT_TRUE(cache_.empty());
+}
+
+TEST_F(DownloadTest, AnAbortedOrCancelledRunFetchesNothing) {
+  const ManifestFile entry = Serve("n.bin", "x");
+  std::string error;
+  shared_.abort = 1;
+  EXPECT_FALSE(DownloadAndVerify(*internet_, entry, shared_, &error));
+  shared_.abort = 0;
+  PatchCancelFlag().store(1);
+  EXPECT_FALSE(DownloadAndVerify(*internet_, entry, shared_, &error));
+  EXPECT_EQ(server_.TotalRequests(), 0);
+  EXPECT_FALSE(PathExists(Target(entry)));
+}
+
+TEST_F(DownloadTest, TheByteCounterEndsWithTheVerifiedBytesOnly) {
+  const ManifestFile good = Serve("good.bin", PatternBody(70000, 1));
+  ManifestFile wrong = Serve("wrong.bin", PatternBody(90000, 2));
+  wrong.md5 = kEmptyMd5;  // the server's file never matches
+  std::string error;
+  EXPECT_TRUE(DownloadAndVerify(*internet_, good, shared_, &error)) << error;
+  EXPECT_FALSE(DownloadAndVerify(*internet_, wrong, shared_, &error));
+  EXPECT_EQ(shared_.bytesDone.load(), 70000u);
+}
+
+class CachedDigestTest : public ::testing::Test {
+ protected:
+  ManifestFile Entry(const std::string& path) {
+    ManifestFile entry;
+    entry.path = path;
+    return entry;
+  }
+  ScopedTempDir game_;
+  FileCache cache_;
+};
+
+TEST_F(CachedDigestTest, AMissingFileHasNoDigestAndNoEntry) {
+  EXPECT_EQ(GetCachedFileMd5(game_.path(), Entry("none.bin"), &cache_, false), "");
+  EXPECT_EQ(GetCachedFileMd5(game_.path(), Entry("none.bin"), &cache_, true), "");
+  EXPECT_TRUE(cache_.empty());
+}
+
+TEST_F(CachedDigestTest, ComputesAndRecordsUnderTheLowerCasedPath) {
+  WriteTestFile(game_.path(), "Data/A.TXT", "a");
+  EXPECT_EQ(GetCachedFileMd5(game_.path(), Entry("Data\\A.TXT"), &cache_, false),
+            "0cc175b9c0f1b6a831c399e269772661");
+  platform::FileAttributes attributes;
+  ASSERT_TRUE(platform::GetFileAttributes(game_.Native("Data/A.TXT"), &attributes));
+  const FileCacheEntry& cached = cache_.at("data\\a.txt");
+  EXPECT_EQ(cached.md5, "0cc175b9c0f1b6a831c399e269772661");
+  EXPECT_EQ(cached.size, 1u);
+  EXPECT_EQ(cached.lastWriteTime, attributes.lastWriteTime);
+}
+
+TEST_F(CachedDigestTest, TrustsAMatchingEntryWithoutReadingTheFileUnlessForced) {
+  WriteTestFile(game_.path(), "F.bin", "abc");
+  const std::filesystem::path path = game_.Native("F.bin");
+  const auto written = std::filesystem::last_write_time(path);
+  platform::FileAttributes attributes;
+  ASSERT_TRUE(platform::GetFileAttributes(path.string(), &attributes));
+  cache_["f.bin"] = {attributes.size, attributes.lastWriteTime, "cached digest"};
+
+  // Same size and time, other bytes: only a read would notice.
+  WriteTestFile(game_.path(), "F.bin", "xyz");
+  std::filesystem::last_write_time(path, written);
+  EXPECT_EQ(GetCachedFileMd5(game_.path(), Entry("F.bin"), &cache_, false), "cached digest");
+  EXPECT_EQ(GetCachedFileMd5(game_.path(), Entry("F.bin"), &cache_, true),
+            "d16fb36f0911f878998c136191af705e");
+  EXPECT_EQ(cache_.at("f.bin").md5, "d16fb36f0911f878998c136191af705e");
+}
+
+TEST_F(CachedDigestTest, AChangedSizeOrTimeIsHashedAgain) {
+  WriteTestFile(game_.path(), "f.bin", "abc");
+  platform::FileAttributes attributes;
+  ASSERT_TRUE(platform::GetFileAttributes(game_.Native("f.bin"), &attributes));
+  struct Case {
+    std::uint64_t size;
+    std::uint64_t time;
+  };
+  const Case cases[] = {{attributes.size + 1, attributes.lastWriteTime},
+                        {attributes.size, attributes.lastWriteTime - 1}};
+  for (const Case& c : cases) {
+    cache_["f.bin"] = {c.size, c.time, "stale"};
+    EXPECT_EQ(GetCachedFileMd5(game_.path(), Entry("f.bin"), &cache_, false),
+              "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(cache_.at("f.bin").size, 3u);
+    EXPECT_EQ(cache_.at("f.bin").lastWriteTime, attributes.lastWriteTime);
+  }
+}
+
+TEST(CreateParentFoldersTest, CreatesEveryFolderAboveThePath) {
+  ScopedTempDir root;
+  CreateParentFolders(root.Native("a/b c/d/x.bin"));
+  EXPECT_TRUE(std::filesystem::is_directory(root.Native("a/b c/d")));
+  EXPECT_FALSE(PathExists(root.Native("a/b c/d/x.bin")));
+  CreateParentFolders(root.Native("e/f/"));  // a last separator names no folder
+  EXPECT_TRUE(std::filesystem::is_directory(root.Native("e")));
+  EXPECT_FALSE(PathExists(root.Native("e/f")));
+  CreateParentFolders(root.Native("a/b c/y.bin"));  // existing folders are fine
+  EXPECT_TRUE(std::filesystem::is_directory(root.Native("a/b c")));
+}
+
+}  // namespace
+}  // namespace miren

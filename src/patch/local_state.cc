@@ -1,0 +1,138 @@
+#include "patch/local_state.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "common/text.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace miren {
+namespace {
+
+constexpr char kFileCacheFile[] = "launcher\\filecache.txt";
+constexpr char kVersionFile[] = "launcher\\version.txt";
+constexpr char kPrunedFile[] = "launcher\\pruned.txt";
+// Lines are read in pieces of at most this many characters, like a line
+// buffer of 1024 bytes; a longer line yields several pieces.
+constexpr size_t kLinePieceChars = 1023;
+
+// The file's text as a text-mode stream reads it: CR LF becomes LF.
+bool ReadStateFile(std::string_view gameFolder, const char* relativePath, std::string* text) {
+  std::string raw;
+  if (!platform::ReadWholeFile(platform::NativePath(gameFolder, relativePath), &raw)) return false;
+  text->clear();
+  text->reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    text->push_back(raw[i]);
+  }
+  return true;
+}
+
+// Every line ends in CR LF, on every target, so the files are the same
+// wherever they were written.
+void WriteStateFile(std::string_view gameFolder, const char* relativePath,
+                    const std::string& lines) {
+  platform::CreateFolder(platform::NativePath(gameFolder, "launcher"));
+  platform::WriteWholeFile(platform::NativePath(gameFolder, relativePath), lines);
+}
+
+// A leading signed decimal number (white space before it skipped); 0 when
+// the text does not start with one or it does not fit.
+std::int32_t ParseLeadingNumber(const std::string& text) {
+  const char* p = text.c_str();
+  while (IsSpaceAscii(*p)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (*p < '0' || *p > '9') return 0;
+  std::int64_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > std::int64_t{INT32_MAX} + 1) return 0;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX) return 0;
+  return static_cast<std::int32_t>(value);
+}
+
+std::int32_t ReadVersionFile(std::string_view gameFolder, const char* relativePath) {
+  std::string text;
+  if (!ReadStateFile(gameFolder, relativePath, &text)) return 0;
+  return ParseLeadingNumber(text);
+}
+
+void WriteVersionFile(std::string_view gameFolder, const char* relativePath, std::int32_t version) {
+  WriteStateFile(gameFolder, relativePath, std::to_string(version) + "\r\n");
+}
+
+void LoadCacheLine(const std::string& piece, FileCache* cache) {
+  char md5[64];
+  unsigned long long size = 0;
+  unsigned long long lastWriteTime = 0;
+  int restOffset = 0;
+  if (std::sscanf(piece.c_str(), "%63s %llu %llu %n", md5, &size, &lastWriteTime, &restOffset) <
+          3 ||
+      restOffset <= 0) {
+    return;
+  }
+  std::string_view rest(piece.c_str() + restOffset);
+  while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.remove_suffix(1);
+  FileCacheEntry& entry = (*cache)[LowerAscii(rest)];
+  entry.size = size;
+  entry.lastWriteTime = lastWriteTime;
+  entry.md5 = md5;
+}
+
+}  // namespace
+
+void LoadFileCache(std::string_view gameFolder, FileCache* cache) {
+  std::string text;
+  if (!ReadStateFile(gameFolder, kFileCacheFile, &text)) return;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (end - start > kLinePieceChars) end = start + kLinePieceChars;
+    LoadCacheLine(text.substr(start, end - start), cache);
+    start = end;
+  }
+}
+
+void SaveFileCache(std::string_view gameFolder, const std::vector<ManifestFile>& files,
+                   const FileCache& cache) {
+  std::string lines;
+  for (const ManifestFile& file : files) {
+    auto it = cache.find(LowerAscii(file.path));
+    // A line without a digest would shift its fields when read back.
+    if (it == cache.end() || it->second.md5.empty()) continue;
+    const FileCacheEntry& entry = it->second;
+    lines += entry.md5;
+    lines += ' ';
+    lines += std::to_string(entry.size);
+    lines += ' ';
+    lines += std::to_string(entry.lastWriteTime);
+    lines += ' ';
+    lines += file.path;
+    lines += "\r\n";
+  }
+  WriteStateFile(gameFolder, kFileCacheFile, lines);
+}
+
+std::int32_t ReadLocalVersion(std::string_view gameFolder) {
+  return ReadVersionFile(gameFolder, kVersionFile);
+}
+
+void WriteLocalVersion(std::string_view gameFolder, std::int32_t version) {
+  WriteVersionFile(gameFolder, kVersionFile, version);
+}
+
+std::int32_t ReadPrunedVersion(std::string_view gameFolder) {
+  return ReadVersionFile(gameFolder, kPrunedFile);
+}
+
+void WritePrunedVersion(std::string_view gameFolder, std::int32_t version) {
+  WriteVersionFile(gameFolder, kPrunedFile, version);
+}
+
+}  // namespace miren

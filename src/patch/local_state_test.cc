@@ -1,0 +1,180 @@
+#include "patch/local_state.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
+
+namespace miren {
+namespace {
+
+using miren::testing::ReadTestFile;
+using miren::testing::ScopedTempDir;
+using miren::testing::WriteTestFile;
+
+ManifestFile File(std::string path) {
+  ManifestFile file;
+  file.path = std::move(path);
+  return file;
+}
+
+FileCacheEntry Entry(std::uint64_t size, std::uint64_t time, std::string md5) {
+  FileCacheEntry entry;
+  entry.size = size;
+  entry.lastWriteTime = time;
+  entry.md5 = std::move(md5);
+  return entry;
+}
+
+void ExpectEntry(const FileCache& cache, const std::string& key, const FileCacheEntry& expected) {
+  auto it = cache.find(key);
+  ASSERT_NE(it, cache.end()) << key;
+  EXPECT_EQ(it->second.size, expected.size) << key;
+  EXPECT_EQ(it->second.lastWriteTime, expected.lastWriteTime) << key;
+  EXPECT_EQ(it->second.md5, expected.md5) << key;
+}
+
+TEST(FileCacheTest, LoadsLinesUnderLowerCasedKeysKeepingBlanksInNames) {
+  ScopedTempDir game;
+  WriteTestFile(game.path(), "launcher/filecache.txt",
+                "d41d8cd98f00b204e9800998ecf8427e 0 132537600000000000 Data\\Empty File.txt\r\n"
+                "0cc175b9c0f1b6a831c399e269772661 1 7 a.txt  \r\n"
+                "900150983cd24fb0d6963f7d28e17f72 3 8 Last\\No Newline.bin");
+  FileCache cache;
+  LoadFileCache(game.path(), &cache);
+  EXPECT_EQ(cache.size(), 3u);
+  ExpectEntry(cache, "data\\empty file.txt",
+              Entry(0, 132537600000000000ULL, "d41d8cd98f00b204e9800998ecf8427e"));
+  ExpectEntry(cache, "a.txt  ", Entry(1, 7, "0cc175b9c0f1b6a831c399e269772661"));
+  ExpectEntry(cache, "last\\no newline.bin", Entry(3, 8, "900150983cd24fb0d6963f7d28e17f72"));
+}
+
+TEST(FileCacheTest, SkipsMalformedLinesOneByOne) {
+  ScopedTempDir game;
+  WriteTestFile(game.path(), "launcher/filecache.txt",
+                "abc 1 2 good.txt\n"
+                "abc 1 only-two-numbers.txt\n"
+                "abc 1 2\n"
+                "abc x 2 letters.txt\n"
+                "\n"
+                "   \n"
+                "def 18446744073709551615 18446744073709551615 max.txt\n"
+                "abc 5 6 Good.TXT\n");
+  FileCache cache;
+  LoadFileCache(game.path(), &cache);
+  EXPECT_EQ(cache.size(), 3u);
+  ExpectEntry(cache, "good.txt", Entry(5, 6, "abc"));  // the later line wins
+  ExpectEntry(cache, "", Entry(1, 2, "abc"));          // three fields and no name
+  ExpectEntry(cache, "max.txt", Entry(UINT64_MAX, UINT64_MAX, "def"));
+}
+
+TEST(FileCacheTest, ReadsAnOverlongLineInPieces) {
+  ScopedTempDir game;
+  // The first piece ends inside the name; the second piece is a line of its
+  // own that names another file.
+  const std::string name(1023 - 8, 'n');
+  WriteTestFile(game.path(), "launcher/filecache.txt",
+                "abc 1 2 " + name + "x 3 4 tail.txt\nabc 5 6 next.txt\n");
+  FileCache cache;
+  LoadFileCache(game.path(), &cache);
+  EXPECT_EQ(cache.size(), 3u);
+  ExpectEntry(cache, name, Entry(1, 2, "abc"));
+  ExpectEntry(cache, "tail.txt", Entry(3, 4, "x"));
+  ExpectEntry(cache, "next.txt", Entry(5, 6, "abc"));
+}
+
+TEST(FileCacheTest, AMissingFileLeavesTheCacheAsItWas) {
+  ScopedTempDir game;
+  FileCache cache;
+  cache["kept"] = Entry(1, 2, "abc");
+  LoadFileCache(game.path(), &cache);
+  EXPECT_EQ(cache.size(), 1u);
+}
+
+TEST(FileCacheTest, SavesManifestFilesInManifestOrderWithCrLf) {
+  ScopedTempDir game;
+  FileCache cache;
+  cache["a.txt"] = Entry(1, 132537600000000001ULL, "0cc175b9c0f1b6a831c399e269772661");
+  cache["data\\b c.bin"] = Entry(18446744073709551615ULL, 2, "900150983cd24fb0d6963f7d28e17f72");
+  cache["gone.txt"] = Entry(3, 3, "d41d8cd98f00b204e9800998ecf8427e");
+  cache["nodigest.txt"] = Entry(4, 4, "");
+  const std::vector<ManifestFile> files = {File("Data\\B C.bin"), File("missing.txt"),
+                                           File("A.TXT"), File("nodigest.txt"), File("a.txt")};
+  SaveFileCache(game.path(), files, cache);
+  EXPECT_EQ(ReadTestFile(game.Native("launcher/filecache.txt")),
+            "900150983cd24fb0d6963f7d28e17f72 18446744073709551615 2 Data\\B C.bin\r\n"
+            "0cc175b9c0f1b6a831c399e269772661 1 132537600000000001 A.TXT\r\n"
+            "0cc175b9c0f1b6a831c399e269772661 1 132537600000000001 a.txt\r\n");
+
+  FileCache loaded;
+  LoadFileCache(game.path(), &loaded);
+  EXPECT_EQ(loaded.size(), 2u);
+  ExpectEntry(loaded, "data\\b c.bin", cache["data\\b c.bin"]);
+  ExpectEntry(loaded, "a.txt", cache["a.txt"]);
+}
+
+TEST(FileCacheTest, SaveReplacesTheOldFileAndCreatesTheFolder) {
+  ScopedTempDir game;
+  FileCache cache;
+  cache["x"] = Entry(1, 2, "abc");
+  SaveFileCache(game.path(), {File("x")}, cache);
+  EXPECT_EQ(ReadTestFile(game.Native("launcher/filecache.txt")), "abc 1 2 x\r\n");
+  SaveFileCache(game.path(), {}, cache);
+  EXPECT_EQ(ReadTestFile(game.Native("launcher/filecache.txt")), "");
+}
+
+TEST(VersionFileTest, ReadsTheLeadingNumberOrZero) {
+  struct Case {
+    const char* text;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {"1042\r\n", 1042},
+      {"12abc", 12},
+      {"abc", 0},
+      {"", 0},
+      {"  -7\n", -7},
+      {"+5", 5},
+      {"\n\n 33", 33},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"99999999999", 0},
+      {"- 5", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ScopedTempDir game;
+    WriteTestFile(game.path(), "launcher/version.txt", c.text);
+    WriteTestFile(game.path(), "launcher/pruned.txt", c.text);
+    EXPECT_EQ(ReadLocalVersion(game.path()), c.expected);
+    EXPECT_EQ(ReadPrunedVersion(game.path()), c.expected);
+  }
+}
+
+TEST(VersionFileTest, WritesSignedNumbersThatReadBack) {
+  ScopedTempDir game;
+  EXPECT_EQ(ReadLocalVersion(game.path()), 0);
+  EXPECT_EQ(ReadPrunedVersion(game.path()), 0);
+  WriteLocalVersion(game.path(), -12);
+  WritePrunedVersion(game.path(), 1042);
+  EXPECT_EQ(ReadTestFile(game.Native("launcher/version.txt")), "-12\r\n");
+  EXPECT_EQ(ReadTestFile(game.Native("launcher/pruned.txt")), "1042\r\n");
+  EXPECT_EQ(ReadLocalVersion(game.path()), -12);
+  EXPECT_EQ(ReadPrunedVersion(game.path()), 1042);
+  WriteLocalVersion(game.path(), 7);
+  EXPECT_EQ(ReadLocalVersion(game.path()), 7);
+}
+
+TEST(VersionFileTest, AnUnwritableFolderFailsSilently) {
+  ScopedTempDir game;
+  WriteTestFile(game.path(), "launcher", "a file where the folder should be");
+  WriteLocalVersion(game.path(), 5);
+  SaveFileCache(game.path(), {File("x")}, FileCache{{"x", Entry(1, 2, "abc")}});
+  EXPECT_EQ(ReadLocalVersion(game.path()), 0);
+  FileCache cache;
+  LoadFileCache(game.path(), &cache);
+  EXPECT_TRUE(cache.empty());
+}
+
+}  // namespace
+}  // namespace miren

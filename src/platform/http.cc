@@ -1,0 +1,77 @@
+#include "platform/http.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace miren::platform {
+namespace {
+
+bool IsUnreservedUrlByte(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_' || c == '.' || c == '~' || c == '/';
+}
+
+}  // namespace
+
+RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
+                             std::string* error) {
+  std::uint32_t systemError = 0;
+  RequestHandle request = internet.OpenUrl(url, &systemError);
+  if (!request) {
+    *error = "cannot open " + url + " (error " + std::to_string(systemError) + ")";
+    return nullptr;
+  }
+  std::uint32_t status = 0;
+  if (!request->QueryStatusCode(&status)) return request;
+  if (status >= 400) {
+    *error = url + " returned HTTP " + std::to_string(status);
+    return nullptr;
+  }
+  return request;
+}
+
+bool ReadBodyToString(HttpRequest& request, const std::string& url, std::string* body,
+                      std::string* error) {
+  body->clear();
+  std::vector<char> chunk(kHttpReadChunkBytes);
+  for (;;) {
+    size_t got = 0;
+    if (!request.Read(chunk.data(), chunk.size(), &got)) {
+      *error = "download interrupted: " + url;
+      return false;
+    }
+    if (got == 0) return true;
+    body->append(chunk.data(), got);
+    if (body->size() > kMaxBodyBytes) return true;
+  }
+}
+
+bool HttpGetToString(const std::string& url, std::string* body, std::string* error) {
+  body->clear();
+  InternetHandle internet = OpenInternetHandle();
+  if (!internet) {
+    *error = "no internet access";
+    return false;
+  }
+  RequestHandle request = OpenUrlChecked(*internet, url, error);
+  if (!request) return false;
+  return ReadBodyToString(*request, url, body, error);
+}
+
+std::string BuildFileUrl(std::string_view baseUrl, std::string_view relativePath) {
+  std::string url(baseUrl);
+  if (!url.empty() && url.back() != '/') url.push_back('/');
+  for (char c : relativePath) {
+    const unsigned char byte = static_cast<unsigned char>(c == '\\' ? '/' : c);
+    if (IsUnreservedUrlByte(byte)) {
+      url.push_back(static_cast<char>(byte));
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      url.append(escaped, 3);
+    }
+  }
+  return url;
+}
+
+}  // namespace miren::platform

@@ -1,0 +1,370 @@
+#include "platform/http.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/support/http_test_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace miren::platform {
+namespace {
+
+using miren::testing::HttpBehaviour;
+using miren::testing::TestHttpServer;
+using namespace std::chrono_literals;
+
+// A body whose bytes all differ from their neighbours, so a cut or a shifted
+// copy never compares equal.
+std::string PatternBody(size_t size) {
+  std::string body(size, '\0');
+  for (size_t i = 0; i < size; ++i) body[i] = static_cast<char>((i * 131 + i / 251) & 0xff);
+  return body;
+}
+
+InternetOptions ShortTimeouts(std::chrono::milliseconds receive) {
+  InternetOptions options;
+  options.connectTimeoutMs = 2000;
+  options.receiveTimeoutMs = static_cast<std::uint32_t>(receive.count());
+  return options;
+}
+
+TEST(BuildFileUrlTest, EncodesEveryByteOutsideTheSafeSet) {
+  struct Case {
+    const char* base;
+    const char* path;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"http://h/p", "data\\My File+1.bin", "http://h/p/data/My%20File%2B1.bin"},
+      {"http://h/p/", "a\\b c.txt", "http://h/p/a/b%20c.txt"},
+      {"http://h", "a/b/c.txt", "http://h/a/b/c.txt"},
+      {"http://h", "x~y.z-w_v", "http://h/x~y.z-w_v"},
+      {"http://h", "100%#?.txt", "http://h/100%25%23%3F.txt"},
+      {"http://h", "caf\xc3\xa9.txt", "http://h/caf%C3%A9.txt"},
+      {"http://h", "a=b&c;d:e@f", "http://h/a%3Db%26c%3Bd%3Ae%40f"},
+      {"", "data\\a.txt", "data/a.txt"},
+      {"", "", ""},
+      {"http://h/", "", "http://h/"},
+      // The base is taken as it is, never encoded.
+      {"http://h/a b?x=1", "f", "http://h/a b?x=1/f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.base) + " + " + c.path);
+    EXPECT_EQ(BuildFileUrl(c.base, c.path), c.expected);
+  }
+  EXPECT_EQ(BuildFileUrl("http://h", std::string_view("a\0b", 3)), "http://h/a%00b");
+}
+
+class HttpTest : public ::testing::Test {
+ protected:
+  miren::testing::ScopedTempDir folder_;
+  TestHttpServer server_{folder_.path()};
+};
+
+TEST_F(HttpTest, FetchesAServedFileWhole) {
+  const std::string body = PatternBody(300000);
+  server_.SetBody("/data/a b+c.bin", body);
+  std::string fetched;
+  std::string error;
+  ASSERT_TRUE(HttpGetToString(BuildFileUrl(server_.BaseUrl(), "data\\a b+c.bin"), &fetched, &error))
+      << error;
+  EXPECT_EQ(fetched, body);
+  EXPECT_EQ(error, "");
+}
+
+TEST_F(HttpTest, SendsTheUserAgentAndBypassesCaches) {
+  server_.SetBody("/m.txt", "x");
+  std::string body;
+  std::string error;
+  ASSERT_TRUE(HttpGetToString(server_.Url("/m.txt"), &body, &error)) << error;
+  const auto request = server_.LastRequest("/m.txt");
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->headers.at("user-agent"), "TarvMirenLauncher/1.0");
+  EXPECT_EQ(request->headers.at("cache-control"), "no-cache");
+  EXPECT_EQ(request->headers.at("pragma"), "no-cache");
+}
+
+TEST_F(HttpTest, StatusesFromFourHundredFailWithTheStatusInTheText) {
+  struct Case {
+    int status;
+    bool ok;
+  };
+  const Case cases[] = {{404, false}, {500, false}, {400, false}, {403, false},
+                        {204, true},  {304, true},  {200, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    HttpBehaviour behaviour;
+    behaviour.status = c.status;
+    server_.SetBehaviour("/s", behaviour);
+    const std::string url = server_.Url("/s");
+    std::string body = "stale";
+    std::string error;
+    EXPECT_EQ(HttpGetToString(url, &body, &error), c.ok);
+    EXPECT_EQ(body, "");
+    EXPECT_EQ(error, c.ok ? "" : url + " returned HTTP " + std::to_string(c.status));
+  }
+}
+
+TEST_F(HttpTest, AnErrorStatusClosesTheRequestAndKeepsTheBody) {
+  HttpBehaviour behaviour;
+  behaviour.status = 404;
+  behaviour.statusBody = "not here";
+  server_.SetBehaviour("/missing", behaviour);
+  InternetHandle internet = OpenInternetHandle();
+  ASSERT_TRUE(internet);
+  std::string error;
+  EXPECT_EQ(OpenUrlChecked(*internet, server_.Url("/missing"), &error), nullptr);
+  EXPECT_EQ(error, server_.Url("/missing") + " returned HTTP 404");
+}
+
+TEST_F(HttpTest, AnEmptyBodyIsAnEmptySuccess) {
+  server_.SetBody("/empty", "");
+  std::string body = "stale";
+  std::string error;
+  EXPECT_TRUE(HttpGetToString(server_.Url("/empty"), &body, &error));
+  EXPECT_EQ(body, "");
+  EXPECT_EQ(error, "");
+}
+
+TEST_F(HttpTest, ABodyAtTheCapIsReadWholeAndALongerOneIsCutAfterTheCrossingChunk) {
+  const std::string exact = PatternBody(kMaxBodyBytes);
+  server_.SetBody("/exact", exact);
+  std::string body;
+  std::string error;
+  ASSERT_TRUE(HttpGetToString(server_.Url("/exact"), &body, &error)) << error;
+  EXPECT_EQ(body.size(), kMaxBodyBytes);
+  EXPECT_TRUE(body == exact);
+
+  const std::string longer = PatternBody(kMaxBodyBytes + 1000000);
+  server_.SetBody("/longer", longer);
+  ASSERT_TRUE(HttpGetToString(server_.Url("/longer"), &body, &error)) << error;
+  EXPECT_GT(body.size(), kMaxBodyBytes);
+  EXPECT_LE(body.size(), kMaxBodyBytes + kHttpReadChunkBytes);
+  EXPECT_TRUE(longer.compare(0, body.size(), body) == 0);
+}
+
+TEST(HttpConnectTest, ARefusedConnectionNamesTheUrlAndTheErrorCode) {
+  std::string url;
+  {
+    TestHttpServer server;
+    url = server.Url("/manifest.txt");
+  }  // nothing listens on the port any more
+  std::string body;
+  std::string error;
+  EXPECT_FALSE(HttpGetToString(url, &body, &error));
+  EXPECT_EQ(error, "cannot open " + url + " (error 7)");
+}
+
+TEST(HttpConnectTest, AnUnsupportedSchemeCannotBeOpened) {
+  std::string body;
+  std::string error;
+  EXPECT_FALSE(HttpGetToString("file:///etc/hostname", &body, &error));
+  EXPECT_EQ(error, "cannot open file:///etc/hostname (error 1)");
+}
+
+TEST_F(HttpTest, RedirectsAreFollowedButNeverToAnotherScheme) {
+  server_.SetBody("/new.txt", "moved here");
+  HttpBehaviour hop;
+  hop.redirectTo = "/new.txt";
+  server_.SetBehaviour("/old.txt", hop);
+  std::string body;
+  std::string error;
+  ASSERT_TRUE(HttpGetToString(server_.Url("/old.txt"), &body, &error)) << error;
+  EXPECT_EQ(body, "moved here");
+  EXPECT_EQ(server_.RequestCount("/old.txt"), 1);
+  EXPECT_EQ(server_.RequestCount("/new.txt"), 1);
+
+  HttpBehaviour toFile;
+  toFile.redirectTo = "file:///etc/hostname";
+  server_.SetBehaviour("/escape", toFile);
+  EXPECT_FALSE(HttpGetToString(server_.Url("/escape"), &body, &error));
+  EXPECT_EQ(body, "");
+}
+
+TEST_F(HttpTest, ARedirectToAMissingFileReportsTheFinalStatus) {
+  HttpBehaviour hop;
+  hop.redirectTo = "/nowhere";
+  server_.SetBehaviour("/start", hop);
+  std::string body;
+  std::string error;
+  EXPECT_FALSE(HttpGetToString(server_.Url("/start"), &body, &error));
+  EXPECT_EQ(error, server_.Url("/start") + " returned HTTP 404");
+}
+
+TEST_F(HttpTest, ABodyCutShortOfItsAnnouncedLengthIsAnInterruption) {
+  server_.SetBody("/cut", PatternBody(200000));
+  HttpBehaviour behaviour;
+  behaviour.truncateAt = 70000;
+  behaviour.truncateKeepsLength = true;
+  server_.SetBehaviour("/cut", behaviour);
+  std::string body;
+  std::string error;
+  EXPECT_FALSE(HttpGetToString(server_.Url("/cut"), &body, &error));
+  EXPECT_EQ(error, "download interrupted: " + server_.Url("/cut"));
+}
+
+TEST_F(HttpTest, ABodyCutWithAMatchingLengthArrivesAsSent) {
+  const std::string full = PatternBody(200000);
+  server_.SetBody("/short", full);
+  HttpBehaviour behaviour;
+  behaviour.truncateAt = 70000;
+  server_.SetBehaviour("/short", behaviour);
+  std::string body;
+  std::string error;
+  ASSERT_TRUE(HttpGetToString(server_.Url("/short"), &body, &error)) << error;
+  EXPECT_TRUE(body == full.substr(0, 70000));
+}
+
+TEST_F(HttpTest, AStalledBodyFailsAfterTheReceiveTimeout) {
+  server_.SetBody("/stall", PatternBody(100000));
+  HttpBehaviour behaviour;
+  behaviour.stall = 60s;
+  behaviour.stallAfterBytes = 30000;
+  server_.SetBehaviour("/stall", behaviour);
+  InternetHandle internet = OpenInternetHandle(ShortTimeouts(700ms));
+  ASSERT_TRUE(internet);
+  const std::string url = server_.Url("/stall");
+  std::string error;
+  RequestHandle request = OpenUrlChecked(*internet, url, &error);
+  ASSERT_TRUE(request) << error;
+  const auto start = std::chrono::steady_clock::now();
+  std::string body;
+  EXPECT_FALSE(ReadBodyToString(*request, url, &body, &error));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 700ms);
+  EXPECT_EQ(error, "download interrupted: " + url);
+  EXPECT_EQ(body.size(), 30000u);
+}
+
+TEST_F(HttpTest, HeadersThatNeverComeFailTheOpenWithATimeout) {
+  HttpBehaviour behaviour;
+  behaviour.stall = 60s;
+  server_.SetBehaviour("/silent", behaviour);
+  InternetHandle internet = OpenInternetHandle(ShortTimeouts(500ms));
+  ASSERT_TRUE(internet);
+  std::string error;
+  EXPECT_EQ(OpenUrlChecked(*internet, server_.Url("/silent"), &error), nullptr);
+  EXPECT_EQ(error, "cannot open " + server_.Url("/silent") + " (error 28)");
+}
+
+TEST_F(HttpTest, TheDefaultReceiveTimeoutEndsAStalledFetch) {
+  server_.SetBody("/stall", PatternBody(50000));
+  HttpBehaviour behaviour;
+  behaviour.stall = 120s;
+  behaviour.stallAfterBytes = 10000;
+  server_.SetBehaviour("/stall", behaviour);
+  const auto start = std::chrono::steady_clock::now();
+  std::string body;
+  std::string error;
+  EXPECT_FALSE(HttpGetToString(server_.Url("/stall"), &body, &error));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kReceiveTimeoutMs));
+  EXPECT_EQ(error, "download interrupted: " + server_.Url("/stall"));
+}
+
+TEST_F(HttpTest, ASlowButSteadyBodyIsNotATimeout) {
+  const std::string full = PatternBody(40000);
+  server_.SetBody("/slow", full);
+  HttpBehaviour behaviour;
+  behaviour.chunkBytes = 4000;
+  behaviour.chunkDelay = 150ms;  // 1.5 s in all, each gap far below the time-out
+  server_.SetBehaviour("/slow", behaviour);
+  InternetHandle internet = OpenInternetHandle(ShortTimeouts(600ms));
+  ASSERT_TRUE(internet);
+  const std::string url = server_.Url("/slow");
+  std::string error;
+  RequestHandle request = OpenUrlChecked(*internet, url, &error);
+  ASSERT_TRUE(request) << error;
+  std::string body;
+  EXPECT_TRUE(ReadBodyToString(*request, url, &body, &error)) << error;
+  EXPECT_TRUE(body == full);
+}
+
+TEST_F(HttpTest, AReaderThatPausesDoesNotLoseBytes) {
+  const std::string full = PatternBody(3000000);
+  server_.SetBody("/big", full);
+  InternetHandle internet = OpenInternetHandle(ShortTimeouts(2s));
+  ASSERT_TRUE(internet);
+  std::string error;
+  RequestHandle request = OpenUrlChecked(*internet, server_.Url("/big"), &error);
+  ASSERT_TRUE(request) << error;
+  std::this_thread::sleep_for(300ms);  // the server fills every buffer meanwhile
+  std::string body;
+  char chunk[65536];
+  for (int reads = 0;; ++reads) {
+    size_t got = 0;
+    ASSERT_TRUE(request->Read(chunk, sizeof chunk, &got));
+    if (got == 0) break;
+    body.append(chunk, got);
+    // Longer than the receive time-out in all: waiting for the reader is no stall.
+    if (reads % 10 == 0) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(body == full);
+}
+
+TEST_F(HttpTest, ASessionKeepsItsConnectionForTheNextRequest) {
+  server_.SetBody("/one", PatternBody(1000));
+  server_.SetBody("/two", PatternBody(2000));
+  InternetHandle internet = OpenInternetHandle();
+  ASSERT_TRUE(internet);
+  for (const char* path : {"/one", "/two"}) {
+    std::string error;
+    RequestHandle request = OpenUrlChecked(*internet, server_.Url(path), &error);
+    ASSERT_TRUE(request) << error;
+    std::string body;
+    ASSERT_TRUE(ReadBodyToString(*request, server_.Url(path), &body, &error)) << error;
+  }
+  EXPECT_EQ(server_.LastRequest("/one")->remotePort, server_.LastRequest("/two")->remotePort);
+}
+
+TEST_F(HttpTest, ARequestOutlivesItsSession) {
+  const std::string full = PatternBody(500000);
+  server_.SetBody("/f", full);
+  RequestHandle request;
+  {
+    InternetHandle internet = OpenInternetHandle();
+    ASSERT_TRUE(internet);
+    std::string error;
+    request = OpenUrlChecked(*internet, server_.Url("/f"), &error);
+    ASSERT_TRUE(request) << error;
+  }
+  std::string body;
+  std::string error;
+  EXPECT_TRUE(ReadBodyToString(*request, server_.Url("/f"), &body, &error)) << error;
+  EXPECT_TRUE(body == full);
+}
+
+TEST_F(HttpTest, ServesFilesOfItsFolderAndNothingAboveIt) {
+  {
+    std::FILE* file = std::fopen(folder_.Native("served.txt").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("from disk", file);
+    std::fclose(file);
+  }
+  std::string body;
+  std::string error;
+  ASSERT_TRUE(HttpGetToString(server_.Url("/served.txt"), &body, &error)) << error;
+  EXPECT_EQ(body, "from disk");
+  EXPECT_FALSE(HttpGetToString(server_.Url("/%2e%2e/etc/hostname"), &body, &error));
+}
+
+TEST(TestHttpServerTest, StopsPromptlyWithARequestStalled) {
+  auto server = std::make_unique<TestHttpServer>();
+  server->SetBody("/s", "x");
+  HttpBehaviour behaviour;
+  behaviour.stall = 120s;
+  server->SetBehaviour("/s", behaviour);
+  std::thread client([url = server->Url("/s")] {
+    std::string body;
+    std::string error;
+    HttpGetToString(url, &body, &error);
+  });
+  while (server->RequestCount("/s") == 0) std::this_thread::sleep_for(10ms);
+  const auto start = std::chrono::steady_clock::now();
+  server.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  client.join();
+}
+
+}  // namespace
+}  // namespace miren::platform

@@ -1,0 +1,263 @@
+// The HTTP client over libcurl. Each session owns a multi handle, whose
+// connection cache keeps connections alive between the session's requests.
+// A request is driven from the calling thread only while it waits for
+// headers or body bytes; what arrives in between is buffered (up to a bound,
+// then the transfer is paused), so reads behave like blocking reads of a
+// socket with a receive time-out.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+
+#include "platform/http.h"
+
+namespace miren::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Bytes buffered ahead of the reader before the transfer is paused.
+constexpr size_t kMaxBufferedBytes = 262144;
+constexpr long kMaxRedirects = 10;
+constexpr long kTransferBufferBytes = 65536;
+// Longest single wait for socket activity, so time-outs are checked often.
+constexpr int kPollSliceMs = 200;
+
+std::atomic<int> g_maxConnectionsPerServer{0};  // 0: libcurl's default
+
+bool InitialiseCurl() {
+  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return initialised;
+}
+
+struct MultiDeleter {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+using MultiPtr = std::shared_ptr<CURLM>;
+
+bool IsFollowedRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool StartsWithNoCase(const char* text, size_t length, const char* prefix) {
+  const size_t prefixLength = std::strlen(prefix);
+  return length >= prefixLength && curl_strnequal(text, prefix, prefixLength);
+}
+
+class CurlRequest final : public HttpRequest {
+ public:
+  CurlRequest(MultiPtr multi, std::uint32_t receiveTimeoutMs)
+      : multi_(std::move(multi)), receiveTimeout_(receiveTimeoutMs) {}
+
+  ~CurlRequest() override {
+    if (easy_ != nullptr) {
+      if (attached_) curl_multi_remove_handle(multi_.get(), easy_);
+      curl_easy_cleanup(easy_);
+    }
+    curl_slist_free_all(headers_);
+  }
+
+  CurlRequest(const CurlRequest&) = delete;
+  CurlRequest& operator=(const CurlRequest&) = delete;
+
+  // Starts the transfer and waits for the final response's headers. On
+  // failure returns the libcurl error code.
+  CURLcode Start(const std::string& url, std::uint32_t connectTimeoutMs) {
+    easy_ = curl_easy_init();
+    if (easy_ == nullptr) return CURLE_FAILED_INIT;
+    headers_ = curl_slist_append(headers_, "Cache-Control: no-cache");
+    headers_ = curl_slist_append(headers_, "Pragma: no-cache");
+    if (headers_ == nullptr) return CURLE_OUT_OF_MEMORY;
+
+    curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy_, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutMs));
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxRedirects);
+    // Neither the URL nor a redirect may lead to anything but HTTP(S).
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kTransferBufferBytes);
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlRequest::OnHeader);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlRequest::OnBody);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
+
+    if (curl_multi_add_handle(multi_.get(), easy_) != CURLM_OK) return CURLE_FAILED_INIT;
+    attached_ = true;
+    Drive([this] { return headersDone_; });
+    if (headersDone_ || (done_ && result_ == CURLE_OK)) return CURLE_OK;
+    return done_ ? result_ : CURLE_OPERATION_TIMEDOUT;
+  }
+
+  bool QueryStatusCode(std::uint32_t* status) override {
+    long code = 0;
+    if (curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK || code <= 0) {
+      return false;
+    }
+    *status = static_cast<std::uint32_t>(code);
+    return true;
+  }
+
+  bool Read(char* buffer, size_t capacity, size_t* got) override {
+    *got = 0;
+    if (Pending() == 0 && !done_) {
+      if (paused_) {
+        paused_ = false;
+        curl_easy_pause(easy_, CURLPAUSE_CONT);
+      }
+      Drive([this] { return Pending() > 0; });
+    }
+    if (Pending() > 0) {
+      *got = std::min(capacity, Pending());
+      std::memcpy(buffer, buffered_.data() + readOffset_, *got);
+      readOffset_ += *got;
+      if (readOffset_ == buffered_.size()) {
+        buffered_.clear();
+        readOffset_ = 0;
+      }
+      return true;
+    }
+    return done_ && result_ == CURLE_OK;
+  }
+
+ private:
+  size_t Pending() const { return buffered_.size() - readOffset_; }
+
+  // Runs the transfer until `ready` holds, it ends, or nothing arrives for
+  // the receive time-out (which then ends it as failed).
+  template <typename Ready>
+  void Drive(Ready ready) {
+    lastActivity_ = Clock::now();
+    while (!ready() && !done_) {
+      int running = 0;
+      if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) {
+        Finish(CURLE_RECV_ERROR);
+        return;
+      }
+      CollectResult();
+      if (ready() || done_) return;
+      if (Clock::now() - lastActivity_ >= receiveTimeout_) {
+        Finish(CURLE_OPERATION_TIMEDOUT);
+        return;
+      }
+      curl_multi_poll(multi_.get(), nullptr, 0, kPollSliceMs, nullptr);
+    }
+  }
+
+  void CollectResult() {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_.get(), &left)) {
+      if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) {
+        Finish(message->data.result);
+      }
+    }
+  }
+
+  void Finish(CURLcode result) {
+    done_ = true;
+    result_ = result;
+    if (attached_) {
+      curl_multi_remove_handle(multi_.get(), easy_);
+      attached_ = false;
+    }
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* self = static_cast<CurlRequest*>(user);
+    const size_t length = size * count;
+    self->lastActivity_ = Clock::now();
+    if (StartsWithNoCase(data, length, "location:")) self->locationSeen_ = true;
+    const bool blank =
+        (length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n');
+    if (blank) {
+      long status = 0;
+      curl_easy_getinfo(self->easy_, CURLINFO_RESPONSE_CODE, &status);
+      const bool interim = status >= 100 && status < 200;
+      if (!interim && !(IsFollowedRedirect(status) && self->locationSeen_)) {
+        self->headersDone_ = true;
+      }
+      self->locationSeen_ = false;
+    }
+    return length;
+  }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* self = static_cast<CurlRequest*>(user);
+    const size_t length = size * count;
+    if (self->Pending() >= kMaxBufferedBytes) {
+      self->paused_ = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
+    self->lastActivity_ = Clock::now();
+    self->headersDone_ = true;  // body bytes only come with the final response
+    if (self->readOffset_ > 0 && self->readOffset_ == self->buffered_.size()) {
+      self->buffered_.clear();
+      self->readOffset_ = 0;
+    }
+    self->buffered_.append(data, length);
+    return length;
+  }
+
+  MultiPtr multi_;
+  std::chrono::milliseconds receiveTimeout_;
+  CURL* easy_ = nullptr;
+  curl_slist* headers_ = nullptr;
+  bool attached_ = false;
+  bool headersDone_ = false;
+  bool locationSeen_ = false;
+  bool paused_ = false;
+  bool done_ = false;
+  CURLcode result_ = CURLE_OK;
+  std::string buffered_;
+  size_t readOffset_ = 0;
+  Clock::time_point lastActivity_;
+};
+
+class CurlSession final : public InternetSession {
+ public:
+  CurlSession(MultiPtr multi, const InternetOptions& options)
+      : multi_(std::move(multi)), options_(options) {}
+
+  RequestHandle OpenUrl(const std::string& url, std::uint32_t* systemError) override {
+    auto request = std::make_unique<CurlRequest>(multi_, options_.receiveTimeoutMs);
+    const CURLcode result = request->Start(url, options_.connectTimeoutMs);
+    if (result != CURLE_OK) {
+      *systemError = static_cast<std::uint32_t>(result);
+      return nullptr;
+    }
+    return request;
+  }
+
+ private:
+  MultiPtr multi_;
+  InternetOptions options_;
+};
+
+}  // namespace
+
+InternetHandle OpenInternetHandle() { return OpenInternetHandle(InternetOptions{}); }
+
+InternetHandle OpenInternetHandle(const InternetOptions& options) {
+  if (!InitialiseCurl()) return nullptr;
+  MultiPtr multi(curl_multi_init(), MultiDeleter{});
+  if (!multi) return nullptr;
+  if (const int limit = g_maxConnectionsPerServer.load(); limit > 0) {
+    curl_multi_setopt(multi.get(), CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(limit));
+  }
+  return std::make_unique<CurlSession>(std::move(multi), options);
+}
+
+void SetMaxConnectionsPerServer(int connections) {
+  g_maxConnectionsPerServer.store(std::max(connections, 1));
+}
+
+}  // namespace miren::platform

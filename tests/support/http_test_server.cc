@@ -1,0 +1,218 @@
+#include "tests/support/http_test_server.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace miren::testing {
+namespace {
+
+// Enough threads for the widest patch run (64 workers) plus stalled requests:
+// every kept-alive connection holds one.
+constexpr size_t kServerThreads = 80;
+
+// Only paths that stay inside the served folder.
+bool IsSafeRelativePath(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  std::stringstream parts(path.substr(1));
+  std::string part;
+  while (std::getline(parts, part, '/')) {
+    if (part == "..") return false;
+  }
+  return path.find('\\') == std::string::npos && path.find('\0') == std::string::npos;
+}
+
+std::string LowerHeaderName(std::string name) {
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
+bool ReadFile(const std::string& path, std::string* contents) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::ostringstream buffer;
+  buffer << file.rdbuf();
+  *contents = buffer.str();
+  return !file.bad();
+}
+
+}  // namespace
+
+struct TestHttpServer::State {
+  std::string root;
+  mutable std::mutex mutex;
+  std::condition_variable stopped;
+  bool stopping = false;                            // guarded by mutex
+  std::map<std::string, std::string> bodies;        // guarded by mutex
+  std::map<std::string, HttpBehaviour> behaviours;  // guarded by mutex
+  std::map<std::string, int> counts;                // guarded by mutex
+  std::map<std::string, RecordedRequest> last;      // guarded by mutex
+  int total = 0;                                    // guarded by mutex
+
+  // Waits up to `duration`; false when the server is stopping.
+  bool Pause(std::chrono::milliseconds duration) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return !stopped.wait_for(lock, duration, [&] { return stopping; });
+  }
+
+  bool Stopping() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return stopping;
+  }
+
+  void Handle(const httplib::Request& request, httplib::Response& response);
+};
+
+void TestHttpServer::State::Handle(const httplib::Request& request, httplib::Response& response) {
+  HttpBehaviour behaviour;
+  std::optional<std::string> body;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    const int count = ++counts[request.path];
+    ++total;
+    RecordedRequest& recorded = last[request.path];
+    recorded.path = request.path;
+    recorded.remotePort = request.remote_port;
+    recorded.headers.clear();
+    for (const auto& [name, value] : request.headers)
+      recorded.headers[LowerHeaderName(name)] = value;
+    if (auto it = behaviours.find(request.path);
+        it != behaviours.end() && (it->second.times == 0 || count <= it->second.times)) {
+      behaviour = it->second;
+    }
+    if (auto it = bodies.find(request.path); it != bodies.end()) body = it->second;
+  }
+
+  if (behaviour.stall.count() > 0 && !behaviour.stallAfterBytes && !Pause(behaviour.stall)) {
+    response.status = 503;
+    return;
+  }
+  if (!behaviour.redirectTo.empty()) {
+    response.set_redirect(behaviour.redirectTo, 302);
+    return;
+  }
+  if (behaviour.status != 0) {
+    response.status = behaviour.status;
+    if (!behaviour.statusBody.empty()) response.set_content(behaviour.statusBody, "text/plain");
+    return;
+  }
+  if (!body) {
+    std::string contents;
+    if (root.empty() || !IsSafeRelativePath(request.path) ||
+        !ReadFile(root + request.path.substr(1), &contents)) {
+      response.status = 404;
+      return;
+    }
+    body = std::move(contents);
+  }
+
+  auto content = std::make_shared<std::string>(std::move(*body));
+  size_t sent = content->size();
+  if (behaviour.truncateAt) sent = std::min(sent, *behaviour.truncateAt);
+  const size_t announced = behaviour.truncateKeepsLength ? content->size() : sent;
+  const size_t chunk = std::max<size_t>(behaviour.chunkBytes, 1);
+  response.status = 200;
+  if (announced == 0) {
+    response.set_header("Content-Length", "0");
+    return;
+  }
+  response.set_content_provider(
+      announced, "application/octet-stream",
+      [this, content, sent, chunk, behaviour, stalled = false](size_t offset, size_t,
+                                                               httplib::DataSink& sink) mutable {
+        if (Stopping() || offset >= sent) return false;  // drops the connection
+        if (behaviour.stallAfterBytes && !stalled && offset >= *behaviour.stallAfterBytes) {
+          stalled = true;
+          if (!Pause(behaviour.stall)) return false;
+        }
+        size_t length = std::min(chunk, sent - offset);
+        if (behaviour.stallAfterBytes && !stalled && offset < *behaviour.stallAfterBytes) {
+          length = std::min(length, *behaviour.stallAfterBytes - offset);
+        }
+        if (!sink.write(content->data() + offset, length)) return false;
+        if (behaviour.chunkDelay.count() > 0 && !Pause(behaviour.chunkDelay)) return false;
+        return true;
+      });
+}
+
+TestHttpServer::TestHttpServer(std::string root)
+    : state_(std::make_shared<State>()), server_(std::make_unique<httplib::Server>()) {
+  if (!root.empty() && root.back() != '/') root.push_back('/');
+  state_->root = std::move(root);
+  server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  server_->set_keep_alive_max_count(1000);
+  server_->set_keep_alive_timeout(2);
+  server_->Get(".*",
+               [state = state_](const httplib::Request& request, httplib::Response& response) {
+                 state->Handle(request, response);
+               });
+  port_ = server_->bind_to_any_port("127.0.0.1");
+  if (port_ <= 0) {
+    ADD_FAILURE() << "the test HTTP server cannot bind to 127.0.0.1";
+    return;
+  }
+  thread_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
+  // A stop before the accept loop runs would be missed and the loop would
+  // never end: wait until it runs.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!server_->is_running() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!server_->is_running()) ADD_FAILURE() << "the test HTTP server did not start";
+}
+
+TestHttpServer::~TestHttpServer() {
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->stopping = true;
+  }
+  state_->stopped.notify_all();
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string TestHttpServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::string TestHttpServer::Url(const std::string& path) const { return BaseUrl() + path; }
+
+void TestHttpServer::SetBody(const std::string& path, std::string body) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->bodies[path] = std::move(body);
+}
+
+void TestHttpServer::SetBehaviour(const std::string& path, HttpBehaviour behaviour) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->behaviours[path] = std::move(behaviour);
+}
+
+void TestHttpServer::ClearBehaviour(const std::string& path) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->behaviours.erase(path);
+}
+
+int TestHttpServer::RequestCount(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  auto it = state_->counts.find(path);
+  return it == state_->counts.end() ? 0 : it->second;
+}
+
+int TestHttpServer::TotalRequests() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->total;
+}
+
+std::optional<RecordedRequest> TestHttpServer::LastRequest(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  auto it = state_->last.find(path);
+  if (it == state_->last.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace miren::testing
