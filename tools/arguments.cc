@@ -79,8 +79,11 @@ bool ParseArguments(const Arguments& args, const std::vector<OptionSpec>& specs,
 }
 
 bool ParseInt32(std::string_view text, std::int32_t* value) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return false;
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return false;
+  }
+  if (text.empty()) return false;
   const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), *value);
   return problem == std::errc() && end == text.data() + text.size();
 }

@@ -57,10 +57,18 @@ TEST(ParseInt32Test, TakesOnlyWholeNumbersInRange) {
     bool ok;
     std::int32_t value;
   } kCases[] = {
-      {"0", true, 0},           {"1042", true, 1042},        {"-5", true, -5},
-      {"+5", true, 5},          {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN},
-      {"2147483648", false, 0}, {"", false, 0},              {"12abc", false, 0},
-      {" 1", false, 0},         {"+-1", false, 0},           {"0x10", false, 0},
+      {"0", true, 0},
+      {"1042", true, 1042},
+      {"-5", true, -5},
+      {"+5", true, 5},
+      {"2147483647", true, INT32_MAX},
+      {"-2147483648", true, INT32_MIN},
+      {"2147483648", false, 0},
+      {"", false, 0},
+      {"12abc", false, 0},
+      {" 1", false, 0},
+      {"+-1", false, 0},
+      {"0x10", false, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);

@@ -37,7 +37,8 @@ int RunCheckManifestCommand(const Arguments& args, CommandIo& io) {
   }
   const std::string& path = parsed.positionals[0];
   std::string text;
-  if (!platform::ReadWholeFile(path, &text)) return Failure(io, "check-manifest", "cannot read " + path);
+  if (!platform::ReadWholeFile(path, &text))
+    return Failure(io, "check-manifest", "cannot read " + path);
 
   PatchManifest manifest;
   const bool valid = ParseManifest(text, &manifest);

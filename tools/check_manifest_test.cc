@@ -16,33 +16,50 @@ constexpr char kDigest[] = "0cc175b9c0f1b6a831c399e269772661";
 TEST(FindUnusedLinesTest, NotesExactlyTheLinesTheParserDropsOrIgnores) {
   const std::string d = kDigest;
   const std::string text =
-      "#comment\n"                                  // 1: comment
-      "version 3\r\n"                               // 2
-      "\n"                                          // 3: empty
-      "file " + d + " 1 data/a.txt\n"               // 4: kept
-      "file " + d + "0 1 a.txt\n"                   // 5: 33-character digest
-      "file " + d + " 1 ../evil.dll\n"              // 6
-      "file " + d + " 1 C:\\x\n"                    // 7
-      "file " + d + " x a.txt\n"                    // 8: no size
-      "file " + d + " 7\n"                          // 9: no path
-      "prune ./\n"                                  // 10
-      "prune data//\n"                              // 11: kept as data
-      "remove   \n"                                 // 12
-      "remove /abs\n"                               // 13
-      "Version 4\n"                                 // 14: unknown keyword
-      " #note\n"                                    // 15: keyword "#"
-      "maintenance x\n";                            // 16: read as 0, not dropped
+      "#comment\n"     // 1: comment
+      "version 3\r\n"  // 2
+      "\n"             // 3: empty
+      "file " +
+      d +
+      " 1 data/a.txt\n"  // 4: kept
+      "file " +
+      d +
+      "0 1 a.txt\n"  // 5: 33-character digest
+      "file " +
+      d +
+      " 1 ../evil.dll\n"  // 6
+      "file " +
+      d +
+      " 1 C:\\x\n"  // 7
+      "file " +
+      d +
+      " x a.txt\n"  // 8: no size
+      "file " +
+      d +
+      " 7\n"              // 9: no path
+      "prune ./\n"        // 10
+      "prune data//\n"    // 11: kept as data
+      "remove   \n"       // 12
+      "remove /abs\n"     // 13
+      "Version 4\n"       // 14: unknown keyword
+      " #note\n"          // 15: keyword "#"
+      "maintenance x\n";  // 16: read as 0, not dropped
   const std::vector<ManifestLineNote> notes = FindUnusedLines(text);
   const struct {
     size_t line;
     bool dropped;
     const char* reason;
   } kExpected[] = {
-      {5, true, "digest has 33 characters"}, {6, true, "\"..\""},
-      {7, true, "':'"},                      {8, true, "no size"},
-      {9, true, "no path"},                  {10, true, "\".\""},
-      {12, true, "no path"},                 {13, true, "separator"},
-      {14, false, "unknown keyword \"Version\""}, {15, false, "unknown keyword \"#note\""},
+      {5, true, "digest has 33 characters"},
+      {6, true, "\"..\""},
+      {7, true, "':'"},
+      {8, true, "no size"},
+      {9, true, "no path"},
+      {10, true, "\".\""},
+      {12, true, "no path"},
+      {13, true, "separator"},
+      {14, false, "unknown keyword \"Version\""},
+      {15, false, "unknown keyword \"#note\""},
   };
   ASSERT_EQ(notes.size(), std::size(kExpected));
   for (size_t i = 0; i < notes.size(); ++i) {
@@ -53,9 +70,7 @@ TEST(FindUnusedLinesTest, NotesExactlyTheLinesTheParserDropsOrIgnores) {
   }
 }
 
-CommandResult RunCheck(const Arguments& args) {
-  return RunCommand(RunCheckManifestCommand, args);
-}
+CommandResult RunCheck(const Arguments& args) { return RunCommand(RunCheckManifestCommand, args); }
 
 TEST(CheckManifestCommandTest, PrintsCountsDroppedLinesAndWarnings) {
   ScopedTempDir dir;

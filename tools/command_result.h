@@ -14,7 +14,8 @@ struct CommandResult {
   std::string err;
 };
 
-inline CommandResult RunCommand(int (*command)(const Arguments&, CommandIo&), const Arguments& args) {
+inline CommandResult RunCommand(int (*command)(const Arguments&, CommandIo&),
+                                const Arguments& args) {
   std::ostringstream out;
   std::ostringstream err;
   CommandIo io{out, err, false};

@@ -17,7 +17,6 @@ using HashProgress = std::function<void(std::size_t filesDone, std::uint64_t byt
 // using `threads` workers. False with an error text naming the first file
 // that cannot be read or whose size changed since the scan.
 bool HashFiles(const std::vector<ReleaseFile>& files, unsigned threads,
-               const HashProgress& progress, std::vector<std::string>* digests,
-               std::string* error);
+               const HashProgress& progress, std::vector<std::string>* digests, std::string* error);
 
 }  // namespace miren::tools

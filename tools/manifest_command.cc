@@ -77,8 +77,8 @@ void WarnAboutRemovals(const PatchManifest& manifest, CommandIo& io) {
   const bool removes = !manifest.pruneList.empty() || !manifest.removeList.empty();
   if (removes && manifest.files.size() < kPruneMinimumManifestFiles) {
     io.err << "warning: the manifest lists " << manifest.files.size()
-           << " files; the launcher prunes and removes nothing below "
-           << kPruneMinimumManifestFiles << "\n";
+           << " files; the launcher prunes and removes nothing below " << kPruneMinimumManifestFiles
+           << "\n";
   }
   std::set<std::string> listed;
   for (const ManifestFile& file : manifest.files) listed.insert(LowerAscii(file.path));
@@ -96,11 +96,8 @@ void WarnAboutRemovals(const PatchManifest& manifest, CommandIo& io) {
 int RunManifestCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
-  const std::vector<OptionSpec> specs = {{"--version"},
-                                         {"--maintenance"},
-                                         {"--prune", true, true},
-                                         {"--remove", true, true},
-                                         {"-o"}};
+  const std::vector<OptionSpec> specs = {
+      {"--version"}, {"--maintenance"}, {"--prune", true, true}, {"--remove", true, true}, {"-o"}};
   if (!ParseArguments(args, specs, &parsed, &error)) {
     return UsageError(io, "manifest", error, kUsage);
   }
@@ -164,8 +161,8 @@ int RunManifestCommand(const Arguments& args, CommandIo& io) {
   if (!platform::WriteFileAtomically(output, text)) {
     return Failure(io, "manifest", "cannot write " + output);
   }
-  io.out << "wrote " << output << ": version " << manifest.version << ", "
-         << manifest.files.size() << " files, " << FormatBytes(scan.totalBytes) << "\n";
+  io.out << "wrote " << output << ": version " << manifest.version << ", " << manifest.files.size()
+         << " files, " << FormatBytes(scan.totalBytes) << "\n";
   return kExitOk;
 }
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "patch/manifest.h"
@@ -15,9 +14,7 @@ using miren::testing::ReadTestFile;
 using miren::testing::ScopedTempDir;
 using miren::testing::WriteTestFile;
 
-CommandResult RunManifest(const Arguments& args) {
-  return RunCommand(RunManifestCommand, args);
-}
+CommandResult RunManifest(const Arguments& args) { return RunCommand(RunManifestCommand, args); }
 
 class ManifestCommandTest : public ::testing::Test {
  protected:
@@ -32,7 +29,7 @@ class ManifestCommandTest : public ::testing::Test {
 
 TEST_F(ManifestCommandTest, WritesWhatTheLauncherReadsBack) {
   const CommandResult run = RunManifest({release_.path(), "--version", "42", "--maintenance", "1",
-                               "--prune", "data/", "--remove", "old/stale.bin"});
+                                         "--prune", "data/", "--remove", "old/stale.bin"});
   ASSERT_EQ(run.exit, kExitOk) << run.err;
   const std::string text = ReadTestFile(release_.Native("manifest.txt"));
   EXPECT_EQ(text,
@@ -78,7 +75,10 @@ TEST_F(ManifestCommandTest, BadInputWritesNothing) {
     const char* message;
   } kCases[] = {
       {"no version", {release_.path(), "-o", output}, kExitUsage, "--version is required"},
-      {"bad version", {release_.path(), "--version", "x", "-o", output}, kExitUsage, "whole number"},
+      {"bad version",
+       {release_.path(), "--version", "x", "-o", output},
+       kExitUsage,
+       "whole number"},
       {"bad maintenance",
        {release_.path(), "--version", "1", "--maintenance", "2", "-o", output},
        kExitUsage,
@@ -99,7 +99,10 @@ TEST_F(ManifestCommandTest, BadInputWritesNothing) {
        {elsewhere_.Native("nope"), "--version", "1", "-o", output},
        kExitFailed,
        "no such folder"},
-      {"two folders", {release_.path(), release_.path(), "--version", "1"}, kExitUsage, "exactly one"},
+      {"two folders",
+       {release_.path(), release_.path(), "--version", "1"},
+       kExitUsage,
+       "exactly one"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -111,13 +114,15 @@ TEST_F(ManifestCommandTest, BadInputWritesNothing) {
 }
 
 TEST_F(ManifestCommandTest, RefusesUnrepresentableNamesAndNamesThem) {
-  WriteTestFile(release_.path(), "sub/ spaced", "x");
+  WriteTestFile(release_.path(), " spaced", "x");
+  WriteTestFile(release_.path(), "sub/ inner blank is fine", "x");
   WriteTestFile(release_.path(), "sub/colon:name", "x");
   const CommandResult run = RunManifest({release_.path(), "--version", "1"});
   EXPECT_EQ(run.exit, kExitFailed);
   EXPECT_NE(run.err.find("cannot list sub\\colon:name: it holds ':'"), std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("cannot list sub\\ spaced"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cannot list  spaced: it starts with a blank"), std::string::npos)
+      << run.err;
   EXPECT_FALSE(PathExists(release_.Native("manifest.txt")));
 }
 

@@ -60,7 +60,8 @@ std::string ExplainRemoveLine(std::string_view rest) {
 
 std::string ExplainPruneLine(std::string_view rest) {
   std::string_view path = SkipBlanks(rest);
-  while (!path.empty() && (IsBlankOrTab(path.back()) || path.back() == '\\' || path.back() == '/')) {
+  while (!path.empty() &&
+         (IsBlankOrTab(path.back()) || path.back() == '\\' || path.back() == '/')) {
     path.remove_suffix(1);
   }
   if (path.empty()) return "no folder";

@@ -12,8 +12,12 @@ TEST(FormatBytesTest, UsesBinaryUnits) {
     std::uint64_t bytes;
     const char* text;
   } kCases[] = {
-      {0, "0 B"},           {1023, "1023 B"},         {1024, "1.0 KiB"},
-      {1536, "1.5 KiB"},    {10485760, "10.0 MiB"},   {1ULL << 40, "1.0 TiB"},
+      {0, "0 B"},
+      {1023, "1023 B"},
+      {1024, "1.0 KiB"},
+      {1536, "1.5 KiB"},
+      {10485760, "10.0 MiB"},
+      {1ULL << 40, "1.0 TiB"},
       {~0ULL, "16777216.0 TiB"},
   };
   for (const auto& c : kCases) {

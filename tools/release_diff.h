@@ -13,8 +13,8 @@ struct ReleaseDiff {
   std::vector<const ManifestFile*> added;    // in the new manifest only
   std::vector<const ManifestFile*> changed;  // listed in both, other digest or size
   std::uint64_t downloadBytes = 0;
-  std::vector<std::string> pruned;   // old files the new prune folders delete
-  std::vector<std::string> removed;  // old files the new remove lines delete
+  std::vector<std::string> pruned;    // old files the new prune folders delete
+  std::vector<std::string> removed;   // old files the new remove lines delete
   std::vector<std::string> orphaned;  // old files no longer listed that stay on clients
   // The new manifest has prune or remove lines but too few files for the
   // launcher to act on them: nothing is deleted.

@@ -21,16 +21,17 @@ std::vector<std::string> Paths(const std::vector<const ManifestFile*>& files) {
 
 // Enough files for the launcher to act on prune and remove lines.
 void AddFiller(PatchManifest* manifest, size_t count) {
-  for (size_t i = 0; i < count; ++i) manifest->files.push_back(File("fill\\" + std::to_string(i), 'f', 1));
+  for (size_t i = 0; i < count; ++i)
+    manifest->files.push_back(File("fill\\" + std::to_string(i), 'f', 1));
 }
 
 TEST(DiffManifestsTest, SplitsDownloadsDeletionsAndLeftovers) {
   PatchManifest before;
   before.version = 1;
-  before.files = {File("same.bin", 'a', 10),      File("Changed.bin", 'b', 20),
-                  File("resized.bin", 'c', 30),   File("data\\stale.bin", 'd', 40),
+  before.files = {File("same.bin", 'a', 10),         File("Changed.bin", 'b', 20),
+                  File("resized.bin", 'c', 30),      File("data\\stale.bin", 'd', 40),
                   File("data\\logs\\x.txt", 'e', 1), File("data\\keep.ini", 'e', 1),
-                  File("old\\gone.bin", 'e', 1),  File("loose.bin", 'e', 1)};
+                  File("old\\gone.bin", 'e', 1),     File("loose.bin", 'e', 1)};
   AddFiller(&before, 1000);
   PatchManifest after;
   after.version = 2;
@@ -69,9 +70,9 @@ TEST(DiffCommandTest, ReportsCountsAndWarnings) {
   miren::testing::ScopedTempDir dir;
   const std::string d(32, 'a');
   miren::testing::WriteTestFile(dir.path(), "old.txt", "version 5\nfile " + d + " 3 a.bin\n");
-  miren::testing::WriteTestFile(dir.path(), "new.txt",
-                                "version 5\nfile " + d + " 3 a.bin\nfile " + d +
-                                    " 2048 b.bin\nprune data\n");
+  miren::testing::WriteTestFile(
+      dir.path(), "new.txt",
+      "version 5\nfile " + d + " 3 a.bin\nfile " + d + " 2048 b.bin\nprune data\n");
   CommandResult run = RunCommand(RunDiffCommand, {dir.Native("old.txt"), dir.Native("new.txt")});
   EXPECT_EQ(run.exit, kExitOk);
   const std::string& text = run.out;

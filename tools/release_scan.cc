@@ -41,7 +41,8 @@ struct Walker {
       if (native == skipNativePath) continue;
       // The launcher fetches the manifest itself under this name at the top.
       if (relativeFolder.empty() && entry.name == "manifest.txt") {
-        scan->warnings.push_back("skipping manifest.txt: the manifest is published under that name");
+        scan->warnings.push_back(
+            "skipping manifest.txt: the manifest is published under that name");
         continue;
       }
       // A '\' inside one name would read as a folder separator.
@@ -88,8 +89,9 @@ bool ScanRelease(const std::string& root, const std::string& skipNativePath, Rel
   }
   Walker walker{skipNativePath, scan, error};
   if (!walker.Walk("", WithSeparator(root))) return false;
-  std::sort(scan->files.begin(), scan->files.end(),
-            [](const ReleaseFile& a, const ReleaseFile& b) { return a.relativePath < b.relativePath; });
+  std::sort(scan->files.begin(), scan->files.end(), [](const ReleaseFile& a, const ReleaseFile& b) {
+    return a.relativePath < b.relativePath;
+  });
   for (const ReleaseFile& file : scan->files) scan->totalBytes += file.size;
   WarnAboutCaseTwins(scan);
   std::sort(scan->problems.begin(), scan->problems.end());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -37,8 +39,8 @@ TEST(ReleaseScanTest, ListsEveryFileOfTheTreeSortedWithBackslashes) {
   ReleaseScan scan;
   std::string error;
   ASSERT_TRUE(ScanRelease(dir.path(), "", &scan, &error)) << error;
-  EXPECT_EQ(Paths(scan), (std::vector<std::string>{"Data2\\b", "GameClient.exe",
-                                                   "data\\empty.txt", "data\\maps\\My Map+1.bin"}));
+  EXPECT_EQ(Paths(scan), (std::vector<std::string>{"Data2\\b", "GameClient.exe", "data\\empty.txt",
+                                                   "data\\maps\\My Map+1.bin"}));
   EXPECT_EQ(scan.files[3].size, 5u);
   EXPECT_EQ(scan.files[3].nativePath, dir.Native("data/maps/My Map+1.bin"));
   EXPECT_EQ(scan.totalBytes, 10u + 5u + 1u);
@@ -70,7 +72,8 @@ TEST(ReleaseScanTest, ReportsEveryNameTheLauncherWouldMisread) {
   ScopedTempDir dir;
   WriteTestFile(dir.path(), " leading.txt", "x");
   WriteTestFile(dir.path(), "ok/drive:stream", "x");
-  WriteTestFile(dir.path(), "ok/back\\slash", "x");
+  // Written directly: the test helpers take '\\' for a separator.
+  std::ofstream(dir.Native("ok") + "/back\\slash") << "x";
   WriteTestFile(dir.path(), "ok/line\nbreak", "x");
   WriteTestFile(dir.path(), "ok/fine.txt", "x");
 

@@ -41,7 +41,8 @@ int RunServeCommand(const Arguments& args, CommandIo& io) {
     io.out << kUsage;
     return kExitOk;
   }
-  if (parsed.positionals.size() != 1) return UsageError(io, "serve", "give exactly one DIR", kUsage);
+  if (parsed.positionals.size() != 1)
+    return UsageError(io, "serve", "give exactly one DIR", kUsage);
   std::int32_t port = kDefaultPort;
   if (parsed.Has("--port") &&
       (!ParseInt32(parsed.Value("--port"), &port) || port < 0 || port > 65535)) {

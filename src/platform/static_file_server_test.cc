@@ -27,12 +27,13 @@ class StaticFileServerTest : public ::testing::Test {
     MakeSymlink(outside_.path(), root_.Native("linked"));
     MakeFolder(root_.path(), "folder");
     std::string error;
-    ASSERT_TRUE(server_.Start(root_.path(), "127.0.0.1", 0,
-                              [this](const ServedRequest& request) {
-                                std::lock_guard<std::mutex> lock(mutex_);
-                                log_.push_back(request);
-                              },
-                              &error))
+    ASSERT_TRUE(server_.Start(
+        root_.path(), "127.0.0.1", 0,
+        [this](const ServedRequest& request) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          log_.push_back(request);
+        },
+        &error))
         << error;
   }
 
@@ -78,9 +79,9 @@ TEST_F(StaticFileServerTest, ServesFilesByTheirEncodedPaths) {
 }
 
 TEST_F(StaticFileServerTest, ServesNothingOutsideTheFolder) {
-  for (const char* path : {"/", "/missing", "/folder", "/folder/", "/link.txt", "/linked/secret.txt",
-                           "/../secret.txt", "/%2e%2e/secret.txt", "/Game%20Data/../manifest.txt",
-                           "/./manifest.txt"}) {
+  for (const char* path :
+       {"/", "/missing", "/folder", "/folder/", "/link.txt", "/linked/secret.txt", "/../secret.txt",
+        "/%2e%2e/secret.txt", "/Game%20Data/../manifest.txt", "/./manifest.txt"}) {
     SCOPED_TRACE(path);
     const httplib::Result result = Get(path);
     ASSERT_TRUE(result);

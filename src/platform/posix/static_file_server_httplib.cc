@@ -89,15 +89,16 @@ std::string ContentTypeOf(std::string_view path) {
     const char* type;
   };
   static constexpr Type kTypes[] = {
-      {".txt", "text/plain"},   {".json", "application/json"}, {".png", "image/png"},
-      {".jpg", "image/jpeg"},   {".jpeg", "image/jpeg"},       {".html", "text/html"},
+      {".txt", "text/plain"}, {".json", "application/json"}, {".png", "image/png"},
+      {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},       {".html", "text/html"},
       {".ini", "text/plain"},
   };
   for (const Type& type : kTypes) {
     if (path.size() >= type.extension.size() &&
-        std::equal(type.extension.begin(), type.extension.end(),
-                   path.end() - static_cast<std::ptrdiff_t>(type.extension.size()),
-                   [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); })) {
+        std::equal(
+            type.extension.begin(), type.extension.end(),
+            path.end() - static_cast<std::ptrdiff_t>(type.extension.size()),
+            [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); })) {
       return type.type;
     }
   }
@@ -150,15 +151,15 @@ bool StaticFileServer::Start(const std::string& root, const std::string& bindAdd
       response.set_content("", type.c_str());
       return;
     }
-    response.set_content_provider(
-        static_cast<size_t>(size), type.c_str(),
-        [file](size_t offset, size_t length, httplib::DataSink& sink) {
-          char buffer[65536];
-          const ssize_t got = pread(file->get(), buffer, std::min(length, sizeof buffer),
-                                    static_cast<off_t>(offset));
-          if (got <= 0) return false;
-          return sink.write(buffer, static_cast<size_t>(got));
-        });
+    response.set_content_provider(static_cast<size_t>(size), type.c_str(),
+                                  [file](size_t offset, size_t length, httplib::DataSink& sink) {
+                                    char buffer[65536];
+                                    const ssize_t got =
+                                        pread(file->get(), buffer, std::min(length, sizeof buffer),
+                                              static_cast<off_t>(offset));
+                                    if (got <= 0) return false;
+                                    return sink.write(buffer, static_cast<size_t>(got));
+                                  });
   });
   if (log) {
     server.set_logger([log](const httplib::Request& request, const httplib::Response& response) {

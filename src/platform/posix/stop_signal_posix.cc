@@ -28,7 +28,9 @@ StopSignalWaiter::StopSignalWaiter() : saved_(std::make_unique<Saved>()) {
   pthread_sigmask(SIG_BLOCK, &set, &saved_->previousMask);
 }
 
-StopSignalWaiter::~StopSignalWaiter() { pthread_sigmask(SIG_SETMASK, &saved_->previousMask, nullptr); }
+StopSignalWaiter::~StopSignalWaiter() {
+  pthread_sigmask(SIG_SETMASK, &saved_->previousMask, nullptr);
+}
 
 void StopSignalWaiter::Wait() {
   const sigset_t set = StopSignals();
