@@ -7,11 +7,11 @@
 # containers) can only be read by a launcher built with the same values.
 
 # --- Encrypted game text files -------------------------------------------------
-set(MIREN_TEXT_KEY_1 "qeybmtc5ukh0w7xa" CACHE STRING "Key text of encrypted text files, version 1 (1 to 32 bytes)")
-set(MIREN_TEXT_KEY_2 "v3zgrlo8pmq1tbye" CACHE STRING "Key text of encrypted text files, version 2 (1 to 32 bytes)")
-set(MIREN_TEXT_KEY_3 "umvd$xgq@eayb!nhcozt#wik@rpsh!yj" CACHE STRING "Key text of encrypted text files, version 3 (1 to 32 bytes)")
-set(MIREN_TEXT_KEY_4 "ohrwe!tbqc#nmzyxu@gsplv^kdia*fwe" CACHE STRING "Key text of encrypted text files, version 4 (1 to 32 bytes)")
-set(MIREN_TEXT_KEY_5 "tycnuj@kolx#vabw!mdqe$rhpig@zfsn" CACHE STRING "Key text of encrypted text files, version 5 (1 to 32 bytes)")
+set(MIREN_TEXT_KEY_1 "qeybmtc5ukh0w7xa" CACHE STRING "Key text of encrypted text files, version 1 (16, 24 or 32 bytes)")
+set(MIREN_TEXT_KEY_2 "v3zgrlo8pmq1tbye" CACHE STRING "Key text of encrypted text files, version 2 (16, 24 or 32 bytes)")
+set(MIREN_TEXT_KEY_3 "umvd$xgq@eayb!nhcozt#wik@rpsh!yj" CACHE STRING "Key text of encrypted text files, version 3 (16, 24 or 32 bytes)")
+set(MIREN_TEXT_KEY_4 "ohrwe!tbqc#nmzyxu@gsplv^kdia*fwe" CACHE STRING "Key text of encrypted text files, version 4 (16, 24 or 32 bytes)")
+set(MIREN_TEXT_KEY_5 "tycnuj@kolx#vabw!mdqe$rhpig@zfsn" CACHE STRING "Key text of encrypted text files, version 5 (16, 24 or 32 bytes)")
 set(MIREN_VERSION5_KEY_MASK "0xA7" CACHE STRING "Version-5 key transform: each key byte b becomes (b XOR mask) + addend")
 set(MIREN_VERSION5_KEY_ADDEND "0x3D" CACHE STRING "Version-5 key transform: each key byte b becomes (b XOR mask) + addend")
 set(MIREN_KEY_DIGEST_PREFIX "MIRENFC1" CACHE STRING "8 ASCII bytes that begin the cipher's key digest")
@@ -46,9 +46,10 @@ function(miren_byte_setting out name)
 endfunction()
 
 foreach(version 1 2 3 4 5)
+  # The key text's length is also the cipher's key length.
   string(LENGTH "${MIREN_TEXT_KEY_${version}}" length)
-  if(length LESS 1 OR length GREATER 32)
-    message(FATAL_ERROR "MIREN_TEXT_KEY_${version} must be 1 to 32 bytes long")
+  if(NOT (length EQUAL 16 OR length EQUAL 24 OR length EQUAL 32))
+    message(FATAL_ERROR "MIREN_TEXT_KEY_${version} must be 16, 24 or 32 bytes long")
   endif()
   miren_cxx_string(MIREN_TEXT_KEY_${version}_LITERAL "${MIREN_TEXT_KEY_${version}}")
 endforeach()

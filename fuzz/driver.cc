@@ -91,8 +91,8 @@ std::string Mutate(const std::vector<std::string>& seeds, std::mt19937_64& rng) 
         break;
       default:  // overwrite with a 32-bit boundary value
         if (input.size() >= 4) {
-          static const std::uint32_t kValues[] = {0, 1, 0x7fffffff, 0x80000000, 0xffffffff,
-                                                  0xfffffff0, 10001, 65536};
+          static const std::uint32_t kValues[] = {0,          1,          0x7fffffff, 0x80000000,
+                                                  0xffffffff, 0xfffffff0, 10001,      65536};
           const std::uint32_t value = kValues[pick(std::size(kValues))];
           std::memcpy(&input[pick(input.size() - 3)], &value, 4);
         }
@@ -128,8 +128,7 @@ int main(int argc, char** argv) {
   for (const std::string& input : seeds) Run(input);
 
   std::mt19937_64 rng(seed);
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   std::uint64_t runs = 0;
   while (std::chrono::steady_clock::now() < deadline) {
     for (int i = 0; i < 64; ++i, ++runs) {

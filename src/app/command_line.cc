@@ -21,8 +21,7 @@ CommandLine ClassifyCommandLine(std::string_view rawTail) {
   } else if (StartsWithIgnoreCaseAscii(line, "/prune ")) {
     command.mode = LaunchMode::kPrune;
     command.argument = TrimmedPathArgument(line.substr(7));
-  } else if (StartsWithIgnoreCaseAscii(line, "/patchnow") &&
-             (line.size() == 9 || line[9] == ' ')) {
+  } else if (StartsWithIgnoreCaseAscii(line, "/patchnow") && (line.size() == 9 || line[9] == ' ')) {
     command.mode = LaunchMode::kPatchNow;
     command.argument = std::string(TrimSpace(line.substr(9)));
   } else if (StartsWithIgnoreCaseAscii(line, "/uishot ")) {

@@ -27,7 +27,8 @@ void RunPruneMode(std::string_view baseFolder, const std::string& manifestPath, 
 
   char header[128];
   std::snprintf(header, sizeof header, "result %d (manifest files %d, prune folders %d)", result,
-                static_cast<int>(manifest.files.size()), static_cast<int>(manifest.pruneList.size()));
+                static_cast<int>(manifest.files.size()),
+                static_cast<int>(manifest.pruneList.size()));
   std::vector<std::string> lines;
   lines.reserve(paths.size() + 1);
   lines.emplace_back(header);

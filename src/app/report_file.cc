@@ -13,8 +13,8 @@ bool WriteReportFile(std::string_view baseFolder, std::string_view name,
     text += line;
     text += "\r\n";
   }
-  return platform::WriteWholeFile(platform::NativePath(baseFolder, "launcher\\" + std::string(name)),
-                                  text);
+  return platform::WriteWholeFile(
+      platform::NativePath(baseFolder, "launcher\\" + std::string(name)), text);
 }
 
 }  // namespace miren

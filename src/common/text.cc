@@ -22,7 +22,8 @@ bool EqualsIgnoreCaseAscii(std::string_view a, std::string_view b) {
 }
 
 bool StartsWithIgnoreCaseAscii(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsIgnoreCaseAscii(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() &&
+         EqualsIgnoreCaseAscii(text.substr(0, prefix.size()), prefix);
 }
 
 bool IsSpaceAscii(char c) {

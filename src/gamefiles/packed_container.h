@@ -15,6 +15,9 @@ inline constexpr std::size_t kContainerHeaderSize = 16;
 // True when `bytes` (at least 4 of them) begin with "QZT1" or "QZT2".
 bool HasContainerMagic(const std::uint8_t* bytes, std::size_t size);
 
+// True when `path` names a folder (or a link to one).
+bool IsFolder(const std::string& path);
+
 // Reads a whole file and unpacks it when it is a container. On failure
 // `data` is left empty.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* data);

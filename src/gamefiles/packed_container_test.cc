@@ -152,6 +152,7 @@ TEST(PackedContainerTest, ReadWholeFileUnpacksOrPassesThrough) {
   testing::WriteTestFile(dir.path(), "packed.ini",
                          Compressed(text, static_cast<std::uint32_t>(text.size())));
   testing::WriteTestFile(dir.path(), "broken.ini", MakeContainer("QZT1", 99, text));
+  testing::MakeFolder(dir.path(), "folder.ini");
   struct Case {
     const char* file;
     bool ok;

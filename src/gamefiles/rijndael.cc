@@ -122,6 +122,25 @@ struct Shifts {
 
 Shifts ShiftsFor(int columns) { return columns == 8 ? Shifts{1, 3, 4} : Shifts{1, 2, 3}; }
 
+// Column indices of rows 1 to 3 after the row shifts, for one direction.
+struct Columns {
+  int row1[8], row2[8], row3[8];
+};
+
+Columns ShiftedColumns(int columns, bool inverse) {
+  const Shifts shift = ShiftsFor(columns);
+  const int s1 = inverse ? columns - shift.row1 : shift.row1;
+  const int s2 = inverse ? columns - shift.row2 : shift.row2;
+  const int s3 = inverse ? columns - shift.row3 : shift.row3;
+  Columns c{};
+  for (int j = 0; j < columns; ++j) {
+    c.row1[j] = (j + s1) % columns;
+    c.row2[j] = (j + s2) % columns;
+    c.row3[j] = (j + s3) % columns;
+  }
+  return c;
+}
+
 bool IsValidSize(int size) { return size == 16 || size == 24 || size == 32; }
 
 void Wipe(void* memory, std::size_t size) {
@@ -288,50 +307,43 @@ void CRijndael::DecryptBlock16(const std::uint8_t* in, std::uint8_t* out) const 
 void CRijndael::EncryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
   if (blockSize_ == 16) return EncryptBlock16(in, out);
   const int columns = blockSize_ / 4;
-  const Shifts shift = ShiftsFor(columns);
+  const Columns c = ShiftedColumns(columns, false);
   std::uint32_t s[8];
   std::uint32_t t[8];
   for (int j = 0; j < columns; ++j) s[j] = Load(in + 4 * j) ^ encryptKeys_[0][j];
   for (int r = 1; r < rounds_; ++r) {
     for (int j = 0; j < columns; ++j) {
-      t[j] = kTe0[s[j] >> 24] ^ kTe1[(s[(j + shift.row1) % columns] >> 16) & 0xff] ^
-             kTe2[(s[(j + shift.row2) % columns] >> 8) & 0xff] ^
-             kTe3[s[(j + shift.row3) % columns] & 0xff] ^ encryptKeys_[r][j];
+      t[j] = kTe0[s[j] >> 24] ^ kTe1[(s[c.row1[j]] >> 16) & 0xff] ^
+             kTe2[(s[c.row2[j]] >> 8) & 0xff] ^ kTe3[s[c.row3[j]] & 0xff] ^ encryptKeys_[r][j];
     }
     std::memcpy(s, t, sizeof s);
   }
   for (int j = 0; j < columns; ++j) {
-    Store(Word(kSbox[s[j] >> 24], kSbox[(s[(j + shift.row1) % columns] >> 16) & 0xff],
-               kSbox[(s[(j + shift.row2) % columns] >> 8) & 0xff],
-               kSbox[s[(j + shift.row3) % columns] & 0xff]) ^
+    Store(Word(kSbox[s[j] >> 24], kSbox[(s[c.row1[j]] >> 16) & 0xff],
+               kSbox[(s[c.row2[j]] >> 8) & 0xff], kSbox[s[c.row3[j]] & 0xff]) ^
               encryptKeys_[rounds_][j],
           out + 4 * j);
   }
 }
 
+// Row r moves right by its shift: column j takes row r from column j - shift.
 void CRijndael::DecryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
   if (blockSize_ == 16) return DecryptBlock16(in, out);
   const int columns = blockSize_ / 4;
-  const Shifts shift = ShiftsFor(columns);
-  // Row r moves right by its shift: column j takes row r from column j - shift.
-  const int back1 = columns - shift.row1;
-  const int back2 = columns - shift.row2;
-  const int back3 = columns - shift.row3;
+  const Columns c = ShiftedColumns(columns, true);
   std::uint32_t s[8];
   std::uint32_t t[8];
   for (int j = 0; j < columns; ++j) s[j] = Load(in + 4 * j) ^ decryptKeys_[0][j];
   for (int r = 1; r < rounds_; ++r) {
     for (int j = 0; j < columns; ++j) {
-      t[j] = kTd0[s[j] >> 24] ^ kTd1[(s[(j + back1) % columns] >> 16) & 0xff] ^
-             kTd2[(s[(j + back2) % columns] >> 8) & 0xff] ^ kTd3[s[(j + back3) % columns] & 0xff] ^
-             decryptKeys_[r][j];
+      t[j] = kTd0[s[j] >> 24] ^ kTd1[(s[c.row1[j]] >> 16) & 0xff] ^
+             kTd2[(s[c.row2[j]] >> 8) & 0xff] ^ kTd3[s[c.row3[j]] & 0xff] ^ decryptKeys_[r][j];
     }
     std::memcpy(s, t, sizeof s);
   }
   for (int j = 0; j < columns; ++j) {
-    Store(Word(kInverseSbox[s[j] >> 24], kInverseSbox[(s[(j + back1) % columns] >> 16) & 0xff],
-               kInverseSbox[(s[(j + back2) % columns] >> 8) & 0xff],
-               kInverseSbox[s[(j + back3) % columns] & 0xff]) ^
+    Store(Word(kInverseSbox[s[j] >> 24], kInverseSbox[(s[c.row1[j]] >> 16) & 0xff],
+               kInverseSbox[(s[c.row2[j]] >> 8) & 0xff], kInverseSbox[s[c.row3[j]] & 0xff]) ^
               decryptKeys_[rounds_][j],
           out + 4 * j);
   }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace miren {
 
@@ -55,6 +56,15 @@ class CRijndael {
 
   // Decrypts `n` bytes in place as one message from the initial chain.
   void DecryptBuffer(char* buffer, std::size_t n);
+
+  // SHA-256 of the digest prefix, the key and the settings: 32 bytes.
+  void KeyDigest(char* out) const;
+
+  // Whole files: a 32-byte KeyDigest header, then the file encrypted in
+  // 384-byte chunks from the initial chain, the last chunk padded. Decrypting
+  // checks the header and keeps the padding.
+  void EncryptFile(const std::string& inName, const std::string& outName);
+  void DecryptFile(const std::string& inName, const std::string& outName);
 
  private:
   void CheckInitialized() const;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace miren::platform {
@@ -58,11 +59,10 @@ bool WriteWholeFile(const std::string& path, const std::string& contents);
 bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* contents,
                   std::uint64_t* fileSize);
 
-// Replaces the file with `contents` so that a crash or a full disk never
-// leaves a half-written file: the text goes to a temporary file beside it,
-// which is then moved over the old one. An existing file keeps its
-// permissions; a symbolic link keeps pointing at the file it names, which is
-// the one replaced. False (and the old file untouched) on any failure.
-bool WriteFileAtomically(const std::string& path, const std::string& contents);
+// Replaces a file's contents in one step: the bytes go to a temporary file
+// beside it, which then takes the file's name, so a crash or a full disk
+// never leaves the old contents half overwritten. An existing file keeps its
+// permissions; a file its owner may not write is refused, as is a folder.
+bool ReplaceFileContents(const std::string& path, std::string_view contents);
 
 }  // namespace miren::platform

@@ -2,73 +2,117 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
-#include <string>
+#include <algorithm>
 
+#include "platform/paths.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace miren::platform {
 namespace {
 
-using miren::testing::ListTreeFiles;
-using miren::testing::ReadTestFile;
-using miren::testing::ScopedTempDir;
-using miren::testing::WriteTestFile;
+using testing::ScopedTempDir;
 
-TEST(WriteFileAtomicallyTest, ReplacesTheFileAndLeavesNoTemporaryBehind) {
+TEST(FilesTest, AttributesDescribeTheEntryItself) {
   ScopedTempDir dir;
-  WriteTestFile(dir.path(), "a.gameopt", "old text that is longer");
-  ASSERT_EQ(chmod(dir.Native("a.gameopt").c_str(), 0640), 0);
-  ASSERT_TRUE(WriteFileAtomically(dir.Native("a.gameopt"), std::string("new\0text", 8)));
-  EXPECT_EQ(ReadTestFile(dir.Native("a.gameopt")), std::string("new\0text", 8));
-  struct stat st;
-  ASSERT_EQ(stat(dir.Native("a.gameopt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(ListTreeFiles(dir.path()), std::vector<std::string>{"a.gameopt"});
-}
+  testing::WriteTestFile(dir.path(), "f.bin", "12345");
+  testing::MakeFolder(dir.path(), "sub");
+  testing::MakeSymlink(dir.Native("sub"), dir.Native("link"));
 
-TEST(WriteFileAtomicallyTest, CreatesANewFileAndReplacesTheTargetOfALink) {
-  ScopedTempDir dir;
-  ASSERT_TRUE(WriteFileAtomically(dir.Native("new.txt"), ""));
-  EXPECT_EQ(ReadTestFile(dir.Native("new.txt")), "");
+  // 2001-09-09 01:46:40.5 UTC = 1,000,000,000.5 s after the Unix epoch.
+  struct timeval times[2] = {{1000000000, 500000}, {1000000000, 500000}};
+  ASSERT_EQ(utimes(dir.Native("f.bin").c_str(), times), 0);
 
-  WriteTestFile(dir.path(), "real.txt", "before");
-  miren::testing::MakeSymlink(dir.Native("real.txt"), dir.Native("link.txt"));
-  ASSERT_TRUE(WriteFileAtomically(dir.Native("link.txt"), "after"));
-  EXPECT_EQ(ReadTestFile(dir.Native("real.txt")), "after");
   FileAttributes attributes;
-  ASSERT_TRUE(GetFileAttributes(dir.Native("link.txt"), &attributes));
+  ASSERT_TRUE(GetFileAttributes(dir.Native("f.bin"), &attributes));
+  EXPECT_EQ(attributes.size, 5u);
+  EXPECT_EQ(attributes.lastWriteTime, (1000000000ULL + 11644473600ULL) * 10000000ULL + 5000000ULL);
+  EXPECT_FALSE(attributes.isFolder);
+  EXPECT_FALSE(attributes.readOnly);
+  EXPECT_FALSE(attributes.isReparsePoint);
+
+  ASSERT_TRUE(GetFileAttributes(dir.Native("sub"), &attributes));
+  EXPECT_TRUE(attributes.isFolder);
+
+  ASSERT_TRUE(GetFileAttributes(dir.Native("link"), &attributes));
   EXPECT_TRUE(attributes.isReparsePoint);
+  EXPECT_FALSE(attributes.isFolder);
+
+  testing::SetReadOnly(dir.Native("f.bin"));
+  ASSERT_TRUE(GetFileAttributes(dir.Native("f.bin"), &attributes));
+  EXPECT_TRUE(attributes.readOnly);
+  ASSERT_TRUE(ClearReadOnly(dir.Native("f.bin")));
+  ASSERT_TRUE(GetFileAttributes(dir.Native("f.bin"), &attributes));
+  EXPECT_FALSE(attributes.readOnly);
+
+  EXPECT_FALSE(GetFileAttributes(dir.Native("missing"), &attributes));
 }
 
-TEST(WriteFileAtomicallyTest, FailureLeavesTheOldFileAndNoTemporary) {
+TEST(FilesTest, FolderOperations) {
   ScopedTempDir dir;
-  miren::testing::MakeFolder(dir.path(), "taken");
-  EXPECT_FALSE(WriteFileAtomically(dir.Native("taken"), "text"));  // a folder is in the way
-  EXPECT_FALSE(WriteFileAtomically(dir.Native("missing/file.txt"), "text"));
-  EXPECT_TRUE(ListTreeFiles(dir.path()).empty());
+  ASSERT_TRUE(CreateFolder(dir.Native("a")));
+  EXPECT_TRUE(CreateFolder(dir.Native("a")));  // already there
+  testing::WriteTestFile(dir.path(), "a/x", "x");
+  testing::WriteTestFile(dir.path(), "a/y", "y");
+  EXPECT_FALSE(CreateFolder(dir.Native("a/x")));  // a file is in the way
+
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(ListFolder(dir.Native("a"), &entries));
+  std::vector<std::string> names;
+  for (const FolderEntry& entry : entries) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"x", "y"}));
+  EXPECT_FALSE(ListFolder(dir.Native("missing"), &entries));
+
+  EXPECT_FALSE(RemoveFolder(dir.Native("a")));  // not empty
+  EXPECT_FALSE(DeleteFile(dir.Native("a")));    // a folder is never deleted as a file
+  EXPECT_TRUE(DeleteFile(dir.Native("a/x")));
+  EXPECT_TRUE(DeleteFile(dir.Native("a/y")));
+  EXPECT_FALSE(DeleteFile(dir.Native("a/y")));
+  EXPECT_TRUE(RemoveFolder(dir.Native("a")));
 }
 
-TEST(ReadFileHeadTest, ReadsAtMostTheLimitAndTellsTheWholeSize) {
+TEST(FilesTest, WholeFilesKeepEveryByte) {
   ScopedTempDir dir;
-  WriteTestFile(dir.path(), "f", "0123456789");
-  struct Case {
-    std::uint64_t limit;
-    const char* expected;
-  };
-  for (const Case& c :
-       {Case{4, "0123"}, Case{10, "0123456789"}, Case{100, "0123456789"}, Case{0, ""}}) {
-    SCOPED_TRACE(c.limit);
-    std::string contents;
-    std::uint64_t size = 0;
-    ASSERT_TRUE(ReadFileHead(dir.Native("f"), c.limit, &contents, &size));
-    EXPECT_EQ(contents, c.expected);
-    EXPECT_EQ(size, 10u);
-  }
-  std::string contents;
-  EXPECT_FALSE(ReadFileHead(dir.Native("none"), 10, &contents, nullptr));
-  EXPECT_FALSE(ReadFileHead(dir.path(), 10, &contents, nullptr));
+  const std::string bytes("a\r\nb\0c\n", 7);
+  ASSERT_TRUE(WriteWholeFile(dir.Native("f"), bytes));
+  std::string read;
+  ASSERT_TRUE(ReadWholeFile(dir.Native("f"), &read));
+  EXPECT_EQ(read, bytes);
+  EXPECT_FALSE(ReadWholeFile(dir.Native("missing"), &read));
+  EXPECT_FALSE(ReadWholeFile(dir.path(), &read));  // a folder
+  EXPECT_FALSE(WriteWholeFile(dir.Native("missing/f"), bytes));
+
+  ASSERT_TRUE(WriteWholeFile(dir.Native("g"), "new"));
+  ASSERT_TRUE(MoveFileReplacing(dir.Native("g"), dir.Native("f")));
+  ASSERT_TRUE(ReadWholeFile(dir.Native("f"), &read));
+  EXPECT_EQ(read, "new");
+}
+
+TEST(PathsTest, NativePathJoinsWithNativeSeparators) {
+  EXPECT_EQ(NativePath("/game/", "data\\sub\\a b.txt"), "/game/data/sub/a b.txt");
+  EXPECT_EQ(NativePath("", "launcher\\x.txt"), "launcher/x.txt");
+  EXPECT_EQ(ToNativeSeparators("a\\b/c"), "a/b/c");
+  const std::string longName(300, 'n');  // longer than any fixed path buffer
+  EXPECT_EQ(NativePath("/g/", longName + "\\f").size(), 3 + 300 + 2u);
+}
+
+TEST(PathsTest, ExecutableAndCurrentFolder) {
+  const std::string exe = ExecutablePath();
+  ASSERT_FALSE(exe.empty());
+  EXPECT_EQ(exe.front(), '/');
+  EXPECT_NE(exe.find("platform_tests"), std::string::npos);
+
+  const std::string before = GetCurrentFolder();
+  ScopedTempDir dir;
+  ASSERT_TRUE(SetCurrentFolder(dir.path()));
+  struct stat here, there;
+  ASSERT_EQ(stat(".", &here), 0);
+  ASSERT_EQ(stat(dir.path().c_str(), &there), 0);
+  EXPECT_EQ(here.st_ino, there.st_ino);
+  ASSERT_TRUE(SetCurrentFolder(before));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ struct FdCloser {
   }
 };
 
-bool WriteAll(int fd, const std::string& contents) {
+bool WriteAll(int fd, std::string_view contents) {
   size_t done = 0;
   while (done < contents.size()) {
     const ssize_t put = write(fd, contents.data() + done, contents.size() - done);
@@ -56,24 +56,10 @@ bool WriteAll(int fd, const std::string& contents) {
   return true;
 }
 
-// The file a write to `path` must replace: the target of a symbolic link,
-// so the link survives, otherwise the path itself.
-std::string ReplacementTarget(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
-  return resolved ? std::string(resolved.get()) : path;
-}
-
-// Creates a new, unique file beside `target`; the name is returned in `name`.
-int CreateSiblingTemporary(const std::string& target, std::string* name) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    *name = target + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
-    const int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -180,23 +166,40 @@ bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* con
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& contents) {
-  const std::string target = ReplacementTarget(path);
-  std::string temporary;
-  FdCloser file{CreateSiblingTemporary(target, &temporary)};
-  if (file.fd < 0) return false;
-  struct stat existing;
-  bool ok = WriteAll(file.fd, contents);
-  if (ok && stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    ok = fchmod(file.fd, existing.st_mode & 07777) == 0;
+bool ReplaceFileContents(const std::string& path, std::string_view contents) {
+  // A symbolic link stays a link: the file it points to is replaced.
+  std::string target = path;
+  struct stat st;
+  bool exists = lstat(path.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) return false;
+    target = resolved;
+    exists = stat(target.c_str(), &st) == 0;
   }
-  ok = ok && fsync(file.fd) == 0;
+  // Read-only is the owner's write bit, as everywhere in the system (not
+  // access(), which lets root write anything).
+  if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) return false;
+  const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
+
+  static std::atomic<unsigned> sequence{0};
+  const std::string temporary = target + "." + std::to_string(getpid()) + "-" +
+                                std::to_string(sequence.fetch_add(1)) + ".tmp";
+  FdCloser file{open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode)};
+  if (file.fd < 0) return false;
+  bool ok =
+      (!exists || fchmod(file.fd, mode) == 0) && WriteAll(file.fd, contents) && fsync(file.fd) == 0;
   const int fd = file.fd;
   file.fd = -1;
-  ok = (close(fd) == 0) && ok;
-  ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(temporary.c_str(), target.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  // Best effort: make the new name itself survive a power cut.
+  FdCloser folder{open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (folder.fd >= 0) fsync(folder.fd);
+  return true;
 }
 
 }  // namespace miren::platform

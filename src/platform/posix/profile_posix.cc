@@ -161,7 +161,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     text.append("[").append(section).append("]").append(eol);
     text.append(key).append("=").append(value).append(eol);
   }
-  return WriteFileAtomically(path, text);
+  return ReplaceFileContents(path, text);
 }
 
 }  // namespace miren::platform

@@ -1,0 +1,186 @@
+#include "gamefiles/ini_document.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+#include "common/build_settings.h"
+#include "common/text.h"
+#include "gamefiles/rijndael.h"
+#include "gamefiles/string_file.h"
+#include "platform/files.h"
+
+namespace miren {
+namespace {
+
+constexpr int kReaderBufferSize = 4096;
+constexpr int kWrittenVersion = 5;
+constexpr std::string_view kBlanks = " \t";
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// True when the file begins with a little-endian encryption version.
+bool BeginsWithVersion(const std::string& path) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return false;
+  unsigned char bytes[4];
+  if (std::fread(bytes, 1, sizeof bytes, file.get()) != sizeof bytes) return false;
+  const std::uint32_t version = std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
+                                (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24);
+  return version >= build_settings::kFirstTextFileVersion &&
+         version <= build_settings::kLastTextFileVersion;
+}
+
+std::string_view TrimBlanks(std::string_view text) { return TrimCharacters(text, kBlanks); }
+
+// The section name of a header line ("[name]" after trimming), or false.
+bool SectionName(std::string_view trimmed, std::string_view* name) {
+  if (trimmed.size() < 2 || trimmed.front() != '[' || trimmed.back() != ']') return false;
+  *name = trimmed.substr(1, trimmed.size() - 2);
+  return true;
+}
+
+// atol: leading white space, an optional sign, decimal digits up to the
+// first other byte; saturates at the ends of the 32-bit range.
+std::int32_t ParseLikeAtol(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size() && IsSpaceAscii(text[at])) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  std::int64_t value = 0;
+  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    value = std::min(value * 10 + (text[at] - '0'), kLimit);
+  }
+  if (negative) return static_cast<std::int32_t>(-value);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(value, kLimit - 1));
+}
+
+}  // namespace
+
+bool CIniDocument::Load(const std::string& path) {
+  path_ = path;
+  lines_.clear();
+  loaded_ = false;
+  encrypted_ = BeginsWithVersion(path);
+  CStringFile reader(kReaderBufferSize);
+  if (!reader.Open(path, encrypted_)) return false;
+  std::string line;
+  while (reader.GetNextLine(&line) != 0) lines_.push_back(line);
+  reader.Close();
+  loaded_ = true;
+  return true;
+}
+
+bool CIniDocument::SplitKeyValue(std::string_view line, std::string* key, std::string* value) {
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos || equals == 0) return false;
+  *key = std::string(TrimBlanks(line.substr(0, equals)));
+  *value = std::string(TrimBlanks(line.substr(equals + 1)));
+  return true;
+}
+
+int CIniDocument::FindKey(std::string_view section, std::string_view key, int* insertAt) const {
+  bool inSection = false;
+  int insertion = -1;
+  int found = -1;
+  std::string lineKey;
+  std::string lineValue;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const std::string_view trimmed = TrimBlanks(lines_[i]);
+    const int next = static_cast<int>(i) + 1;
+    std::string_view name;
+    if (SectionName(trimmed, &name)) {
+      if (inSection) break;  // the wanted section has ended
+      if (EqualsIgnoreCaseAscii(name, section)) {
+        inSection = true;
+        insertion = next;
+      }
+      continue;
+    }
+    if (!inSection) continue;
+    if (!trimmed.empty() && trimmed.front() != ';') insertion = next;
+    if (SplitKeyValue(lines_[i], &lineKey, &lineValue) && EqualsIgnoreCaseAscii(lineKey, key)) {
+      found = static_cast<int>(i);
+      break;
+    }
+  }
+  if (insertAt != nullptr) *insertAt = insertion;
+  return found;
+}
+
+std::string CIniDocument::GetString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue) const {
+  const int index = FindKey(section, key);
+  if (index < 0) return std::string(defaultValue);
+  std::string lineKey;
+  std::string value;
+  SplitKeyValue(lines_[static_cast<size_t>(index)], &lineKey, &value);
+  return value;
+}
+
+std::int32_t CIniDocument::GetInt(std::string_view section, std::string_view key,
+                                  std::int32_t defaultValue) const {
+  const std::string value = GetString(section, key, "");
+  return value.empty() ? defaultValue : ParseLikeAtol(value);
+}
+
+void CIniDocument::SetString(std::string_view section, std::string_view key,
+                             std::string_view value) {
+  int insertAt = -1;
+  const int index = FindKey(section, key, &insertAt);
+  if (index >= 0) {
+    std::string& line = lines_[static_cast<size_t>(index)];
+    line.resize(line.find('=') + 1);
+    line.push_back(' ');
+    line.append(value);
+    return;
+  }
+  std::string keyLine(key);
+  keyLine.append(" = ");
+  keyLine.append(value);
+  if (insertAt >= 0) {
+    lines_.insert(lines_.begin() + insertAt, std::move(keyLine));
+    return;
+  }
+  std::string header(1, '[');
+  header.append(section);
+  header.push_back(']');
+  lines_.push_back(std::move(header));
+  lines_.push_back(std::move(keyLine));
+  lines_.push_back(";");
+}
+
+void CIniDocument::SetInt(std::string_view section, std::string_view key, std::int32_t value) {
+  SetString(section, key, std::to_string(value));
+}
+
+bool CIniDocument::Save() {
+  if (!loaded_) return false;
+  std::string text;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (i != 0) text += "\r\n";
+    text += lines_[i];
+  }
+  if (!encrypted_) return platform::ReplaceFileContents(path_, text);
+
+  std::string file;
+  for (int i = 0; i < 4; ++i) file.push_back(static_cast<char>(kWrittenVersion >> (8 * i)));
+  // An empty text is the version alone: the cipher has no empty message.
+  if (!text.empty()) {
+    const std::string_view key = build_settings::kTextFileKeys[kWrittenVersion - 1];
+    const int keyLength = static_cast<int>(key.size());
+    CRijndael cipher;
+    cipher.SetKey(kWrittenVersion, key.data(), keyLength, nullptr, keyLength, 16,
+                  CRijndael::kModeEcb, CRijndael::kPadZeros);
+    std::string encrypted(cipher.PaddedLength(text.size()), '\0');
+    cipher.EncryptPadded(text.data(), encrypted.data(), text.size());
+    file += encrypted;
+  }
+  return platform::ReplaceFileContents(path_, file);
+}
+
+}  // namespace miren

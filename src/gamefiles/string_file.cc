@@ -1,0 +1,206 @@
+#include "gamefiles/string_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/build_settings.h"
+#include "gamefiles/packed_container.h"
+#include "platform/message_box.h"
+
+namespace miren {
+namespace {
+
+constexpr std::size_t kLongestFileName = 259;
+constexpr int kCipherBlockSize = 16;
+constexpr char kZeroChain[CRijndael::kMaxBlockSize] = {};
+
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+std::size_t RoundUpToBlock(int size) {
+  return static_cast<std::size_t>((size + kCipherBlockSize - 1) / kCipherBlockSize *
+                                  kCipherBlockSize);
+}
+
+}  // namespace
+
+// A buffer of fewer than 2 bytes could not hold one byte and its terminator.
+CStringFile::CStringFile(int bufferSize)
+    : bufferSize_(std::max(bufferSize, 2)),
+      bytesInBuffer_(bufferSize_),
+      buffer_(RoundUpToBlock(bufferSize_)),
+      lineBuffer_(static_cast<std::size_t>(bufferSize_)) {}
+
+CStringFile::~CStringFile() { Close(); }
+
+bool CStringFile::Open(const std::string& path, bool encrypted) {
+  Close();
+  if (IsFolder(path)) return false;
+  file_.reset(std::fopen(path.c_str(), "rb"));
+  if (!file_) return false;
+  std::uint8_t magic[4];
+  const std::size_t probed = std::fread(magic, 1, sizeof magic, file_.get());
+  if (HasContainerMagic(magic, probed)) {
+    file_.reset();
+    if (!ReadWholeFile(path, &unpacked_)) return false;
+    memoryMode_ = true;
+    memoryPosition_ = 0;
+  } else if (std::fseek(file_.get(), 0, SEEK_SET) != 0) {
+    file_.reset();
+    return false;
+  }
+  encrypted_ = encrypted;
+  fileName_ = path.substr(0, kLongestFileName);
+  if (!encrypted) return true;
+
+  std::uint8_t versionBytes[4];
+  const std::size_t got = ReadSource(reinterpret_cast<char*>(versionBytes), sizeof versionBytes);
+  const std::int32_t version = static_cast<std::int32_t>(
+      std::uint32_t{versionBytes[0]} | (std::uint32_t{versionBytes[1]} << 8) |
+      (std::uint32_t{versionBytes[2]} << 16) | (std::uint32_t{versionBytes[3]} << 24));
+  if (got != sizeof versionBytes || version < build_settings::kFirstTextFileVersion ||
+      version > build_settings::kLastTextFileVersion) {
+    SeekSource(0);
+    return false;
+  }
+  version_ = version;
+  const std::string_view key = build_settings::kTextFileKeys[version - 1];
+  const int keyLength = static_cast<int>(key.size());
+  cipher_.SetKey(version, key.data(), keyLength, kZeroChain, keyLength, kCipherBlockSize,
+                 CRijndael::kModeEcb, CRijndael::kPadZeros);
+  return true;
+}
+
+void CStringFile::Close() {
+  file_.reset();
+  unpacked_.clear();
+  unpacked_.shrink_to_fit();
+  memoryMode_ = false;
+  memoryPosition_ = 0;
+  lineCounter_ = 0;
+  bufferPosition_ = 0;
+  encrypted_ = false;
+  version_ = -1;
+}
+
+void CStringFile::Rewind() {
+  lineCounter_ = 0;
+  bufferPosition_ = 0;
+  // An encrypted source starts its text after the version bytes.
+  SeekSource(encrypted_ && version_ > 0 ? 4 : 0);
+}
+
+std::size_t CStringFile::ReadSource(char* out, std::size_t count) {
+  if (memoryMode_) {
+    const std::uint64_t left =
+        memoryPosition_ < unpacked_.size() ? unpacked_.size() - memoryPosition_ : 0;
+    const std::size_t copied = static_cast<std::size_t>(std::min<std::uint64_t>(count, left));
+    if (copied != 0) std::memcpy(out, unpacked_.data() + memoryPosition_, copied);
+    memoryPosition_ += copied;
+    return copied;
+  }
+  if (!file_) return 0;
+  return std::fread(out, 1, count, file_.get());
+}
+
+void CStringFile::SeekSource(std::size_t position) {
+  if (memoryMode_) {
+    memoryPosition_ = position;
+  } else if (file_) {
+    std::fseek(file_.get(), static_cast<long>(position), SEEK_SET);
+  }
+}
+
+void CStringFile::Refill() {
+  const std::size_t wanted =
+      encrypted_ ? RoundUpToBlock(bufferSize_) : static_cast<std::size_t>(bufferSize_);
+  const std::size_t got = ReadSource(buffer_.data(), wanted);
+  if (encrypted_ && got != 0) {
+    // A truncated last block decrypts to noise either way; clearing its tail
+    // keeps that noise the same from run to run.
+    std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(got),
+              buffer_.begin() + static_cast<std::ptrdiff_t>(wanted), '\0');
+    cipher_.DecryptBuffer(buffer_.data(), wanted);
+  }
+  bytesInBuffer_ = static_cast<int>(got);
+  bufferPosition_ = 0;
+  lastBuffer_ = got < wanted;
+}
+
+void CStringFile::WarnLineTooLong(int size) const {
+  char text[260];
+  std::snprintf(text, sizeof text,
+                "CStringFile::m_pBuffer Not enough. File:%s, Line:%u(Over Char Number:%d)",
+                fileName_.c_str(), lineCounter_, size);
+  platform::ShowMessageBox(
+      {text, "Warning !", platform::MessageBoxButtons::kOk, platform::MessageBoxIcon::kWarning});
+}
+
+std::uint32_t CStringFile::ReadLine(char* out, int size) {
+  if (!IsOpen() || size < 2) return 0;
+  // An encrypted file whose version was refused has no key to read with.
+  if (encrypted_ && version_ < 0) return 0;
+  out[0] = '\0';
+  int count = 0;
+  const auto available = [this] {
+    return bufferPosition_ < static_cast<std::uint32_t>(bytesInBuffer_);
+  };
+  for (;;) {
+    if (lineCounter_ == 0 || !available()) {
+      Refill();
+      if (bytesInBuffer_ == 0) {
+        if (count == 0) {
+          lineCounter_ = 0;
+          return 0;
+        }
+        out[count] = '\0';
+        // A delivered line always has a non-zero number.
+        if (lineCounter_ == 0) lineCounter_ = 1;
+        return lineCounter_;
+      }
+    }
+    while (available()) {
+      if (count + 1 == size) {
+        ++lineCounter_;
+        WarnLineTooLong(size);
+        out[count] = '\0';
+        return lineCounter_;  // the byte that did not fit starts the next line
+      }
+      const char c = buffer_[bufferPosition_];
+      if (!IsLineBreak(c)) {
+        out[count++] = c;
+      } else {
+        if (bufferPosition_ + 1 < static_cast<std::uint32_t>(bytesInBuffer_) &&
+            IsLineBreak(buffer_[bufferPosition_ + 1])) {
+          // Two break bytes are one line break; before any text, an empty line.
+          if (out[0] == '\0') ++lineCounter_;
+          ++bufferPosition_;
+        }
+        if (out[0] != '\0') {
+          out[count] = '\0';
+          return ++lineCounter_;  // the next call starts on the break byte
+        }
+      }
+      ++bufferPosition_;
+    }
+    if (lastBuffer_) {
+      if (count == 0) {
+        lineCounter_ = 0;
+        return 0;
+      }
+      out[count] = '\0';
+      if (lineCounter_ == 0) lineCounter_ = 1;
+      return lineCounter_;
+    }
+  }
+}
+
+std::uint32_t CStringFile::GetNextLine(std::string* text) {
+  text->clear();
+  const std::uint32_t line = ReadLine(lineBuffer_.data(), bufferSize_);
+  if (line != 0) text->assign(lineBuffer_.data(), std::strlen(lineBuffer_.data()));
+  return line;
+}
+
+std::uint32_t CStringFile::SkipLine() { return ReadLine(lineBuffer_.data(), bufferSize_); }
+
+}  // namespace miren

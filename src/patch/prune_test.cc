@@ -1,0 +1,213 @@
+#include "patch/prune.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
+
+namespace miren {
+namespace {
+
+using testing::ListTreeFiles;
+using testing::MakeFolder;
+using testing::MakeSymlink;
+using testing::PathExists;
+using testing::ScopedTempDir;
+using testing::SetReadOnly;
+using testing::WriteTestFile;
+
+// A manifest that lists `listed` plus enough filler entries to pass the
+// safety threshold (or to stay one short of it).
+PatchManifest MakeManifest(const std::vector<std::string>& listed, size_t total,
+                           std::vector<std::string> prune, std::vector<std::string> remove = {}) {
+  PatchManifest manifest;
+  manifest.version = 1;
+  for (const std::string& path : listed) manifest.files.push_back({path, std::string(32, '0'), 0});
+  while (manifest.files.size() < total) {
+    manifest.files.push_back(
+        {"filler\\f" + std::to_string(manifest.files.size()), std::string(32, '0'), 0});
+  }
+  manifest.pruneList = std::move(prune);
+  manifest.removeList = std::move(remove);
+  return manifest;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> paths) {
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+class PruneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteTestFile(dir_.path(), "data/a.bin", "a");
+    WriteTestFile(dir_.path(), "data/b.bin", "b");
+    WriteTestFile(dir_.path(), "data/old/c.bin", "c");
+    WriteTestFile(dir_.path(), "data/logs/x.txt", "x");
+  }
+
+  ScopedTempDir dir_;
+  std::vector<std::string> list_;
+};
+
+TEST_F(PruneTest, DeletesUnlistedFilesAndEmptiedSubFolders) {
+  const PatchManifest manifest = MakeManifest({"data\\a.bin"}, 1000, {"data"});
+  EXPECT_EQ(PruneStaleFiles(dir_.path(), manifest, false, &list_), 2);
+  EXPECT_EQ(Sorted(list_), (std::vector<std::string>{"data\\b.bin", "data\\old\\c.bin"}));
+  EXPECT_EQ(ListTreeFiles(dir_.path()),
+            (std::vector<std::string>{"data\\a.bin", "data\\logs\\x.txt"}));
+  EXPECT_FALSE(PathExists(dir_.Native("data/old")));
+  EXPECT_TRUE(PathExists(dir_.Native("data")));  // the prune folder itself stays
+}
+
+TEST_F(PruneTest, DryRunListsTheSameAndDeletesNothing) {
+  const PatchManifest manifest = MakeManifest({"data\\a.bin"}, 1000, {"data"});
+  const std::vector<std::string> before = ListTreeFiles(dir_.path());
+  EXPECT_EQ(PruneStaleFiles(dir_.path(), manifest, true, &list_), 2);
+  EXPECT_EQ(Sorted(list_), (std::vector<std::string>{"data\\b.bin", "data\\old\\c.bin"}));
+  EXPECT_EQ(ListTreeFiles(dir_.path()), before);
+  EXPECT_TRUE(PathExists(dir_.Native("data/old")));
+}
+
+TEST_F(PruneTest, RefusesSmallManifests) {
+  list_.push_back("left over from a previous call");
+  EXPECT_EQ(
+      PruneStaleFiles(dir_.path(), MakeManifest({"data\\a.bin"}, 999, {"data"}), false, &list_), 0);
+  EXPECT_TRUE(list_.empty());
+  EXPECT_EQ(ListTreeFiles(dir_.path()).size(), 4u);
+  EXPECT_EQ(PruneStaleFiles(dir_.path(), MakeManifest({"data\\a.bin"}, 999, {}, {"data\\b.bin"}),
+                            true, &list_),
+            0);
+}
+
+TEST_F(PruneTest, ListedPathsCompareWithoutCase) {
+  const PatchManifest manifest = MakeManifest({"DATA\\A.BIN", "Data\\B.bin"}, 1000, {"data"});
+  EXPECT_EQ(PruneStaleFiles(dir_.path(), manifest, false, &list_), 1);
+  EXPECT_EQ(list_, std::vector<std::string>{"data\\old\\c.bin"});
+  EXPECT_TRUE(PathExists(dir_.Native("data/a.bin")));
+  EXPECT_TRUE(PathExists(dir_.Native("data/b.bin")));
+}
+
+TEST_F(PruneTest, ProtectedFilesStay) {
+  const std::vector<std::string> kept = {
+      "data/x.INI",
+      "data/y.Log",
+      "data/z.dmp",
+      "data/w.part",
+      "data/v.old",
+      "data/screenshot001.jpg",
+      "data/Screenshots/s.png",
+      "data/launcher/state.txt",
+      "data/deep/LOGS/l.txt",
+  };
+  for (const std::string& path : kept) WriteTestFile(dir_.path(), path, "k");
+  const PatchManifest manifest = MakeManifest({"data\\a.bin"}, 1000, {"data"});
+  PruneStaleFiles(dir_.path(), manifest, false, &list_);
+  for (const std::string& path : kept) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(PathExists(dir_.Native(path)));
+  }
+  EXPECT_EQ(Sorted(list_), (std::vector<std::string>{"data\\b.bin", "data\\old\\c.bin"}));
+}
+
+TEST_F(PruneTest, PathsLongerThanTheOldWindowsLimit) {
+  const std::string deep = "data/" + std::string(120, 'a') + "/" + std::string(120, 'b') + "/" +
+                           std::string(100, 'c') + ".bin";
+  WriteTestFile(dir_.path(), deep, "d");
+  const PatchManifest manifest = MakeManifest({"data\\a.bin", "data\\b.bin"}, 1000, {"data"});
+  PruneStaleFiles(dir_.path(), manifest, false, &list_);
+  std::string expected = deep;
+  std::replace(expected.begin(), expected.end(), '/', '\\');
+  EXPECT_EQ(Sorted(list_), (std::vector<std::string>{expected, "data\\old\\c.bin"}));
+  EXPECT_FALSE(PathExists(dir_.Native("data/" + std::string(120, 'a'))));
+}
+
+TEST_F(PruneTest, ReadOnlyStaleFileIsDeleted) {
+  SetReadOnly(dir_.Native("data/b.bin"));
+  const PatchManifest manifest = MakeManifest({"data\\a.bin"}, 1000, {"data"});
+  PruneStaleFiles(dir_.path(), manifest, false, &list_);
+  EXPECT_FALSE(PathExists(dir_.Native("data/b.bin")));
+}
+
+TEST_F(PruneTest, SymbolicLinksAreNeitherFollowedNorRemoved) {
+  ScopedTempDir outside;
+  WriteTestFile(outside.path(), "precious.txt", "p");
+  MakeSymlink(outside.path(), dir_.Native("data/linked_folder"));
+  MakeSymlink(outside.Native("precious.txt"), dir_.Native("data/linked_file"));
+  MakeFolder(dir_.path(), "data/holder");
+  MakeSymlink(outside.path(), dir_.Native("data/holder/link"));
+  // A prune folder or remove entry reached through a link is skipped whole.
+  MakeSymlink(outside.path(), dir_.Native("via"));
+
+  const PatchManifest manifest = MakeManifest({"data\\a.bin"}, 1000, {"data", "via"},
+                                              {"via\\precious.txt", "data\\linked_file"});
+  PruneStaleFiles(dir_.path(), manifest, false, &list_);
+  EXPECT_TRUE(PathExists(outside.Native("precious.txt")));
+  EXPECT_TRUE(PathExists(dir_.Native("data/linked_folder")));
+  EXPECT_TRUE(PathExists(dir_.Native("data/linked_file")));
+  EXPECT_TRUE(PathExists(dir_.Native("data/holder/link")));  // its folder is not empty
+  EXPECT_EQ(Sorted(list_), (std::vector<std::string>{"data\\b.bin", "data\\old\\c.bin"}));
+}
+
+TEST_F(PruneTest, RemoveEntries) {
+  WriteTestFile(dir_.path(), "old/stale.bin", "s");
+  WriteTestFile(dir_.path(), "old/settings.ini", "s");
+  WriteTestFile(dir_.path(), "keep/listed.bin", "l");
+  SetReadOnly(dir_.Native("old/stale.bin"));
+  const PatchManifest manifest = MakeManifest(
+      {"keep\\listed.bin"}, 1000, {},
+      {"old\\stale.bin", "old\\settings.ini", "KEEP\\LISTED.BIN", "old", "missing.bin"});
+  EXPECT_EQ(PruneStaleFiles(dir_.path(), manifest, false, &list_), 1);
+  EXPECT_EQ(list_, std::vector<std::string>{"old\\stale.bin"});
+  EXPECT_FALSE(PathExists(dir_.Native("old/stale.bin")));
+  EXPECT_TRUE(PathExists(dir_.Native("old/settings.ini")));
+  EXPECT_TRUE(PathExists(dir_.Native("keep/listed.bin")));
+  EXPECT_TRUE(PathExists(dir_.Native("old")));
+}
+
+TEST_F(PruneTest, MissingPruneFolderIsNotAnError) {
+  const PatchManifest manifest = MakeManifest({}, 1000, {"nowhere", "data"});
+  // Everything but data\logs\x.txt is stale.
+  EXPECT_EQ(PruneStaleFiles(dir_.path(), manifest, true, &list_), 3);
+}
+
+TEST(IsProtectedPathTest, Table) {
+  struct Case {
+    const char* path;
+    bool isProtected;
+  };
+  const Case cases[] = {
+      {"logs\\a.txt", true},
+      {"a\\Logs\\b.txt", true},
+      {"catalogs\\a.txt", false},
+      {"logsx\\a.txt", false},
+      {"screenshot.png", true},
+      {"a\\ScreenShot7\\b", true},
+      {"myscreenshot.png", false},
+      {"launcher\\x", true},
+      {"a\\LAUNCHER\\b", true},
+      {"launcher.exe", false},
+      {"x.ini", true},
+      {"x.INI", true},
+      {"x.ini.bak", false},
+      {"x.log", true},
+      {"x.dmp", true},
+      {"x.part", true},
+      {"x.old", true},
+      {"x.older", false},
+      {"dir.ini\\file", false},
+      {"noext", false},
+      {"data\\a.bin", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(IsProtectedPath(c.path), c.isProtected);
+  }
+}
+
+}  // namespace
+}  // namespace miren

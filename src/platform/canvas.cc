@@ -1,0 +1,85 @@
+#include "platform/canvas.h"
+
+namespace miren::platform {
+
+Brush Brush::Solid(Argb color) {
+  Brush b;
+  b.kind_ = Kind::kSolid;
+  b.color1_ = color;
+  return b;
+}
+
+Brush Brush::LinearGradient(PointF start, PointF end, Argb from, Argb to) {
+  Brush b;
+  b.kind_ = Kind::kLinearGradient;
+  b.start_ = start;
+  b.end_ = end;
+  b.color1_ = from;
+  b.color2_ = to;
+  return b;
+}
+
+Brush Brush::RadialGradient(const RectF& ellipse, Argb centre, Argb edge) {
+  Brush b;
+  b.kind_ = Kind::kRadialGradient;
+  b.ellipse_ = ellipse;
+  b.color1_ = centre;
+  b.color2_ = edge;
+  return b;
+}
+
+void Canvas::FillRectangle(const Brush& brush, const RectF& rect) {
+  Path path;
+  path.AddRectangle(rect);
+  FillPath(brush, path);
+}
+
+void Canvas::FillEllipse(const Brush& brush, const RectF& bounds) {
+  Path path;
+  path.AddEllipse(bounds);
+  FillPath(brush, path);
+}
+
+void Canvas::FillPolygon(const Brush& brush, std::span<const PointF> points) {
+  Path path;
+  path.AddPolygon(points);
+  FillPath(brush, path);
+}
+
+void Canvas::DrawRectangle(const Pen& pen, const RectF& rect) {
+  Path path;
+  path.AddRectangle(rect);
+  DrawPath(pen, path);
+}
+
+void Canvas::DrawEllipse(const Pen& pen, const RectF& bounds) {
+  Path path;
+  path.AddEllipse(bounds);
+  DrawPath(pen, path);
+}
+
+void Canvas::DrawLine(const Pen& pen, PointF from, PointF to) {
+  Path path;
+  path.AddLine(from, to);
+  DrawPath(pen, path);
+}
+
+void Canvas::DrawBitmap(const Bitmap& bitmap, const RectF& destination) {
+  DrawBitmap(bitmap, destination,
+             RectF{0, 0, static_cast<float>(bitmap.width()), static_cast<float>(bitmap.height())});
+}
+
+Bitmap ScaleBitmap(const Bitmap& source, int width, int height, PixelFormat format) {
+  Bitmap result(width, height, format);
+  if (result.empty() || source.empty()) return Bitmap();
+  std::unique_ptr<Canvas> canvas = CreateBitmapCanvas(&result);
+  if (!canvas) return Bitmap();
+  canvas->SetInterpolationMode(InterpolationMode::kHighQualityBicubic);
+  canvas->SetPixelOffsetMode(PixelOffsetMode::kHalf);
+  canvas->DrawBitmap(source, RectF{0, 0, static_cast<float>(width), static_cast<float>(height)});
+  canvas->Flush();
+  if (canvas->lastStatus() != CanvasStatus::kOk) return Bitmap();
+  return result;
+}
+
+}  // namespace miren::platform

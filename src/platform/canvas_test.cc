@@ -1,0 +1,377 @@
+#include "platform/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/utf8.h"
+#include "platform/icon_glyphs.h"
+
+namespace miren::platform {
+namespace {
+
+// The smallest rectangle holding every pixel with alpha above `threshold`;
+// width 0 when there is none.
+struct Extent {
+  int left = 0, top = 0, right = -1, bottom = -1;
+  int width() const { return right - left + 1; }
+};
+
+Extent InkExtent(const Bitmap& b, int threshold = 0) {
+  Extent e{b.width(), b.height(), -1, -1};
+  for (int y = 0; y < b.height(); ++y) {
+    for (int x = 0; x < b.width(); ++x) {
+      if (AlphaOf(b.GetPixel(x, y)) > threshold) {
+        e.left = std::min(e.left, x);
+        e.top = std::min(e.top, y);
+        e.right = std::max(e.right, x);
+        e.bottom = std::max(e.bottom, y);
+      }
+    }
+  }
+  if (e.right < 0) return Extent{};
+  return e;
+}
+
+struct Drawn {
+  Bitmap bitmap;
+  std::unique_ptr<Canvas> canvas;
+};
+
+Drawn MakeCanvas(int w, int h, PixelFormat format = PixelFormat::kPremultipliedArgb) {
+  Drawn d;
+  d.bitmap = Bitmap(w, h, format);
+  d.canvas = CreateBitmapCanvas(&d.bitmap);
+  d.canvas->SetSmoothingMode(SmoothingMode::kAntiAlias);
+  d.canvas->SetPixelOffsetMode(PixelOffsetMode::kHalf);
+  return d;
+}
+
+TEST(CanvasTest, SolidRectangleCoversExactlyItsPixels) {
+  for (PixelFormat format : {PixelFormat::kArgb, PixelFormat::kPremultipliedArgb}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    Drawn d = MakeCanvas(10, 10, format);
+    d.canvas->FillRectangle(Brush::Solid(0x80FF0000), RectF{2, 3, 4, 5});
+    d.canvas->Flush();
+    Argb inside = d.bitmap.GetPixel(2, 3);
+    EXPECT_EQ(AlphaOf(inside), 0x80);
+    EXPECT_NEAR(RedOf(inside), 0xFF, 1);
+    EXPECT_EQ(d.bitmap.GetPixel(5, 7), inside);
+    EXPECT_EQ(d.bitmap.GetPixel(1, 3), 0u);
+    EXPECT_EQ(d.bitmap.GetPixel(6, 3), 0u);
+    EXPECT_EQ(d.bitmap.GetPixel(2, 8), 0u);
+  }
+}
+
+TEST(CanvasTest, WholeCoordinatePixelOffsetShiftsByHalfAPixel) {
+  Drawn d = MakeCanvas(8, 8);
+  d.canvas->SetPixelOffsetMode(PixelOffsetMode::kNone);
+  d.canvas->SetSmoothingMode(SmoothingMode::kNone);
+  d.canvas->FillRectangle(Brush::Solid(0xFF00FF00), RectF{2, 2, 3, 3});
+  d.canvas->Flush();
+  EXPECT_EQ(InkExtent(d.bitmap).width(), 3);
+}
+
+TEST(CanvasTest, LinearGradientRunsBetweenItsPointsAndPadsBeyond) {
+  Drawn d = MakeCanvas(100, 4);
+  d.canvas->FillRectangle(Brush::LinearGradient({20, 0}, {80, 0}, 0xFF000000, 0xFFFFFFFF),
+                          RectF{0, 0, 100, 4});
+  d.canvas->Flush();
+  EXPECT_EQ(d.bitmap.GetPixel(5, 1), 0xFF000000u);
+  EXPECT_EQ(d.bitmap.GetPixel(95, 1), 0xFFFFFFFFu);
+  EXPECT_NEAR(RedOf(d.bitmap.GetPixel(50, 1)), 0x80, 6);
+}
+
+TEST(CanvasTest, RadialGradientIsBrightAtCentreAndEmptyOutsideTheEllipse) {
+  Drawn d = MakeCanvas(60, 40);
+  RectF ellipse{0, 0, 60, 40};
+  d.canvas->FillRectangle(Brush::RadialGradient(ellipse, 0xFFFFFFFF, 0x00FFFFFF), ellipse);
+  d.canvas->Flush();
+  EXPECT_GT(AlphaOf(d.bitmap.GetPixel(30, 20)), 0xF0);
+  EXPECT_LT(AlphaOf(d.bitmap.GetPixel(55, 20)), 0x40);
+  EXPECT_EQ(AlphaOf(d.bitmap.GetPixel(1, 1)), 0);  // a corner, outside the ellipse
+}
+
+TEST(CanvasTest, EllipticalArcsFollowTrueAngles) {
+  // A quarter arc of a wide ellipse from 0 to 90 degrees closed through the
+  // centre covers the lower right quadrant only.
+  Drawn d = MakeCanvas(80, 40);
+  Path path;
+  path.AddLine({40, 20}, {80, 20});
+  path.AddArc(RectF{0, 0, 80, 40}, 0, 90);
+  path.CloseFigure();
+  d.canvas->FillPath(Brush::Solid(0xFF0000FF), path);
+  d.canvas->Flush();
+  EXPECT_GT(AlphaOf(d.bitmap.GetPixel(55, 26)), 0);
+  EXPECT_EQ(AlphaOf(d.bitmap.GetPixel(25, 26)), 0);
+  EXPECT_EQ(AlphaOf(d.bitmap.GetPixel(55, 14)), 0);
+}
+
+TEST(CanvasTest, ArcSweepDirectionAndFullTurns) {
+  auto fill = [](auto addFigure) {
+    Drawn d = MakeCanvas(40, 40);
+    Path path;
+    addFigure(path);
+    d.canvas->FillPath(Brush::Solid(0xFFFFFFFF), path);
+    d.canvas->Flush();
+    return d.bitmap;
+  };
+  const RectF bounds{5, 5, 30, 30};
+  Bitmap ellipse = fill([&](Path& p) { p.AddEllipse(bounds); });
+  Bitmap backwards = fill([&](Path& p) { p.AddArc(bounds, 90, -360); });
+  EXPECT_TRUE(std::equal(ellipse.data(), ellipse.data() + 1600, backwards.data()));
+  // Counter-clockwise from 0 to -90 degrees closed through the centre: the
+  // upper right quadrant.
+  Bitmap quarter = fill([&](Path& p) {
+    p.AddLine({20, 20}, {35, 20});
+    p.AddArc(bounds, 0, -90);
+    p.CloseFigure();
+  });
+  EXPECT_GT(AlphaOf(quarter.GetPixel(28, 12)), 0);
+  EXPECT_EQ(AlphaOf(quarter.GetPixel(28, 28)), 0);
+  EXPECT_EQ(AlphaOf(quarter.GetPixel(12, 12)), 0);
+}
+
+TEST(CanvasTest, ClipLimitsDrawingUntilRemoved) {
+  Drawn d = MakeCanvas(20, 20);
+  Path clip;
+  clip.AddRectangle(RectF{0, 0, 10, 20});
+  d.canvas->SetClip(clip);
+  d.canvas->FillRectangle(Brush::Solid(0xFFFF0000), RectF{0, 0, 20, 10});
+  d.canvas->ResetClip();
+  d.canvas->FillRectangle(Brush::Solid(0xFF0000FF), RectF{0, 10, 20, 10});
+  d.canvas->Flush();
+  EXPECT_EQ(d.bitmap.GetPixel(5, 5), 0xFFFF0000u);
+  EXPECT_EQ(d.bitmap.GetPixel(15, 5), 0u);
+  EXPECT_EQ(d.bitmap.GetPixel(15, 15), 0xFF0000FFu);
+}
+
+TEST(CanvasTest, PenOutlineStaysOnTheEdge) {
+  Drawn d = MakeCanvas(20, 20);
+  d.canvas->DrawRectangle(Pen{0xFFFFFFFF, 2}, RectF{4, 4, 12, 12});
+  d.canvas->Flush();
+  EXPECT_EQ(AlphaOf(d.bitmap.GetPixel(4, 10)), 0xFF);
+  EXPECT_EQ(AlphaOf(d.bitmap.GetPixel(10, 10)), 0);
+  EXPECT_EQ(AlphaOf(d.bitmap.GetPixel(1, 10)), 0);
+}
+
+Bitmap Checker2x2() {
+  Bitmap b(2, 2, PixelFormat::kArgb);
+  b.SetPixel(0, 0, 0xFFFF0000);
+  b.SetPixel(1, 0, 0xFF00FF00);
+  b.SetPixel(0, 1, 0xFF0000FF);
+  b.SetPixel(1, 1, 0xFFFFFFFF);
+  return b;
+}
+
+TEST(CanvasTest, BitmapDrawingScalesCutsAndMirrors) {
+  Bitmap source = Checker2x2();
+  struct Case {
+    const char* name;
+    RectF src;
+    bool mirror;
+    Argb topLeft, topRight;
+  } cases[] = {
+      {"whole", {0, 0, 2, 2}, false, 0xFFFF0000, 0xFF00FF00},
+      {"mirrored", {0, 0, 2, 2}, true, 0xFF00FF00, 0xFFFF0000},
+      {"right column", {1, 0, 1, 2}, false, 0xFF00FF00, 0xFF00FF00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drawn d = MakeCanvas(20, 20);
+    d.canvas->SetInterpolationMode(InterpolationMode::kNearestNeighbor);
+    d.canvas->DrawBitmap(source, RectF{0, 0, 20, 20}, c.src,
+                         BitmapDrawOptions{WrapMode::kClamp, c.mirror});
+    d.canvas->Flush();
+    EXPECT_EQ(d.bitmap.GetPixel(2, 2), c.topLeft);
+    EXPECT_EQ(d.bitmap.GetPixel(17, 2), c.topRight);
+    EXPECT_EQ(d.canvas->lastStatus(), CanvasStatus::kOk);
+  }
+}
+
+TEST(CanvasTest, TileFlipKeepsEdgesOpaqueWhenScalingUp) {
+  Bitmap source(4, 4, PixelFormat::kPremultipliedArgb);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) source.SetPixel(x, y, 0xFF336699);
+  for (WrapMode wrap : {WrapMode::kClamp, WrapMode::kTileFlipXY}) {
+    SCOPED_TRACE(static_cast<int>(wrap));
+    Drawn d = MakeCanvas(100, 100);
+    d.canvas->SetInterpolationMode(InterpolationMode::kHighQualityBicubic);
+    d.canvas->DrawBitmap(source, RectF{0, 0, 100, 100}, RectF{0, 0, 4, 4},
+                         BitmapDrawOptions{wrap, false});
+    d.canvas->Flush();
+    EXPECT_EQ(AlphaOf(d.bitmap.GetPixel(0, 0)), 0xFF);
+    EXPECT_EQ(AlphaOf(d.bitmap.GetPixel(99, 50)), 0xFF);
+  }
+}
+
+TEST(CanvasTest, FailedCallIsRecordedAndDrawingGoesOn) {
+  Drawn d = MakeCanvas(10, 10);
+  d.canvas->DrawBitmap(Bitmap(), RectF{0, 0, 10, 10});
+  EXPECT_EQ(d.canvas->lastStatus(), CanvasStatus::kInvalidParameter);
+  d.canvas->FillRectangle(Brush::Solid(0xFFFFFFFF), RectF{0, 0, NAN, 4});
+  d.canvas->FillRectangle(Brush::LinearGradient({1, 1}, {1, 1}, 0xFF000000, 0xFFFFFFFF),
+                          RectF{0, 0, 4, 4});
+  d.canvas->FillRectangle(Brush::Solid(0xFF00FF00), RectF{0, 0, 10, 10});
+  d.canvas->Flush();
+  EXPECT_EQ(d.bitmap.GetPixel(5, 5), 0xFF00FF00u);
+}
+
+TEST(CanvasTest, NoCanvasForAnEmptyBitmap) {
+  Bitmap empty;
+  EXPECT_EQ(CreateBitmapCanvas(&empty), nullptr);
+  EXPECT_EQ(CreateBitmapCanvas(nullptr), nullptr);
+}
+
+TEST(CanvasTest, ScaleBitmapKeepsAFlatColour) {
+  Bitmap source(300, 200, PixelFormat::kArgb);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) source.SetPixel(x, y, 0xFF4080C0);
+  Bitmap scaled = ScaleBitmap(source, 64, 64, PixelFormat::kPremultipliedArgb);
+  ASSERT_EQ(scaled.width(), 64);
+  ASSERT_EQ(scaled.height(), 64);
+  EXPECT_EQ(scaled.format(), PixelFormat::kPremultipliedArgb);
+  for (int p : {0, 31, 63}) {
+    SCOPED_TRACE(p);
+    Argb c = scaled.GetPixel(p, p);
+    EXPECT_EQ(AlphaOf(c), 0xFF);
+    EXPECT_NEAR(RedOf(c), 0x40, 2);
+    EXPECT_NEAR(BlueOf(c), 0xC0, 2);
+  }
+  EXPECT_TRUE(ScaleBitmap(source, 0, 64, PixelFormat::kArgb).empty());
+  EXPECT_TRUE(ScaleBitmap(Bitmap(), 64, 64, PixelFormat::kArgb).empty());
+}
+
+TextFormat OneLine(TextAlign h, TextAlign v,
+                   TextTrimming trimming = TextTrimming::kEllipsisCharacter) {
+  return TextFormat{h, v, trimming, false};
+}
+
+TEST(CanvasTest, TextIsPlacedByItsAlignment) {
+  struct Case {
+    TextAlign h;
+    TextAlign v;
+  } cases[] = {{TextAlign::kNear, TextAlign::kNear},
+               {TextAlign::kCenter, TextAlign::kCenter},
+               {TextAlign::kFar, TextAlign::kFar},
+               {TextAlign::kNear, TextAlign::kFar},
+               {TextAlign::kFar, TextAlign::kNear}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.h) << "/" << static_cast<int>(c.v));
+    Drawn d = MakeCanvas(200, 60);
+    RectF box{10, 5, 180, 50};
+    d.canvas->DrawText("Mi", box, Font{"Segoe UI", 16, FontStyle::kBold}, 0xFFFFFFFF,
+                       OneLine(c.h, c.v));
+    d.canvas->Flush();
+    Extent e = InkExtent(d.bitmap, 40);
+    ASSERT_GT(e.width(), 0);
+    int leftRoom = e.left - 10, rightRoom = 189 - e.right;
+    int topRoom = e.top - 5, bottomRoom = 54 - e.bottom;
+    switch (c.h) {
+      case TextAlign::kNear:
+        EXPECT_LT(leftRoom, 6);
+        EXPECT_GT(rightRoom, 100);
+        break;
+      case TextAlign::kCenter:
+        EXPECT_NEAR(leftRoom, rightRoom, 6);
+        break;
+      case TextAlign::kFar:
+        EXPECT_LT(rightRoom, 6);
+        EXPECT_GT(leftRoom, 100);
+        break;
+    }
+    switch (c.v) {
+      case TextAlign::kNear:
+        EXPECT_LT(topRoom, 10);
+        EXPECT_GT(bottomRoom, 20);
+        break;
+      case TextAlign::kCenter:
+        EXPECT_NEAR(topRoom, bottomRoom, 8);
+        break;
+      case TextAlign::kFar:
+        EXPECT_LT(bottomRoom, 10);
+        EXPECT_GT(topRoom, 20);
+        break;
+    }
+  }
+}
+
+TEST(CanvasTest, LongTextStaysInsideItsBoxOnOneLine) {
+  const std::string text = "A very long line of text that cannot possibly fit into this box";
+  for (TextTrimming trimming :
+       {TextTrimming::kNone, TextTrimming::kEllipsisCharacter, TextTrimming::kEllipsisWord}) {
+    SCOPED_TRACE(static_cast<int>(trimming));
+    Drawn d = MakeCanvas(200, 60);
+    d.canvas->DrawText(text, RectF{20, 10, 120, 40}, Font{"Segoe UI", 14, FontStyle::kRegular},
+                       0xFFFFFFFF, OneLine(TextAlign::kNear, TextAlign::kCenter, trimming));
+    d.canvas->Flush();
+    Extent e = InkExtent(d.bitmap);
+    ASSERT_GT(e.width(), 0);
+    EXPECT_GE(e.left, 20);
+    EXPECT_LE(e.right, 139);
+    EXPECT_GE(e.top, 10);
+    EXPECT_LE(e.bottom, 49);
+    EXPECT_LT(e.bottom - e.top, 22);  // one line of 14-pixel text
+  }
+}
+
+TEST(CanvasTest, WrappedTextTakesSeveralLinesInsideItsBox) {
+  Drawn d = MakeCanvas(200, 80);
+  d.canvas->DrawText(
+      "cannot open the manifest of the patch server, please try again later", RectF{10, 5, 150, 40},
+      Font{"Segoe UI", 14, FontStyle::kRegular}, 0xFFFFFFFF,
+      TextFormat{TextAlign::kNear, TextAlign::kCenter, TextTrimming::kEllipsisWord, true});
+  d.canvas->Flush();
+  Extent e = InkExtent(d.bitmap);
+  ASSERT_GT(e.width(), 0);
+  EXPECT_GE(e.top, 5);
+  EXPECT_LE(e.bottom, 44);
+  EXPECT_GT(e.bottom - e.top, 22);  // more than one line
+  EXPECT_LE(e.right, 159);
+}
+
+Bitmap DrawCentred(const std::string& text, const char* family) {
+  Drawn d = MakeCanvas(40, 40);
+  d.canvas->DrawText(text, RectF{0, 0, 40, 40}, Font{family, 24, FontStyle::kRegular}, 0xFFFFFFFF,
+                     OneLine(TextAlign::kCenter, TextAlign::kCenter));
+  d.canvas->Flush();
+  return d.bitmap;
+}
+
+bool SamePixels(const Bitmap& a, const Bitmap& b) {
+  return std::equal(a.data(), a.data() + a.width() * a.height(), b.data());
+}
+
+TEST(CanvasTest, IconCodePointsDrawGlyphsOfTheIconFont) {
+  std::vector<Bitmap> drawn;
+  for (const IconGlyph& icon : IconGlyphs()) {
+    SCOPED_TRACE(std::string(icon.name));
+    Bitmap b = DrawCentred(Utf8FromCodePoint(icon.codePoint), "Segoe MDL2 Assets");
+    Extent e = InkExtent(b, 60);
+    ASSERT_GT(e.width(), 6);
+    EXPECT_NEAR((e.left + e.right) / 2.0, 20, 7);
+    EXPECT_NEAR((e.top + e.bottom) / 2.0, 20, 7);
+    EXPECT_TRUE(SamePixels(b, DrawCentred(Utf8FromCodePoint(icon.substitute), "Material Icons")));
+    for (const Bitmap& other : drawn) EXPECT_FALSE(SamePixels(b, other));
+    drawn.push_back(std::move(b));
+  }
+}
+
+TEST(CanvasTest, IconTableCoversTheLaunchersCodePoints) {
+  const char32_t used[] = {0xE713, 0xE768, 0xE921, 0xE8BB, 0xE80F, 0xE8A5, 0xE787, 0xE82D,
+                           0xE897, 0xE968, 0xE896, 0xE72C, 0xE9D5, 0xE90F, 0xE76B, 0xE76C,
+                           0xE70D, 0xE73E, 0xE7F4, 0xE767, 0xE7FC, 0xE771, 0xE774};
+  for (char32_t c : used) {
+    SCOPED_TRACE(static_cast<unsigned>(c));
+    EXPECT_TRUE(IconSubstitute(c).has_value());
+  }
+  EXPECT_FALSE(IconSubstitute(U'A').has_value());
+  EXPECT_FALSE(IconSubstitute(0x266A).has_value());
+  EXPECT_EQ(IconGlyphs().size(), std::size(used));
+}
+
+}  // namespace
+}  // namespace miren::platform

@@ -1,0 +1,575 @@
+#include "ui/options/option_model.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gamefiles/text_file_fixtures.h"
+#include "platform/message_box.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
+#include "ui/options/account_files.h"
+
+namespace miren {
+namespace {
+
+using miren::testing::PathExists;
+using miren::testing::ReadTestFile;
+using miren::testing::ScopedTempDir;
+using miren::testing::WriteTestFile;
+using platform::DisplayMode;
+
+// An option.ini as the game writes it, without the keys a test adds itself.
+constexpr const char* kOptionIni =
+    "[SCREEN OPTION]\r\n"
+    "dwScrWidth=1920\r\n"
+    "dwScrHeight=1080\r\n"
+    "uScrRefreshHz=144\r\n"
+    "bScrWindowed=1\r\n"
+    "bScrWndFullSize=1\r\n"
+    "[GRAPHIC OPTION]\r\n"
+    "dwVideoLevel=2\r\n"
+    "nUIScale=0\r\n"
+    "[SOUND OPTION]\r\n"
+    "nSndSfx=0\r\n"
+    "nSndMap=-500\r\n"
+    "nSndMusic=-1000\r\n"
+    "nSndPKCombo=-2500\r\n";
+
+const std::vector<DisplayMode> kModes = {
+    {1920, 1080, 32, 60}, {1920, 1080, 32, 144}, {1920, 1080, 32, 120}, {1920, 1080, 16, 75},
+    {1600, 900, 32, 60},  {1280, 720, 32, 60},   {1024, 768, 32, 60},   {2560, 1440, 24, 60},
+    {2560, 1440, 32, 0},  {1920, 1080, 32, 60},  {1600, 900, 32, 1},
+};
+
+// The value text of the first line "key=..." (blanks around both trimmed).
+std::string IniValue(const std::string& text, const std::string& key) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t end = text.find_first_of("\r\n", begin);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(begin, end - begin);
+    begin = end + 1;
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    std::string name = line.substr(0, equals);
+    name.erase(0, name.find_first_not_of(" \t"));
+    name.erase(name.find_last_not_of(" \t") + 1);
+    if (name != key) continue;
+    std::string value = line.substr(equals + 1);
+    value.erase(0, value.find_first_not_of(" \t"));
+    value.erase(value.find_last_not_of(" \t") + 1);
+    return value;
+  }
+  return "<absent>";
+}
+
+class RecordingView : public OptionsView {
+ public:
+  void Repaint() override { ++repaints; }
+  void CloseWithOk() override { ++closes; }
+  int repaints = 0;
+  int closes = 0;
+};
+
+// A game folder, a Documents folder, a fixed display and a recorder for boxes.
+class OptionModelTest : public ::testing::Test {
+ protected:
+  OptionModelTest()
+      : boxes_([this](const platform::MessageBoxRequest& request) {
+          shown.push_back(request);
+          return platform::MessageBoxAnswer::kOk;
+        }) {}
+
+  std::unique_ptr<OptionModel> MakeModel(std::vector<DisplayMode> modes = kModes) {
+    display_ = std::make_unique<platform::FixedDisplayModes>(std::move(modes));
+    const std::string documents = documentsDir.path().substr(0, documentsDir.path().size() - 1);
+    auto model =
+        std::make_unique<OptionModel>(game.path(), *display_, [documents](std::string* folder) {
+          *folder = documents;
+          return true;
+        });
+    model->SetView(&view);
+    return model;
+  }
+
+  // Writes option.ini (and perf.ini when given) and loads a model from them.
+  std::unique_ptr<OptionModel> Load(const std::string& optionIni = kOptionIni,
+                                    const char* perfIni = nullptr,
+                                    std::vector<DisplayMode> modes = kModes) {
+    WriteTestFile(game.path(), "option.ini", optionIni);
+    if (perfIni) WriteTestFile(game.path(), "perf.ini", perfIni);
+    auto model = MakeModel(std::move(modes));
+    EXPECT_TRUE(model->LoadOptions(false));
+    return model;
+  }
+
+  std::string OptionIni() const { return ReadTestFile(game.Native("option.ini")); }
+
+  std::string AccountFile(const std::string& name) const {
+    return documentsDir.Native("Logs/PlayInfo/" + name);
+  }
+
+  void WriteAccountFile(const std::string& name, const std::string& text, int ageSeconds) {
+    WriteTestFile(documentsDir.path(), "Logs/PlayInfo/" + name, text);
+    std::filesystem::last_write_time(
+        AccountFile(name),
+        std::filesystem::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
+  }
+
+  ScopedTempDir game;
+  ScopedTempDir documentsDir;
+  RecordingView view;
+  std::vector<platform::MessageBoxRequest> shown;
+
+ private:
+  platform::ScopedMessageBoxHandler boxes_;
+  std::unique_ptr<platform::FixedDisplayModes> display_;
+};
+
+TEST_F(OptionModelTest, MissingOptionIniFailsTheLoadAndTouchesNothing) {
+  auto model = MakeModel();
+  EXPECT_FALSE(model->LoadOptions(false));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "option.ini not found. Run the game once to create it.");
+  EXPECT_EQ(shown[0].caption, "Options");
+  EXPECT_EQ(shown[0].icon, platform::MessageBoxIcon::kWarning);
+
+  EXPECT_FALSE(model->LoadOptions(true));
+  EXPECT_EQ(shown.size(), 1u);  // quiet: no box
+  EXPECT_TRUE(miren::testing::ListTreeFiles(game.path()).empty());
+}
+
+TEST_F(OptionModelTest, AbsentKeysTakeTheirDefaults) {
+  auto model = Load("[SCREEN OPTION]\r\n", nullptr, {});
+  struct Expected {
+    int slot;
+    std::int32_t value;
+  };
+  const Expected expected[] = {
+      {0, 0},  {1, 0},  {2, 0},    {3, 0},    {4, 2},    {5, 1},    {6, 1},    {7, 1},  {8, 0},
+      {9, 0},  {10, 1}, {11, 0},   {12, 1},   {13, 1},   {14, 0},   {15, 0},   {16, 0}, {17, 0},
+      {18, 1}, {19, 1}, {20, 0},   {21, 0},   {22, 0},   {23, 1},   {24, 1},   {25, 1}, {26, 1},
+      {27, 0}, {28, 0}, {29, 0},   {30, 0},   {31, 0},   {37, 1},   {38, 1},   {39, 0}, {40, 1},
+      {41, 1}, {42, 1}, {43, 100}, {44, 100}, {45, 100}, {46, 100}, {47, 100},
+  };
+  for (const Expected& e : expected) {
+    EXPECT_EQ(model->Value(e.slot), e.value) << "slot " << e.slot;
+  }
+  EXPECT_EQ(model->Resolutions(), (std::vector<Resolution>{{1024, 768}}));
+  EXPECT_EQ(model->RefreshRates(), std::vector<std::uint32_t>{60});
+  for (int i = 0; i < kOptionSlotCount; ++i) EXPECT_EQ(model->LoadedValue(i), model->Value(i));
+}
+
+TEST_F(OptionModelTest, StoredValuesAreNormalisedAndClamped) {
+  auto model = Load(
+      "[GRAPHIC OPTION]\r\n"
+      "dwVideoLevel=9\r\n"
+      "dwShadowChar=-3\r\n"
+      "dwTextureFilter=12\r\n"
+      "bBuff=5\r\n"
+      "bShowPing=0\r\n"
+      "bCharacterSimple=-1\r\n"
+      "bPKComboSound=0\r\n"
+      "[SOUND OPTION]\r\n"
+      "bSndMuteMusic=2\r\n");
+  EXPECT_EQ(model->Value(3), 3);   // clamped to High
+  EXPECT_EQ(model->Value(4), 0);   // clamped to Off
+  EXPECT_EQ(model->Value(7), 4);   // clamped to Anisotropic 16x
+  EXPECT_EQ(model->Value(12), 1);  // any non-zero switch is on
+  EXPECT_EQ(model->Value(23), 0);
+  EXPECT_EQ(model->Value(21), 1);
+  EXPECT_EQ(model->Value(29), 1);
+  EXPECT_EQ(model->Value(30), 1);  // the sound is off: the mute switch is on
+}
+
+TEST_F(OptionModelTest, KillStreakMuteIsTheInverseOfTheSoundKey) {
+  struct Case {
+    const char* line;
+    std::int32_t slot;
+  };
+  for (const Case& c : {Case{"bPKComboSound=0", 1}, Case{"bPKComboSound=1", 0},
+                        Case{"bPKComboSound=7", 0}, Case{"", 0}}) {
+    SCOPED_TRACE(c.line);
+    auto model = Load(std::string("[GRAPHIC OPTION]\r\n") + c.line + "\r\n");
+    EXPECT_EQ(model->Value(30), c.slot);
+    model->SetOptionValue(30, 1 - c.slot);
+    ASSERT_TRUE(model->SaveOptions());
+    EXPECT_EQ(IniValue(OptionIni(), "bPKComboSound"), c.slot == 1 ? "1" : "0");
+  }
+}
+
+TEST_F(OptionModelTest, ModeFollowsTheTwoWindowKeys) {
+  struct Case {
+    const char* keys;
+    std::int32_t mode;
+    const char* windowed;
+    const char* fullSize;
+  };
+  const Case cases[] = {
+      {"bScrWindowed=1\r\nbScrWndFullSize=0\r\n", 0, "1", "0"},
+      {"bScrWindowed=1\r\nbScrWndFullSize=1\r\n", 1, "1", "1"},
+      {"bScrWindowed=0\r\nbScrWndFullSize=1\r\n", 2, "0", "0"},
+      {"bScrWindowed=3\r\nbScrWndFullSize=9\r\n", 1, "1", "1"},
+      {"", 0, "1", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    auto model = Load(std::string("[SCREEN OPTION]\r\n") + c.keys);
+    EXPECT_EQ(model->Value(0), c.mode);
+    ASSERT_TRUE(model->SaveOptions());
+    EXPECT_EQ(IniValue(OptionIni(), "bScrWindowed"), c.windowed);
+    EXPECT_EQ(IniValue(OptionIni(), "bScrWndFullSize"), c.fullSize);
+  }
+}
+
+TEST_F(OptionModelTest, ResolutionListHoldsLargeTrueColourModesAndTheStoredSize) {
+  auto model = Load();
+  EXPECT_EQ(model->Resolutions(),
+            (std::vector<Resolution>{{1024, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}}));
+  EXPECT_EQ(model->Value(1), 2);
+  EXPECT_EQ(model->RefreshRates(), (std::vector<std::uint32_t>{60, 120, 144}));
+  EXPECT_EQ(model->Value(2), 2);
+  EXPECT_EQ(model->ChosenRefreshHz(), 144u);
+}
+
+TEST_F(OptionModelTest, ASmallStoredSizeIsListedAndSavedAsTheLeastTheGameRuns) {
+  auto model = Load("[SCREEN OPTION]\r\ndwScrWidth=800\r\ndwScrHeight=600\r\n");
+  EXPECT_EQ(model->Resolutions()[model->Value(1)], (Resolution{1024, 768}));
+  EXPECT_EQ(model->Resolutions().size(), 4u);  // 1024 x 768 once, not twice
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_EQ(IniValue(OptionIni(), "dwScrWidth"), "1024");
+  EXPECT_EQ(IniValue(OptionIni(), "dwScrHeight"), "768");
+}
+
+TEST_F(OptionModelTest, AStoredSizeTheDisplayLacksIsStillOffered) {
+  auto model =
+      Load("[SCREEN OPTION]\r\ndwScrWidth=1366\r\ndwScrHeight=768\r\nuScrRefreshHz=75\r\n");
+  EXPECT_EQ(model->Resolutions()[model->Value(1)], (Resolution{1366, 768}));
+  // No mode of that size: the chosen rate is the only one.
+  EXPECT_EQ(model->RefreshRates(), std::vector<std::uint32_t>{75});
+  EXPECT_EQ(model->Value(2), 0);
+}
+
+TEST_F(OptionModelTest, AnAbsentRefreshRateSelectsTheHighest) {
+  auto model =
+      Load("[SCREEN OPTION]\r\ndwScrWidth=1920\r\ndwScrHeight=1080\r\nuScrRefreshHz=75\r\n");
+  EXPECT_EQ(model->RefreshRates(), (std::vector<std::uint32_t>{60, 120, 144}));
+  EXPECT_EQ(model->Value(2), 2);
+  EXPECT_EQ(model->ChosenRefreshHz(), 75u);  // only a choice changes it
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_EQ(IniValue(OptionIni(), "uScrRefreshHz"), "144");
+}
+
+TEST_F(OptionModelTest, ADisplaylessMachineOffersOnlyTheStoredValues) {
+  auto model = Load("[SCREEN OPTION]\r\ndwScrWidth=1920\r\ndwScrHeight=1080\r\nuScrRefreshHz=0\r\n",
+                    nullptr, {});
+  EXPECT_EQ(model->Resolutions(), (std::vector<Resolution>{{1920, 1080}}));
+  EXPECT_EQ(model->RefreshRates(), std::vector<std::uint32_t>{60});
+  EXPECT_EQ(model->Value(2), 0);
+}
+
+TEST_F(OptionModelTest, ChangingResolutionRebuildsTheRefreshList) {
+  auto model = Load();
+  model->SetOptionValue(1, 1);  // 1600 x 900: 60 Hz (the 1 Hz mode is no rate)
+  EXPECT_EQ(model->RefreshRates(), std::vector<std::uint32_t>{60});
+  EXPECT_EQ(model->Value(2), 0);  // 144 is not there: the highest
+  model->SetOptionValue(1, 2);
+  EXPECT_EQ(model->Value(2), 2);  // the chosen 144 again
+  model->SetOptionValue(2, 1);
+  EXPECT_EQ(model->ChosenRefreshHz(), 120u);
+  model->SetOptionValue(2, 7);  // not a list entry: the chosen rate stays
+  EXPECT_EQ(model->ChosenRefreshHz(), 120u);
+  model->SetOptionValue(2, 1);
+  model->SetOptionValue(1, 3);  // 2560 x 1440 has no known rate at 32 bits
+  EXPECT_EQ(model->RefreshRates(), std::vector<std::uint32_t>{120});
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_EQ(IniValue(OptionIni(), "dwScrWidth"), "2560");
+  EXPECT_EQ(IniValue(OptionIni(), "uScrRefreshHz"), "120");
+  EXPECT_GE(view.repaints, 6);
+}
+
+TEST_F(OptionModelTest, BasicSetPresetsAndCustom) {
+  auto model = Load();
+  model->SetOptionValue(3, 3);
+  EXPECT_EQ(model->Value(3), 3);
+  EXPECT_EQ(model->Value(4), 4);
+  EXPECT_EQ(model->Value(7), 2);
+  for (int i = 12; i <= 20; ++i) EXPECT_EQ(model->Value(i), 1) << i;
+
+  model->SetOptionValue(21, 1);  // Character set is no quality setting
+  EXPECT_EQ(model->Value(3), 3);
+  model->SetOptionValue(16, 0);  // Glow off
+  EXPECT_EQ(model->Value(3), 0);
+  EXPECT_EQ(model->Value(16), 0);
+
+  model->SetOptionValue(3, 1);
+  model->SetOptionValue(5, 2);
+  EXPECT_EQ(model->Value(3), 0);
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_EQ(IniValue(OptionIni(), "dwVideoLevel"), "0");
+  EXPECT_EQ(IniValue(OptionIni(), "dwSkinDetail"), "2");
+  EXPECT_EQ(IniValue(OptionIni(), "dwShadowChar"), "1");
+}
+
+TEST_F(OptionModelTest, VolumesWriteBackTheirRawValueUnlessMoved) {
+  struct Case {
+    std::int32_t position;  // -1: untouched
+    const char* written;
+  };
+  const Case cases[] = {{-1, "-1000"}, {0, "-10000"}, {100, "0"}, {1, "-1980"}, {50, "-1000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    auto model = Load();
+    EXPECT_EQ(model->Value(45), 50);
+    EXPECT_EQ(model->StoredVolumes(), (std::array<std::int32_t, 4>{0, -500, -1000, -2500}));
+    if (c.position >= 0) model->SetOptionValue(45, c.position);
+    ASSERT_TRUE(model->SaveOptions());
+    EXPECT_EQ(IniValue(OptionIni(), "nSndMusic"), c.written);
+    EXPECT_EQ(IniValue(OptionIni(), "nSndMap"), "-500");  // untouched neighbours too
+    EXPECT_EQ(IniValue(OptionIni(), "nSndPKCombo"), "-2500");
+  }
+}
+
+TEST_F(OptionModelTest, AnUnknownUiScaleShowsAutoAndStaysUntilChanged) {
+  auto model = Load("[GRAPHIC OPTION]\r\nnUIScale=110\r\n");
+  EXPECT_EQ(model->Value(11), 0);
+  EXPECT_EQ(model->StoredUiScale(), 110);
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_EQ(IniValue(OptionIni(), "nUIScale"), "110");
+
+  auto changed = Load("[GRAPHIC OPTION]\r\nnUIScale=110\r\n");
+  changed->SetOptionValue(11, 2);
+  ASSERT_TRUE(changed->SaveOptions());
+  EXPECT_EQ(IniValue(OptionIni(), "nUIScale"), "125");
+}
+
+TEST_F(OptionModelTest, MaxFpsPositionsAndTheirLimits) {
+  auto model = Load(kOptionIni, "[PERF]\r\nMaxFps=144\r\n");
+  EXPECT_EQ(model->Value(47), 15);
+  EXPECT_EQ(model->EffectiveMaxFps(), 144u);
+  model->SetOptionValue(47, 96);
+  EXPECT_EQ(model->EffectiveMaxFps(), 590u);
+  model->SetOptionValue(47, 97);
+  EXPECT_EQ(model->EffectiveMaxFps(), 0u);
+  model->SetOptionValue(47, 15);  // back at the loaded position: the stored value
+  EXPECT_EQ(model->EffectiveMaxFps(), 144u);
+
+  struct Case {
+    std::int32_t position;
+    const char* written;
+  };
+  for (const Case& c : {Case{96, "590"}, Case{97, "0"}, Case{100, "0"}, Case{0, "60"}}) {
+    SCOPED_TRACE(c.position);
+    auto saving = Load(kOptionIni, "[PERF]\r\nMaxFps=144\r\n");
+    saving->SetOptionValue(47, c.position);
+    ASSERT_TRUE(saving->SaveOptions());
+    EXPECT_EQ(IniValue(ReadTestFile(game.Native("perf.ini")), "MaxFps"), c.written);
+  }
+}
+
+TEST_F(OptionModelTest, NoFrameLimitShowsUnlimited) {
+  auto model = Load(kOptionIni, "[PERF]\r\nMaxFps=0\r\n");
+  EXPECT_EQ(model->Value(47), 100);
+  EXPECT_EQ(model->EffectiveMaxFps(), 0u);
+  auto high = Load(kOptionIni, "[PERF]\r\nMaxFps=5000\r\n");
+  EXPECT_EQ(high->StoredPerf().maxFps, 1000u);
+  EXPECT_EQ(high->EffectiveMaxFps(), 600u);
+}
+
+TEST_F(OptionModelTest, PerformanceChoicesAndWhatTheyWrite) {
+  auto model = Load(kOptionIni,
+                    "; tuned by hand\r\n[PERF]\r\nMaxFps=144\r\nFullDetailPlayers=10\r\n"
+                    "MaxPlayersDrawn=50\r\nHardwareVP=1\r\n");
+  EXPECT_EQ(model->Value(8), 2);
+  EXPECT_EQ(model->Value(9), 2);
+  EXPECT_EQ(model->Value(10), 0);
+  const std::string before = ReadTestFile(game.Native("perf.ini"));
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_EQ(ReadTestFile(game.Native("perf.ini")), before);  // nothing changed, nothing written
+
+  auto changing = Load(kOptionIni, before.c_str());
+  changing->SetOptionValue(8, 1);
+  changing->SetOptionValue(9, 3);
+  changing->SetOptionValue(10, 1);
+  ASSERT_TRUE(changing->SaveOptions());
+  EXPECT_EQ(ReadTestFile(game.Native("perf.ini")),
+            "; tuned by hand\r\n[PERF]\r\nMaxFps=144\r\nFullDetailPlayers=20\r\n"
+            "MaxPlayersDrawn=30\r\nHardwareVP=0\r\n");
+}
+
+TEST_F(OptionModelTest, AMissingPerfIniReadsZerosAndGetsOnlyTheChangedKeys) {
+  auto model = Load();
+  EXPECT_EQ(model->Value(47), 100);
+  EXPECT_EQ(model->Value(8), 0);
+  EXPECT_EQ(model->Value(9), 0);
+  EXPECT_EQ(model->Value(10), 1);
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_FALSE(PathExists(game.Native("perf.ini")));
+
+  auto changing = Load();
+  changing->SetOptionValue(9, 1);
+  ASSERT_TRUE(changing->SaveOptions());
+  EXPECT_EQ(ReadTestFile(game.Native("perf.ini")), "[PERF]\r\nMaxPlayersDrawn=100\r\n");
+}
+
+TEST_F(OptionModelTest, SaveKeepsEveryOtherLineAndClosesTheDialog) {
+  const std::string original =
+      std::string("; written by the game\r\n") + kOptionIni + "[OTHER]\r\nkeep = me\r\n";
+  auto model = Load(original);
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_EQ(view.closes, 1);
+  EXPECT_TRUE(shown.empty());
+  const std::string saved = OptionIni();
+  EXPECT_EQ(saved.rfind("; written by the game\r\n", 0), 0u);
+  EXPECT_NE(saved.find("[OTHER]\r\nkeep = me"), std::string::npos);
+  // Every table key is now in the file, with its default where it was absent.
+  EXPECT_EQ(IniValue(saved, "bShowRadar"), "1");
+  EXPECT_EQ(IniValue(saved, "bSndMuteSfx"), "0");
+  EXPECT_EQ(IniValue(saved, "dwVideoLevel"), "2");
+}
+
+TEST_F(OptionModelTest, AnEncryptedOptionIniStaysEncrypted) {
+  auto model = Load(miren::testing::MakeEncryptedTextFile(2, kOptionIni));
+  EXPECT_EQ(model->Value(3), 2);
+  EXPECT_EQ(model->Value(45), 50);
+  model->SetOptionValue(45, 100);
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_EQ(OptionIni().substr(0, 4), std::string("\x05\0\0\0", 4));
+  EXPECT_EQ(OptionIni().find("nSndMusic"), std::string::npos);
+
+  auto reloaded = MakeModel();
+  ASSERT_TRUE(reloaded->LoadOptions(true));
+  EXPECT_EQ(reloaded->Value(45), 100);
+  EXPECT_EQ(reloaded->StoredVolumes()[2], 0);
+  EXPECT_EQ(reloaded->Value(3), 2);
+}
+
+TEST_F(OptionModelTest, AnUnwritableOptionIniKeepsTheDialogOpenAndWritesNothingElse) {
+  WriteAccountFile("a.gameopt", "h\r\nbDIS_TRADE\t0\r\n", 10);
+  auto withAccount = Load();
+  withAccount->SetOptionValue(32, 1);
+  withAccount->SetOptionValue(9, 1);
+  // Something that is not a file now stands where option.ini was.
+  std::filesystem::remove(game.Native("option.ini"));
+  std::filesystem::create_directory(game.Native("option.ini"));
+  EXPECT_FALSE(withAccount->SaveOptions());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "Cannot write option.ini.");
+  EXPECT_EQ(shown[0].caption, "Options");
+  EXPECT_EQ(shown[0].icon, platform::MessageBoxIcon::kError);
+  EXPECT_EQ(view.closes, 0);
+  EXPECT_FALSE(PathExists(game.Native("perf.ini")));
+  EXPECT_EQ(ReadTestFile(AccountFile("a.gameopt")), "h\r\nbDIS_TRADE\t0\r\n");
+  EXPECT_EQ(withAccount->Value(32), 1);  // the user's changes stay
+}
+
+TEST_F(OptionModelTest, NewestAccountFileIsShownAndEveryFileIsRewritten) {
+  WriteAccountFile("old.gameopt", "old\r\nbDIS_TRADE\t1\r\nbSHOW_TIP\t0\r\n", 100);
+  WriteAccountFile("new.gameopt",
+                   "bDIS_CONFT\t1\r\nbDIS_TRADE\t0\r\nbSHOW_TIP\t0\r\nbNAME_DISPLAY\t7\r\n", 10);
+  WriteAccountFile("nokey.gameopt", "other\r\nbSHOW_TIP\t0\r\n", 200);
+  auto model = Load();
+  EXPECT_TRUE(model->AccountSettingsAvailable());
+  EXPECT_EQ(model->AccountFiles().size(), 3u);
+  EXPECT_EQ(model->Value(32), 0);  // the newer file's value
+  EXPECT_EQ(model->Value(42), 0);
+  EXPECT_EQ(model->Value(40), 1);
+  EXPECT_EQ(model->Value(31), 0);  // first line: not seen, default kept
+  EXPECT_EQ(model->Value(38), 1);  // absent: default
+
+  model->SetOptionValue(32, 1);
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(ReadTestFile(AccountFile("new.gameopt")),
+            "bDIS_CONFT\t1\r\nbDIS_TRADE\t1\r\nbSHOW_TIP\t0\r\nbNAME_DISPLAY\t7\r\n");
+  // Already 1 there: the text is unchanged.
+  EXPECT_EQ(ReadTestFile(AccountFile("old.gameopt")), "old\r\nbDIS_TRADE\t1\r\nbSHOW_TIP\t0\r\n");
+  EXPECT_EQ(ReadTestFile(AccountFile("nokey.gameopt")), "other\r\nbSHOW_TIP\t0\r\n");
+
+  auto again = Load();
+  again->SetOptionValue(32, 0);
+  ASSERT_TRUE(again->SaveOptions());
+  EXPECT_EQ(ReadTestFile(AccountFile("old.gameopt")), "old\r\nbDIS_TRADE\t0\r\nbSHOW_TIP\t0\r\n");
+  EXPECT_EQ(ReadTestFile(AccountFile("nokey.gameopt")), "other\r\nbSHOW_TIP\t0\r\n");
+}
+
+TEST_F(OptionModelTest, WithoutAccountFilesTheDefaultsStayAndNothingIsWritten) {
+  auto model = Load();
+  EXPECT_FALSE(model->AccountSettingsAvailable());
+  EXPECT_TRUE(model->AccountFiles().empty());
+  EXPECT_EQ(model->Value(37), 1);
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_TRUE(shown.empty());
+  EXPECT_FALSE(PathExists(documentsDir.Native("Logs")));
+}
+
+TEST_F(OptionModelTest, AnOversizedAccountFileIsNeverCutAndCountsAsNotSaved) {
+  std::string big = "h\r\nbDIS_TRADE\t0\r\n";
+  big.append(kAccountFileReadLimit, 'x');
+  WriteAccountFile("big.gameopt", big, 100);
+  WriteAccountFile("small.gameopt", "h\r\nbDIS_TRADE\t0\r\n", 10);
+  auto model = Load();
+  model->SetOptionValue(32, 1);
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_EQ(ReadTestFile(AccountFile("big.gameopt")), big);
+  EXPECT_EQ(ReadTestFile(AccountFile("small.gameopt")), "h\r\nbDIS_TRADE\t1\r\n");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text,
+            "Some account settings (Game Play, names, HP gauge, tips) could not be saved. Close "
+            "the game and try again.");
+  EXPECT_EQ(shown[0].caption, "Options");
+  EXPECT_EQ(view.closes, 1);  // the dialog still closes
+  EXPECT_EQ(IniValue(OptionIni(), "dwVideoLevel"), "2");
+}
+
+TEST_F(OptionModelTest, AnAccountFileGoneBeforeTheSaveIsReported) {
+  WriteAccountFile("a.gameopt", "h\r\nbSHOW_TIP\t1\r\n", 10);
+  auto model = Load();
+  std::filesystem::remove(AccountFile("a.gameopt"));
+  model->SetOptionValue(42, 0);
+  ASSERT_TRUE(model->SaveOptions());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].icon, platform::MessageBoxIcon::kWarning);
+  EXPECT_FALSE(PathExists(AccountFile("a.gameopt")));  // never created again
+}
+
+TEST_F(OptionModelTest, ANewestAccountFileThatCannotBeOpenedLeavesTheDefaults) {
+  WriteAccountFile("old.gameopt", "h\r\nbDIS_TRADE\t1\r\n", 100);
+  // A link whose file is gone: listed, newest, but it cannot be read.
+  miren::testing::MakeSymlink(documentsDir.Native("gone.gameopt"), AccountFile("new.gameopt"));
+  auto model = Load();
+  EXPECT_EQ(model->AccountFiles().size(), 2u);
+  EXPECT_FALSE(model->AccountSettingsAvailable());
+  EXPECT_EQ(model->Value(32), 0);
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_TRUE(shown.empty());  // nothing changed, nothing to write
+  EXPECT_EQ(ReadTestFile(AccountFile("old.gameopt")), "h\r\nbDIS_TRADE\t1\r\n");
+}
+
+TEST_F(OptionModelTest, NumbersThatAreNoSlotAreIgnored) {
+  auto model = Load();
+  const OptionSlots before = model->Values();
+  model->SetOptionValue(-1, 5);
+  model->SetOptionValue(kOptionSlotCount, 5);
+  EXPECT_EQ(model->Values(), before);
+  EXPECT_EQ(model->Value(kOptionSlotCount), 0);
+  EXPECT_EQ(model->LoadedValue(-1), 0);
+}
+
+TEST_F(OptionModelTest, PlayInfoFolderIsUnderDocuments) {
+  auto model = MakeModel();
+  const std::string documents = documentsDir.path().substr(0, documentsDir.path().size() - 1);
+  EXPECT_EQ(model->GetPlayInfoFolder(), documents + "/Logs/PlayInfo/");
+
+  platform::FixedDisplayModes none({});
+  OptionModel homeless(game.path(), none, [](std::string*) { return false; });
+  EXPECT_EQ(homeless.GetPlayInfoFolder(), "");
+  EXPECT_FALSE(homeless.LoadAccountOptions());
+}
+
+}  // namespace
+}  // namespace miren
