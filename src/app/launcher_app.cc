@@ -1,6 +1,7 @@
 #include "app/launcher_app.h"
 
 #include "app/command_line.h"
+#include "app/patch_now_mode.h"
 #include "app/prune_mode.h"
 #include "platform/graphics_session.h"
 #include "platform/message_box.h"
@@ -34,7 +35,7 @@ bool CLauncherApp::InitInstance(std::string_view commandLineTail) {
       RunPruneMode(baseFolder_, command.argument, /*dryRun=*/false);
       break;
     case LaunchMode::kPatchNow:
-      // The headless patch mode is not part of this build yet: end at once.
+      RunPatchNowMode(baseFolder_, command.argument);
       break;
     case LaunchMode::kMainWindow:
       // The main window is not part of this build yet: end at once.

@@ -1,0 +1,89 @@
+#include "app/patch_now_mode.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "app/report_file.h"
+#include "common/text.h"
+#include "gamefiles/ini_document.h"
+#include "platform/clock.h"
+#include "platform/http.h"
+#include "platform/paths.h"
+
+namespace miren {
+namespace {
+
+constexpr std::int32_t kDefaultWorkerCount = 32;
+
+std::int32_t ConfiguredWorkerCount(const CIniDocument& settings, std::string_view argument) {
+  if (!argument.empty()) return ParseWorkerCountArgument(argument);
+  return settings.GetInt("Patch", "Threads", kDefaultWorkerCount);
+}
+
+}  // namespace
+
+std::int32_t ParseWorkerCountArgument(std::string_view argument) {
+  size_t i = 0;
+  while (i < argument.size() && IsSpaceAscii(argument[i])) ++i;
+  bool negative = false;
+  if (i < argument.size() && (argument[i] == '+' || argument[i] == '-')) {
+    negative = argument[i] == '-';
+    ++i;
+  }
+  // Saturates instead of overflowing: any huge count clamps to the maximum anyway.
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
+  std::int64_t value = 0;
+  for (; i < argument.size() && argument[i] >= '0' && argument[i] <= '9'; ++i) {
+    value = std::min<std::int64_t>(value * 10 + (argument[i] - '0'), kLimit + 1);
+  }
+  if (negative) return static_cast<std::int32_t>(-value);
+  return static_cast<std::int32_t>(std::min(value, kLimit));
+}
+
+std::vector<std::string> FormatPatchNowReport(const PatchNowReport& report) {
+  auto line = [](const char* key, long long value) {
+    return std::string(key) + " " + std::to_string(value);
+  };
+  return {
+      std::string("result ") + (report.success ? "ok" : "failed"),
+      line("threads", ClampWorkerCount(report.threads)),
+      line("version", report.result.version),
+      line("manifest_files", report.manifestFiles),
+      line("needed", report.result.needed),
+      line("downloaded", report.result.downloaded),
+      line("pruned", report.result.pruned),
+      line("ms", report.elapsedMs),
+      "error " + report.error,
+  };
+}
+
+void RunPatchNowMode(std::string_view baseFolder, std::string_view argument) {
+  CIniDocument settings;
+  settings.Load(platform::NativePath(baseFolder, "launcher\\launcher.ini"));
+  const std::string baseUrl(TrimSpace(settings.GetString("Patch", "Url", "")));
+
+  PatchNowReport report;
+  report.threads = ConfiguredWorkerCount(settings, argument);
+  const std::uint32_t startTick = platform::TickCount32();
+
+  PatchManifest manifest;
+  std::string body;
+  if (baseUrl.empty()) {
+    report.error = "launcher.ini has no [Patch] Url";
+  } else if (!platform::HttpGetToString(platform::BuildFileUrl(baseUrl, "manifest.txt"), &body,
+                                        &report.error)) {
+    // The HTTP layer's text explains the failure.
+  } else if (!ParseManifest(body, &manifest)) {
+    report.error = "bad manifest";
+  } else {
+    report.success = RunPatchHeadless(baseUrl, baseFolder, manifest, /*force=*/false,
+                                      report.threads, &report.result);
+    if (!report.success) report.error = report.result.error;
+  }
+  report.manifestFiles = static_cast<std::int32_t>(manifest.files.size());
+  report.elapsedMs = platform::TickCount32() - startTick;
+
+  WriteReportFile(baseFolder, "patchnow.txt", FormatPatchNowReport(report));
+}
+
+}  // namespace miren

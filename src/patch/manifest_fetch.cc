@@ -1,0 +1,34 @@
+#include "patch/manifest_fetch.h"
+
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "platform/http.h"
+
+namespace miren {
+
+void ManifestFetchThread(std::shared_ptr<MessageTarget> window, std::string baseUrl) {
+  auto fetched = std::make_unique<FetchedManifest>();
+  std::string body;
+  std::string error;  // the window shows its own text for a failed fetch
+  const bool valid =
+      platform::HttpGetToString(platform::BuildFileUrl(baseUrl, "manifest.txt"), &body, &error) &&
+      ParseManifest(body, &fetched->manifest);
+  if (!window) return;
+  Message message;
+  message.id = kMsgManifestFetched;
+  message.wParam = valid ? 1 : 0;
+  message.record = std::move(fetched);
+  window->Post(std::move(message));  // a refused record is destroyed by Post
+}
+
+void StartManifestFetch(std::shared_ptr<MessageTarget> window, std::string_view baseUrl) {
+  try {
+    std::thread(ManifestFetchThread, std::move(window), std::string(baseUrl)).detach();
+  } catch (const std::system_error&) {
+    // No thread, no message: the window's next refresh tries again.
+  }
+}
+
+}  // namespace miren

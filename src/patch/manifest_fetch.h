@@ -1,0 +1,28 @@
+// The manifest fetch: one thread downloads "manifest.txt", parses it and
+// hands the record to the window.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/message_target.h"
+#include "patch/manifest.h"
+
+namespace miren {
+
+// Record of kMsgManifestFetched; wParam is 1 when the text arrived and
+// parsed. Empty when the download failed.
+struct FetchedManifest final : MessageRecord {
+  PatchManifest manifest;
+};
+
+// Starts a fetch on its own thread and returns at once. The thread posts
+// exactly one kMsgManifestFetched and keeps `window` alive until then; when
+// no thread can be started nothing is posted.
+void StartManifestFetch(std::shared_ptr<MessageTarget> window, std::string_view baseUrl);
+
+// The fetch itself, on the calling thread.
+void ManifestFetchThread(std::shared_ptr<MessageTarget> window, std::string baseUrl);
+
+}  // namespace miren

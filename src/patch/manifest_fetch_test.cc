@@ -1,0 +1,88 @@
+#include "patch/manifest_fetch.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tests/support/http_test_server.h"
+#include "tests/support/queue_target.h"
+
+namespace miren {
+namespace {
+
+using miren::testing::HttpBehaviour;
+using miren::testing::QueueMessageTarget;
+using miren::testing::TestHttpServer;
+
+// The server answers with `status` instead of the content.
+HttpBehaviour Answering(int status) {
+  HttpBehaviour behaviour;
+  behaviour.status = status;
+  return behaviour;
+}
+
+TEST(ManifestFetchTest, PostsOneRecordPerFetch) {
+  const struct {
+    const char* name;
+    int status;  // 0 serves the body
+    const char* body;
+    std::uintptr_t parsed;
+    std::int32_t version;
+    size_t files;
+  } cases[] = {
+      {"valid", 0, "version 12\nfile 0cc175b9c0f1b6a831c399e269772661 1 a.txt\n", 1, 12, 1},
+      {"no version line", 0, "file 0cc175b9c0f1b6a831c399e269772661 1 a.txt\n", 0, 0, 1},
+      {"empty", 0, "", 0, 0, 0},
+      {"missing", 404, "version 3\n", 0, 0, 0},
+      {"server error", 500, "version 3\n", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHttpServer server;
+    server.SetBody("/patch/manifest.txt", c.body);
+    if (c.status != 0) server.SetBehaviour("/patch/manifest.txt", Answering(c.status));
+    auto target = std::make_shared<QueueMessageTarget>();
+    StartManifestFetch(target, server.Url("/patch"));
+
+    std::optional<Message> message = target->Wait();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->id, kMsgManifestFetched);
+    EXPECT_EQ(message->wParam, c.parsed);
+    ASSERT_NE(message->record, nullptr);
+    const PatchManifest& manifest = static_cast<const FetchedManifest&>(*message->record).manifest;
+    EXPECT_EQ(manifest.version, c.version);
+    EXPECT_EQ(manifest.files.size(), c.files);
+    EXPECT_EQ(server.RequestCount("/patch/manifest.txt"), 1);
+  }
+}
+
+TEST(ManifestFetchTest, UnreachableServerPostsAnEmptyInvalidRecord) {
+  int port = 0;
+  {
+    TestHttpServer closed;  // a loopback port nobody listens on any more
+    port = closed.port();
+  }
+  auto target = std::make_shared<QueueMessageTarget>();
+  StartManifestFetch(target, "http://127.0.0.1:" + std::to_string(port));
+  std::optional<Message> message = target->Wait();
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->wParam, 0u);
+  const PatchManifest& manifest = static_cast<const FetchedManifest&>(*message->record).manifest;
+  EXPECT_EQ(manifest.version, 0);
+  EXPECT_TRUE(manifest.files.empty());
+}
+
+TEST(ManifestFetchTest, RefusedPostDestroysTheRecordOnTheFetchThread) {
+  TestHttpServer server;
+  server.SetBody("/manifest.txt", "version 1\n");
+  auto target = std::make_shared<QueueMessageTarget>();
+  target->SetRefuse(true);
+  // The fetch thread holds the target; a leak checker sees a record that
+  // outlives the refused post.
+  ManifestFetchThread(target, server.BaseUrl());
+  EXPECT_EQ(target->Pending(), 0u);
+  EXPECT_EQ(server.RequestCount("/manifest.txt"), 1);
+}
+
+}  // namespace
+}  // namespace miren

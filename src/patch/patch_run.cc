@@ -1,0 +1,270 @@
+#include "patch/patch_run.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "patch/download.h"
+#include "patch/local_state.h"
+#include "patch/prune.h"
+#include "patch/run_finished_event.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/http.h"
+#include "platform/paths.h"
+
+namespace miren {
+namespace {
+
+constexpr char kCancelledText[] = "update cancelled";
+
+struct CheckOutcome {
+  std::vector<std::size_t> needed;  // indexes into manifest.files
+  std::uint64_t bytesTotal = 0;
+  bool cancelled = false;
+};
+
+// A file is up to date when it exists with the manifest size and its digest
+// (from the cache when the cache vouches for it) matches.
+bool IsFileUpToDate(const std::string& gameFolder, const ManifestFile& file, FileCache* cache,
+                    bool force) {
+  platform::FileAttributes attributes;
+  if (!platform::GetFileAttributes(platform::NativePath(gameFolder, file.path), &attributes)) {
+    return false;
+  }
+  if (attributes.size != file.size) return false;
+  return GetCachedFileMd5(gameFolder, file, cache, force) == file.md5;
+}
+
+CheckOutcome CheckFiles(const PatchRunContext& context, FileCache* cache) {
+  CheckOutcome outcome;
+  const std::vector<ManifestFile>& files = context.manifest.files;
+  const auto total = static_cast<std::int32_t>(files.size());
+  // A path listed twice is fetched once: two workers must never write the
+  // same ".part" file at the same time.
+  std::unordered_set<std::string> queued;
+  for (std::int32_t i = 0; i < total; ++i) {
+    if (PatchCancelRequested()) break;
+    PostPatchProgress(context.window, files[i].path, i + 1, total, 0, 0, /*checking=*/true);
+    if (IsFileUpToDate(context.gameFolder, files[i], cache, context.force)) continue;
+    if (!queued.insert(files[i].path).second) continue;
+    outcome.needed.push_back(static_cast<std::size_t>(i));
+    outcome.bytesTotal += files[i].size;
+  }
+  outcome.cancelled = PatchCancelRequested();
+  return outcome;
+}
+
+// Runs the workers; returns the files downloaded and verified, and the first
+// error the phase recorded.
+std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std::size_t>* needed,
+                                 std::uint64_t bytesTotal, FileCache* cache,
+                                 std::string* firstError) {
+  const std::vector<ManifestFile>& files = context.manifest.files;
+  // Largest first, so the longest transfers start early; equal sizes keep
+  // manifest order.
+  std::stable_sort(needed->begin(), needed->end(),
+                   [&](std::size_t a, std::size_t b) { return files[a].size > files[b].size; });
+  const auto count = static_cast<std::int32_t>(needed->size());
+
+  PatchSharedState shared;
+  shared.run = &context;
+  shared.needed = needed;
+  shared.cache = cache;
+  shared.bytesTotal = bytesTotal;
+  shared.reportProgress = ReportProgressThrottled;
+
+  PostPatchProgress(context.window, files[(*needed)[0]].path, 1, count, 0, bytesTotal,
+                    /*checking=*/false);
+  // The opening message counts for the throttle, so no two messages of the
+  // phase come closer than its interval.
+  shared.lastProgressTick.store(platform::TickCount32());
+
+  const std::int32_t threadCount = DownloadThreadCount(context.workerCount, count);
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<size_t>(threadCount));
+  for (std::int32_t i = 0; i < threadCount; ++i) {
+    try {
+      workers.emplace_back(PatchWorker, &shared);
+    } catch (const std::system_error&) {
+      // The system refused another thread; the ones that started share the queue.
+    }
+  }
+  if (workers.empty()) {
+    PatchWorker(&shared);
+  } else {
+    for (std::thread& worker : workers) worker.join();
+  }
+
+  *firstError = shared.firstError;
+  return shared.filesDone.load();
+}
+
+// The thread of an asynchronous run; `window` stays alive until it ends.
+void PatchThread(std::shared_ptr<MessageTarget> window, std::unique_ptr<PatchRunContext> context) {
+  auto result = std::make_unique<PatchResult>();
+  const bool ok = RunPatch(*context, result.get());
+  if (window) {
+    Message message;
+    message.id = kMsgPatchFinished;
+    message.wParam = ok ? 1 : 0;
+    message.record = std::move(result);
+    window->Post(std::move(message));  // a refused record is destroyed by Post
+  }
+  context.reset();
+  window.reset();
+  PatchRunFinishedEvent().Set();
+}
+
+}  // namespace
+
+std::int32_t ClampWorkerCount(std::int32_t threads) {
+  return std::clamp(threads, 1, kMaxPatchWorkers);
+}
+
+std::int32_t DownloadThreadCount(std::int32_t workerCount, std::int32_t neededCount) {
+  return std::min(workerCount, neededCount);
+}
+
+void PostPatchProgress(MessageTarget* window, std::string_view name, std::int32_t index,
+                       std::int32_t total, std::uint64_t bytesDone, std::uint64_t bytesTotal,
+                       bool checking) {
+  if (window == nullptr) return;
+  auto progress = std::make_unique<PatchProgress>();
+  progress->name = std::string(name);
+  progress->index = index;
+  progress->total = total;
+  progress->bytesDone = bytesDone;
+  progress->bytesTotal = bytesTotal;
+  progress->checking = checking;
+  Message message;
+  message.id = kMsgPatchProgress;
+  message.record = std::move(progress);
+  window->Post(std::move(message));  // a refused record is destroyed by Post
+}
+
+void ReportProgressThrottled(PatchSharedState& shared, const ManifestFile& entry) {
+  const std::uint32_t now = platform::TickCount32();
+  std::uint32_t last = shared.lastProgressTick.load();
+  if (now - last < kProgressIntervalMs) return;
+  // Only the worker that claims the tick posts.
+  if (!shared.lastProgressTick.compare_exchange_strong(last, now)) return;
+  const auto count = static_cast<std::int32_t>(shared.needed->size());
+  const std::int32_t index = std::min(shared.filesDone.load() + 1, count);
+  PostPatchProgress(shared.run->window, entry.path, index, count, shared.bytesDone.load(),
+                    shared.bytesTotal, /*checking=*/false);
+}
+
+void PatchWorker(PatchSharedState* shared) {
+  auto recordFailure = [shared](const std::string& message) {
+    {
+      std::lock_guard<std::mutex> lock(shared->lock);
+      if (shared->firstError.empty()) shared->firstError = message;
+    }
+    shared->abort.exchange(1);
+  };
+
+  const platform::InternetHandle internet = platform::OpenInternetHandle();
+  if (!internet) {
+    recordFailure("no internet access");
+    return;
+  }
+  const std::vector<ManifestFile>& files = shared->run->manifest.files;
+  const auto count = static_cast<std::int32_t>(shared->needed->size());
+  for (;;) {
+    if (shared->abort.load() != 0 || PatchCancelRequested()) return;
+    const std::int32_t k = shared->nextIndex.fetch_add(1);
+    if (k >= count) return;
+    const ManifestFile& entry = files[(*shared->needed)[k]];
+    std::string error;
+    if (DownloadAndVerify(*internet, entry, *shared, &error)) {
+      shared->filesDone.fetch_add(1);
+      ReportProgressThrottled(*shared, entry);
+      continue;
+    }
+    recordFailure(PatchCancelRequested() ? kCancelledText : error);
+    return;
+  }
+}
+
+bool RunPatch(const PatchRunContext& context, PatchResult* result) {
+  result->downloaded = 0;
+  result->pruned = 0;
+  result->needed = 0;
+  result->version = context.manifest.version;
+
+  FileCache cache;
+  LoadFileCache(context.gameFolder, &cache);
+
+  CheckOutcome check = CheckFiles(context, &cache);
+  result->needed = static_cast<std::int32_t>(check.needed.size());
+  bool success = true;
+  if (check.cancelled) {
+    result->error = kCancelledText;
+    success = false;
+  } else if (!check.needed.empty()) {
+    std::string firstError;
+    result->downloaded =
+        DownloadNeededFiles(context, &check.needed, check.bytesTotal, &cache, &firstError);
+    if (result->downloaded != result->needed) {
+      result->error = firstError.empty() ? kCancelledText : firstError;
+      success = false;
+    }
+  }
+
+  SaveFileCache(context.gameFolder, context.manifest.files, cache);
+  if (success) {
+    WriteLocalVersion(context.gameFolder, context.manifest.version);
+    std::vector<std::string> removed;
+    result->pruned =
+        PruneStaleFiles(context.gameFolder, context.manifest, /*dryRun=*/false, &removed);
+    WritePrunedVersion(context.gameFolder, context.manifest.version);
+  }
+  return success;
+}
+
+bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder,
+                      const PatchManifest& manifest, bool force, std::int32_t threads,
+                      PatchResult* result) {
+  PatchRunContext context;
+  context.baseUrl = std::string(baseUrl);
+  context.gameFolder = std::string(gameFolder);
+  context.manifest = manifest;
+  context.force = force;
+  context.workerCount = ClampWorkerCount(threads);
+  platform::SetMaxConnectionsPerServer(std::max(context.workerCount, 2));
+  PatchCancelFlag().exchange(0);
+  return RunPatch(context, result);
+}
+
+void StartPatchRun(std::shared_ptr<MessageTarget> window, std::string_view baseUrl,
+                   std::string_view gameFolder, const PatchManifest& manifest, bool force,
+                   std::int32_t threads) {
+  auto context = std::make_unique<PatchRunContext>();
+  context->window = window.get();
+  context->baseUrl = std::string(baseUrl);
+  context->gameFolder = std::string(gameFolder);
+  context->manifest = manifest;
+  context->force = force;
+  context->workerCount = ClampWorkerCount(threads);
+  platform::SetMaxConnectionsPerServer(std::max(context->workerCount, 2));
+
+  RunFinishedEvent& finished = PatchRunFinishedEvent();
+  PatchCancelFlag().exchange(0);
+  finished.Reset();
+  try {
+    std::thread(PatchThread, std::move(window), std::move(context)).detach();
+  } catch (const std::system_error&) {
+    finished.Set();  // nothing runs, so nothing is posted
+  }
+}
+
+bool CancelPatchRun(std::uint32_t timeoutMs) {
+  PatchCancelFlag().exchange(1);
+  return PatchRunFinishedEvent().WaitFor(std::chrono::milliseconds(timeoutMs));
+}
+
+}  // namespace miren

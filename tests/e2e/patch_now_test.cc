@@ -1,0 +1,268 @@
+// "Launcher /patchnow" run from a temporary game folder against a real
+// server on loopback.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "tests/support/files.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/nginx_server.h"
+#include "tests/support/process.h"
+#include "tests/support/release_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace miren {
+namespace {
+
+using miren::testing::HttpBehaviour;
+using miren::testing::ReleaseFile;
+using miren::testing::ScopedTempDir;
+using miren::testing::TestHttpServer;
+
+// The server answers with `status` instead of the content.
+HttpBehaviour Answering(int status) {
+  HttpBehaviour behaviour;
+  behaviour.status = status;
+  return behaviour;
+}
+
+const std::vector<ReleaseFile> kRelease = {
+    {"GameClient.exe", std::string(70000, 'g')},
+    {"data\\Map 01.dat", "map data"},
+    {"data\\sub\\empty.bin", ""},
+    {"Readme+Notes.txt", "hello"},
+};
+
+struct Report {
+  std::string text;  // the whole file, byte for byte
+  std::map<std::string, std::string> values;
+};
+
+// A game folder holding a copy of the built launcher.
+class PatchNowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    launcher_ = miren::testing::InstallLauncher(MIREN_LAUNCHER_PATH, game_.path());
+  }
+
+  void WriteSettings(const std::string& text) {
+    miren::testing::WriteTestFile(game_.path(), "launcher\\launcher.ini", text);
+  }
+
+  void WriteSettingsForUrl(const std::string& url, const std::string& extra = "") {
+    WriteSettings("[Launcher]\r\nTitle = Test\r\n[Patch]\r\nUrl = " + url + "\r\n" + extra);
+  }
+
+  // Runs "Launcher /patchnow [argument]" and reads its report.
+  std::optional<Report> RunPatchNow(const std::string& argument = "") {
+    std::vector<std::string> argv = {launcher_, "/patchnow"};
+    if (!argument.empty()) argv.push_back(argument);
+    const miren::testing::ProcessResult process = miren::testing::RunProcess(argv, "/", 300);
+    EXPECT_EQ(process.exitCode, 0) << process.output;
+    const std::string path = game_.Native("launcher/patchnow.txt");
+    if (!miren::testing::PathExists(path)) return std::nullopt;
+    Report report;
+    report.text = miren::testing::ReadTestFile(path);
+    std::istringstream lines(report.text);
+    std::string line;
+    while (std::getline(lines, line)) {
+      EXPECT_TRUE(line.ends_with('\r')) << "line without CR LF: " << line;
+      if (line.ends_with('\r')) line.pop_back();
+      const size_t blank = line.find(' ');
+      EXPECT_NE(blank, std::string::npos) << line;
+      if (blank != std::string::npos) report.values[line.substr(0, blank)] = line.substr(blank + 1);
+    }
+    EXPECT_EQ(report.values.size(), 9u) << report.text;
+    return report;
+  }
+
+  std::string GameFile(const std::string& path) const {
+    return miren::testing::ReadTestFile(game_.Native(path));
+  }
+
+  void ExpectReleaseInstalled(const std::vector<ReleaseFile>& files) const {
+    for (const ReleaseFile& file : files) {
+      SCOPED_TRACE(file.path);
+      EXPECT_EQ(GameFile(file.path), file.contents);
+    }
+    for (const std::string& path : miren::testing::ListTreeFiles(game_.path())) {
+      EXPECT_FALSE(path.ends_with(".part")) << path;
+    }
+  }
+
+  ScopedTempDir server_root_;
+  ScopedTempDir game_;
+  std::string launcher_;
+};
+
+// The report without its elapsed time, which differs from run to run.
+std::string ReportWithoutTime(const Report& report) {
+  std::string text = report.text;
+  const size_t ms = text.find("\r\nms ");
+  const size_t end = text.find("\r\n", ms + 2);
+  if (ms != std::string::npos && end != std::string::npos) text.replace(ms + 5, end - ms - 5, "*");
+  return text;
+}
+
+TEST_F(PatchNowTest, BringsAnEmptyFolderUpToDateAndThenReadsNothing) {
+  miren::testing::WriteRelease(server_root_.path(), 310, kRelease);
+  TestHttpServer server(server_root_.path());
+  WriteSettingsForUrl(server.Url("/"));
+
+  std::optional<Report> first = RunPatchNow();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(ReportWithoutTime(*first),
+            "result ok\r\nthreads 32\r\nversion 310\r\nmanifest_files 4\r\nneeded 4\r\n"
+            "downloaded 4\r\npruned 0\r\nms *\r\nerror \r\n");
+  ExpectReleaseInstalled(kRelease);
+  EXPECT_EQ(GameFile("launcher\\version.txt"), "310\r\n");
+  EXPECT_EQ(GameFile("launcher\\pruned.txt"), "310\r\n");
+  const std::string cache = GameFile("launcher\\filecache.txt");
+  for (const ReleaseFile& file : kRelease) {
+    EXPECT_NE(cache.find(" " + file.path + "\r\n"), std::string::npos) << file.path;
+  }
+
+  const int requestsBefore = server.TotalRequests();
+  std::optional<Report> second = RunPatchNow();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(ReportWithoutTime(*second),
+            "result ok\r\nthreads 32\r\nversion 310\r\nmanifest_files 4\r\nneeded 0\r\n"
+            "downloaded 0\r\npruned 0\r\nms *\r\nerror \r\n");
+  EXPECT_EQ(server.TotalRequests(), requestsBefore + 1);  // the manifest only
+  EXPECT_EQ(server.RequestCount("/manifest.txt"), 2);
+}
+
+TEST_F(PatchNowTest, WorkerCountComesFromTheArgumentOrTheSettings) {
+  miren::testing::WriteRelease(server_root_.path(), 2, kRelease);
+  TestHttpServer server(server_root_.path());
+  const struct {
+    const char* settings;
+    const char* argument;
+    const char* threads;
+  } cases[] = {
+      {"", "", "32"},
+      {"Threads = 5\r\n", "", "5"},
+      {"Threads = 5\r\n", "12", "12"},
+      {"", "100", "64"},
+      {"", "0", "1"},
+      {"", "abc", "1"},
+      {"Threads = 0\r\n", "", "1"},
+      {"Threads = 200\r\n", "", "64"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.settings) + "/" + c.argument);
+    std::filesystem::remove_all(game_.Native("data"));
+    WriteSettingsForUrl(server.BaseUrl(), c.settings);
+    std::optional<Report> report = RunPatchNow(c.argument);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->values["threads"], c.threads);
+    EXPECT_EQ(report->values["result"], "ok") << report->values["error"];
+    ExpectReleaseInstalled(kRelease);
+  }
+}
+
+TEST_F(PatchNowTest, FailuresBeforeTheRunAreReported) {
+  TestHttpServer server(server_root_.path());
+  server.SetBody("/versionless/manifest.txt",
+                 "maintenance 0\nfile 0cc175b9c0f1b6a831c399e269772661 1 a.txt\n"
+                 "file 0cc175b9c0f1b6a831c399e269772661 1 ../evil.txt\n"
+                 "file 92eb5ffee6ae2fec3ad71c777531578f 1 b.txt\n");
+  const struct {
+    const char* name;
+    std::string settings;  // empty: no launcher.ini at all
+    std::string error;
+    const char* manifestFiles;
+    const char* threads;
+  } cases[] = {
+      {"no settings file", "", "launcher.ini has no [Patch] Url", "0", "32"},
+      {"no Url", "[Patch]\r\nThreads = 7\r\n", "launcher.ini has no [Patch] Url", "0", "7"},
+      {"blank Url", "[Patch]\r\nUrl =   \r\n", "launcher.ini has no [Patch] Url", "0", "32"},
+      {"Url in another section", "[Launcher]\r\nUrl = " + server.BaseUrl() + "\r\n",
+       "launcher.ini has no [Patch] Url", "0", "32"},
+      {"manifest missing", "[Patch]\r\nUrl = " + server.Url("/nothing/") + "\r\n",
+       server.Url("/nothing/manifest.txt") + " returned HTTP 404", "0", "32"},
+      {"no version line", "[Patch]\r\nUrl = " + server.Url("/versionless") + "\r\n", "bad manifest",
+       "2", "32"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(game_.Native("launcher"));
+    if (!c.settings.empty()) WriteSettings(c.settings);
+    const int requestsBefore = server.TotalRequests();
+    std::optional<Report> report = RunPatchNow();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->values["result"], "failed");
+    EXPECT_EQ(report->values["error"], c.error);
+    EXPECT_EQ(report->values["threads"], c.threads);
+    EXPECT_EQ(report->values["manifest_files"], c.manifestFiles);
+    for (const char* zero : {"version", "needed", "downloaded", "pruned"}) {
+      EXPECT_EQ(report->values[zero], "0") << zero;
+    }
+    if (c.error == "launcher.ini has no [Patch] Url") {
+      EXPECT_EQ(server.TotalRequests(), requestsBefore) << "no network access";
+    }
+    EXPECT_FALSE(miren::testing::PathExists(game_.Native("launcher/version.txt")));
+  }
+}
+
+TEST_F(PatchNowTest, MissingFileFailsTheRunAndKeepsTheOldVersion) {
+  std::vector<ReleaseFile> files = kRelease;
+  files.push_back({"gone.bin", "x"});  // the smallest: fetched last by one worker
+  miren::testing::WriteRelease(server_root_.path(), 12, files);
+  TestHttpServer server(server_root_.path());
+  server.SetBehaviour("/gone.bin", Answering(404));
+  WriteSettingsForUrl(server.BaseUrl(), "Threads = 1\r\n");
+  miren::testing::WriteTestFile(game_.path(), "launcher\\version.txt", "11\r\n");
+
+  std::optional<Report> report = RunPatchNow();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(ReportWithoutTime(*report),
+            "result failed\r\nthreads 1\r\nversion 12\r\nmanifest_files 5\r\nneeded 5\r\n"
+            "downloaded 4\r\npruned 0\r\nms *\r\nerror " +
+                server.Url("/gone.bin") + " returned HTTP 404\r\n");
+  EXPECT_EQ(server.RequestCount("/gone.bin"), 3);
+  ExpectReleaseInstalled(kRelease);
+  EXPECT_EQ(GameFile("launcher\\version.txt"), "11\r\n");
+  EXPECT_FALSE(miren::testing::PathExists(game_.Native("launcher/pruned.txt")));
+  const std::string cache = GameFile("launcher\\filecache.txt");
+  EXPECT_NE(cache.find(" GameClient.exe\r\n"), std::string::npos);
+  EXPECT_EQ(cache.find("gone.bin"), std::string::npos);
+}
+
+TEST_F(PatchNowTest, UpdatesFromNginx) {
+  std::vector<ReleaseFile> files = kRelease;
+  const std::vector<ReleaseFile> generated =
+      miren::testing::GeneratedFiles(60, {0, 1, 4096, 65535, 65536, 65537, 300000});
+  files.insert(files.end(), generated.begin(), generated.end());
+  miren::testing::WriteRelease(server_root_.path(), 77, files);
+  miren::testing::NginxServer nginx(server_root_.path());
+  ASSERT_TRUE(nginx.running()) << nginx.error();
+  // A base URL with a trailing slash and a sub-path, as a CDN gives it.
+  miren::testing::MakeFolder(server_root_.path(), "cdn");
+  std::filesystem::create_symlink(server_root_.path(), server_root_.Native("cdn/live"));
+  WriteSettingsForUrl(nginx.BaseUrl() + "/cdn/live/", "Threads = 8\r\n");
+
+  std::optional<Report> report = RunPatchNow();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(ReportWithoutTime(*report),
+            "result ok\r\nthreads 8\r\nversion 77\r\nmanifest_files 64\r\nneeded 64\r\n"
+            "downloaded 64\r\npruned 0\r\nms *\r\nerror \r\n");
+  ExpectReleaseInstalled(files);
+
+  // Changed on the server: the next run fetches exactly that file.
+  files[3].contents = "HELLO";
+  miren::testing::WriteRelease(server_root_.path(), 78, files);
+  std::optional<Report> update = RunPatchNow();
+  ASSERT_TRUE(update);
+  EXPECT_EQ(update->values["result"], "ok") << update->values["error"];
+  EXPECT_EQ(update->values["version"], "78");
+  EXPECT_EQ(update->values["needed"], "1");
+  EXPECT_EQ(update->values["downloaded"], "1");
+  EXPECT_EQ(GameFile("Readme+Notes.txt"), "HELLO");
+}
+
+}  // namespace
+}  // namespace miren

@@ -1,0 +1,45 @@
+// A real nginx serving a folder on loopback, as operators serve releases
+// from a plain static web server. Started as a child process (never a
+// daemon) with a throw-away configuration in its own temporary prefix, and
+// stopped by the destructor.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace miren::testing {
+
+struct NginxOptions {
+  int workerProcesses = 1;
+  bool keepAlive = true;
+};
+
+class NginxServer {
+ public:
+  // Serves the files under `root` (a native folder path).
+  explicit NginxServer(const std::string& root, NginxOptions options = {});
+  ~NginxServer();
+  NginxServer(const NginxServer&) = delete;
+  NginxServer& operator=(const NginxServer&) = delete;
+
+  // False when nginx is not installed or did not come up; `error()` says why.
+  bool running() const { return pid_ > 0; }
+  const std::string& error() const { return error_; }
+
+  // "http://127.0.0.1:<port>" without a trailing slash.
+  std::string BaseUrl() const;
+
+ private:
+  bool Start(const std::string& root, const NginxOptions& options);
+  void Stop();
+
+  ScopedTempDir prefix_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string error_;
+};
+
+}  // namespace miren::testing
