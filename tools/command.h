@@ -25,5 +25,10 @@ int RunManifestCommand(const Arguments& args, CommandIo& io);
 int RunCheckManifestCommand(const Arguments& args, CommandIo& io);
 int RunDiffCommand(const Arguments& args, CommandIo& io);
 int RunServeCommand(const Arguments& args, CommandIo& io);
+int RunPackCommand(const Arguments& args, CommandIo& io);
+int RunUnpackCommand(const Arguments& args, CommandIo& io);
+int RunEncryptCommand(const Arguments& args, CommandIo& io);
+int RunDecryptCommand(const Arguments& args, CommandIo& io);
+int RunImagePackCommand(const Arguments& args, CommandIo& io);
 
 }  // namespace miren::tools

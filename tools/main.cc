@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/message_box.h"
 #include "platform/terminal.h"
 #include "tools/command.h"
 
@@ -21,6 +22,11 @@ constexpr Subcommand kSubcommands[] = {
     {"diff", "what clients download and delete between two manifests",
      miren::tools::RunDiffCommand},
     {"serve", "serve a release folder over HTTP on this machine", miren::tools::RunServeCommand},
+    {"pack", "wrap a game file in a packed container", miren::tools::RunPackCommand},
+    {"unpack", "take the content out of a packed container", miren::tools::RunUnpackCommand},
+    {"encrypt", "encrypt a game text file", miren::tools::RunEncryptCommand},
+    {"decrypt", "read a game text file in any form as plain text", miren::tools::RunDecryptCommand},
+    {"imagepack", "build or list the launcher's image pack", miren::tools::RunImagePackCommand},
 };
 
 void PrintUsage(std::ostream& out) {
@@ -48,6 +54,11 @@ int main(int argc, char** argv) {
     PrintUsage(std::cout);
     return miren::tools::kExitOk;
   }
+  // The text reader's warnings belong on the terminal, not in a window.
+  miren::platform::SetMessageBoxHandler([](const miren::platform::MessageBoxRequest& request) {
+    std::cerr << "warning: " << request.text << "\n";
+    return miren::platform::DefaultAnswer(request.buttons);
+  });
   for (const Subcommand& subcommand : kSubcommands) {
     if (subcommand.name != name) continue;
     miren::tools::Arguments args(argv + 2, argv + argc);

@@ -158,7 +158,7 @@ int RunManifestCommand(const Arguments& args, CommandIo& io) {
     return Failure(io, "manifest", error + "; no manifest written");
   }
   WarnAboutRemovals(manifest, io);
-  if (!platform::WriteFileAtomically(output, text)) {
+  if (!platform::ReplaceFileContents(output, text)) {
     return Failure(io, "manifest", "cannot write " + output);
   }
   io.out << "wrote " << output << ": version " << manifest.version << ", " << manifest.files.size()
