@@ -111,6 +111,9 @@ int RunDecryptCommand(const Arguments& args, CommandIo& io) {
   std::string line;
   std::size_t lines = 0;
   while (reader.GetNextLine(&line) != 0) {
+    // The zero padding after the last line of an encrypted file reads as a
+    // line without text.
+    if (line.empty()) continue;
     text += line;
     text += "\r\n";
     ++lines;
