@@ -32,6 +32,16 @@ class Noise {
   std::uint32_t state_;
 };
 
+// Creates the folder and every missing folder above it.
+bool CreateFolders(const std::string& folder) {
+  for (size_t separator = folder.find(platform::kNativeSeparator, 1);
+       separator != std::string::npos;
+       separator = folder.find(platform::kNativeSeparator, separator + 1)) {
+    if (!platform::CreateFolder(folder.substr(0, separator))) return false;
+  }
+  return platform::CreateFolder(folder);
+}
+
 class Writer {
  public:
   Writer(DemoSummary* summary, std::string* error) : summary_(summary), error_(error) {}
@@ -43,7 +53,7 @@ class Writer {
     if (path.empty() || path.back() != platform::kNativeSeparator) {
       path += platform::kNativeSeparator;
     }
-    if (!platform::CreateFolder(path)) return Fail(path);
+    if (!CreateFolders(path)) return Fail(path);
     size_t start = 0;
     for (size_t slash = relative.find('/'); slash != std::string_view::npos;
          slash = relative.find('/', start)) {
@@ -98,7 +108,7 @@ std::string Png(int width, int height, platform::Argb from, platform::Argb to, b
 std::string ClientScript() {
   return "#!/bin/sh\n"
          "# Stand-in for the game client of the demo release.\n"
-         "echo \"Miren game client (demo) started with:$*\"\n";
+         "echo \"Miren game client (demo) started with: $*\"\n";
 }
 
 std::string ParamIni() {
