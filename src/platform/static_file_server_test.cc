@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -44,6 +46,11 @@ class StaticFileServerTest : public ::testing::Test {
     return client.Get(path.c_str());
   }
 
+  size_t LogSize() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return log_.size();
+  }
+
   ScopedTempDir root_;
   ScopedTempDir outside_;
   StaticFileServer server_;
@@ -69,6 +76,10 @@ TEST_F(StaticFileServerTest, ServesFilesByTheirEncodedPaths) {
     EXPECT_EQ(result->status, 200);
     EXPECT_EQ(result->body, c.body);
     EXPECT_EQ(result->get_header_value("Content-Type"), c.type);
+  }
+  // The log line is written after the answer has gone out.
+  for (int i = 0; i < 500 && LogSize() < std::size(kCases); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::lock_guard<std::mutex> lock(mutex_);
   ASSERT_EQ(log_.size(), std::size(kCases));
