@@ -6,7 +6,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
+#include "common/text.h"
 #include "platform/file_digest.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -355,6 +358,39 @@ TEST_F(DownloadTest, TheByteCounterEndsWithTheVerifiedBytesOnly) {
   EXPECT_TRUE(DownloadAndVerify(*internet_, good, shared_, &error)) << error;
   EXPECT_FALSE(DownloadAndVerify(*internet_, wrong, shared_, &error));
   EXPECT_EQ(shared_.bytesDone.load(), 70000u);
+}
+
+TEST_F(DownloadTest, WorkersOnOneSharedStateKeepEveryCountAndCacheEntry) {
+  constexpr int kWorkers = 6;
+  std::vector<ManifestFile> entries;
+  std::uint64_t total = 0;
+  for (int i = 0; i < kWorkers * 3; ++i) {
+    entries.push_back(
+        Serve("w\\file" + std::to_string(i) + ".bin", PatternBody(20000 + i * 7919, i)));
+    total += entries.back().size;
+  }
+  std::atomic<int> failures{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w) {
+    workers.emplace_back([&, w] {
+      platform::InternetHandle internet = platform::OpenInternetHandle();
+      if (!internet) {
+        ++failures;
+        return;
+      }
+      for (size_t i = static_cast<size_t>(w); i < entries.size(); i += kWorkers) {
+        std::string error;
+        if (!DownloadAndVerify(*internet, entries[i], shared_, &error)) ++failures;
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(shared_.bytesDone.load(), total);
+  EXPECT_EQ(cache_.size(), entries.size());
+  for (const ManifestFile& entry : entries) {
+    EXPECT_EQ(cache_.at(LowerAscii(entry.path)).md5, entry.md5) << entry.path;
+  }
 }
 
 class CachedDigestTest : public ::testing::Test {

@@ -306,6 +306,14 @@ TEST_F(PatchRunTest, DuplicatePathIsFetchedOnce) {
   EXPECT_EQ(GameFile("readme.txt"), "hello");
 }
 
+// Skips progress messages up to the run's result.
+std::optional<Message> WaitForResult(QueueMessageTarget& target) {
+  for (;;) {
+    std::optional<Message> message = target.Wait();
+    if (!message || message->id == kMsgPatchFinished) return message;
+  }
+}
+
 // Cancels once the check phase reached a given file.
 class CancellingTarget final : public MessageTarget {
  public:
@@ -355,9 +363,7 @@ TEST_F(PatchRunTest, CancelDuringTheDownloadStopsTheRun) {
   }
   EXPECT_TRUE(CancelPatchRun(3000));
 
-  std::optional<Message> finished;
-  while ((finished = target->Wait()) && finished->id != kMsgPatchFinished) {
-  }
+  std::optional<Message> finished = WaitForResult(*target);
   ASSERT_TRUE(finished);
   EXPECT_EQ(finished->wParam, 0u);
   const auto& result = static_cast<const PatchResult&>(*finished->record);

@@ -64,8 +64,10 @@ using InternetHandle = std::unique_ptr<InternetSession>;
 InternetHandle OpenInternetHandle();
 InternetHandle OpenInternetHandle(const InternetOptions& options);
 
-// Limits the connections a session opens to one server; applies to sessions
-// opened afterwards. Values below 1 mean 1.
+// Connections allowed to one server, for sessions opened afterwards. Where
+// the limit is process-wide (WinINet) a parallel run must raise it; here each
+// session holds its own connections, so it only caps each session. Values
+// below 1 mean 1.
 void SetMaxConnectionsPerServer(int connections);
 
 // Opens `url` and checks its status. Null on failure, with *error set to

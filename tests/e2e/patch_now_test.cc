@@ -210,7 +210,8 @@ TEST_F(PatchNowTest, FailuresBeforeTheRunAreReported) {
 
 TEST_F(PatchNowTest, MissingFileFailsTheRunAndKeepsTheOldVersion) {
   std::vector<ReleaseFile> files = kRelease;
-  files.push_back({"gone.bin", "x"});  // the smallest: fetched last by one worker
+  // Empty like the last of the release, and after it: fetched last by one worker.
+  files.push_back({"gone.bin", ""});
   miren::testing::WriteRelease(server_root_.path(), 12, files);
   TestHttpServer server(server_root_.path());
   server.SetBehaviour("/gone.bin", Answering(404));
