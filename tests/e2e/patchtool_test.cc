@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "common/build_settings.h"
@@ -32,6 +31,16 @@ void WriteRelease(const std::string& root) {
     WriteTestFile(root, "data/" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".bin",
                   std::string(static_cast<size_t>(i) * 997, static_cast<char>('a' + i % 26)));
   }
+}
+
+// The port of "serving DIR at http://127.0.0.1:PORT/ ..."; empty when absent.
+std::string PortFromBanner(const std::string& banner) {
+  const std::string prefix = "http://127.0.0.1:";
+  const size_t start = banner.find(prefix);
+  if (start == std::string::npos) return "";
+  size_t end = start + prefix.size();
+  while (end < banner.size() && banner[end] >= '0' && banner[end] <= '9') ++end;
+  return banner.substr(start + prefix.size(), end - start - prefix.size());
 }
 
 std::uint64_t FileSize(const std::string& path) {
@@ -91,14 +100,12 @@ TEST(PatchToolTest, PatchNowAgainstPatchtoolServeReproducesTheReleaseByteForByte
       {MIREN_PATCHTOOL_PATH, "serve", release.path(), "--port", "0", "--quiet"});
   ASSERT_TRUE(server.started());
   ASSERT_TRUE(server.WaitForOutput("(Ctrl+C stops)")) << server.output();
-  std::smatch match;
-  const std::string banner = server.output();
-  ASSERT_TRUE(std::regex_search(banner, match, std::regex("http://127\\.0\\.0\\.1:([0-9]+)/")))
-      << banner;
+  const std::string port = PortFromBanner(server.output());
+  ASSERT_FALSE(port.empty()) << server.output();
 
   const std::string launcher = miren::testing::InstallLauncher(MIREN_LAUNCHER_PATH, game.path());
   WriteTestFile(game.path(), "launcher\\launcher.ini",
-                "[Patch]\r\nUrl = http://127.0.0.1:" + match[1].str() + "/\r\n");
+                "[Patch]\r\nUrl = http://127.0.0.1:" + port + "/\r\n");
   const auto run = RunProcess({launcher, "/patchnow"}, "/", 120);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string report = ReadTestFile(game.Native("launcher/patchnow.txt"));
@@ -194,11 +201,9 @@ TEST(PatchToolTest, ServeRefusesAPortThatIsTaken) {
   miren::testing::BackgroundProcess first(
       {MIREN_PATCHTOOL_PATH, "serve", dir.path(), "--port", "0", "--quiet"});
   ASSERT_TRUE(first.WaitForOutput("(Ctrl+C stops)")) << first.output();
-  std::smatch match;
-  const std::string banner = first.output();
-  ASSERT_TRUE(std::regex_search(banner, match, std::regex(":([0-9]+)/")));
-  const auto second =
-      RunProcess({MIREN_PATCHTOOL_PATH, "serve", dir.path(), "--port", match[1].str()});
+  const std::string port = PortFromBanner(first.output());
+  ASSERT_FALSE(port.empty()) << first.output();
+  const auto second = RunProcess({MIREN_PATCHTOOL_PATH, "serve", dir.path(), "--port", port});
   EXPECT_EQ(second.exitCode, 1) << second.output;
   EXPECT_NE(second.output.find("cannot listen"), std::string::npos) << second.output;
   EXPECT_EQ(first.Stop(), 0);
