@@ -5,9 +5,9 @@
 namespace miren::tools {
 namespace {
 
-const OptionSpec* FindSpec(const std::vector<OptionSpec>& specs, std::string_view name) {
-  for (const OptionSpec& spec : specs) {
-    if (spec.name == name) return &spec;
+const OptionRule* FindRule(const std::vector<OptionRule>& rules, std::string_view name) {
+  for (const OptionRule& rule : rules) {
+    if (rule.name == name) return &rule;
   }
   return nullptr;
 }
@@ -25,7 +25,7 @@ const std::vector<std::string>& ParsedArguments::Values(const std::string& name)
   return it == options.end() ? kNone : it->second;
 }
 
-bool ParseArguments(const Arguments& args, const std::vector<OptionSpec>& specs,
+bool ParseArguments(const Arguments& args, const std::vector<OptionRule>& rules,
                     ParsedArguments* parsed, std::string* error) {
   *parsed = ParsedArguments();
   bool optionsEnded = false;
@@ -52,16 +52,16 @@ bool ParseArguments(const Arguments& args, const std::vector<OptionSpec>& specs,
       value = arg.substr(equals + 1);
       hasInlineValue = true;
     }
-    const OptionSpec* spec = FindSpec(specs, name);
-    if (spec == nullptr) {
+    const OptionRule* rule = FindRule(rules, name);
+    if (rule == nullptr) {
       *error = "unknown option " + name;
       return false;
     }
-    if (!spec->takesValue && hasInlineValue) {
+    if (!rule->takesValue && hasInlineValue) {
       *error = "option " + name + " takes no value";
       return false;
     }
-    if (spec->takesValue && !hasInlineValue) {
+    if (rule->takesValue && !hasInlineValue) {
       if (i + 1 == args.size()) {
         *error = "option " + name + " needs a value";
         return false;
@@ -69,7 +69,7 @@ bool ParseArguments(const Arguments& args, const std::vector<OptionSpec>& specs,
       value = args[++i];
     }
     std::vector<std::string>& values = parsed->options[name];
-    if (!spec->repeatable && !values.empty()) {
+    if (!rule->repeatable && !values.empty()) {
       *error = "option " + name + " given twice";
       return false;
     }

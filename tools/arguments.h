@@ -12,7 +12,7 @@
 
 namespace miren::tools {
 
-struct OptionSpec {
+struct OptionRule {
   std::string name;  // with its dashes: "--version", "-o"
   bool takesValue = true;
   bool repeatable = false;
@@ -31,7 +31,7 @@ struct ParsedArguments {
 
 // False with an error text for an unknown option, a missing value or a
 // single-valued option given twice. "--" ends the options.
-bool ParseArguments(const Arguments& args, const std::vector<OptionSpec>& specs,
+bool ParseArguments(const Arguments& args, const std::vector<OptionRule>& rules,
                     ParsedArguments* parsed, std::string* error);
 
 // Whole-text decimal integers with an optional sign, inside the type's range.

@@ -5,7 +5,7 @@
 namespace miren::tools {
 namespace {
 
-const std::vector<OptionSpec> kSpecs = {
+const std::vector<OptionRule> kRules = {
     {"--version"}, {"--prune", true, true}, {"--quiet", false}, {"-o"}};
 
 TEST(ParseArgumentsTest, AcceptsEveryForm) {
@@ -13,7 +13,7 @@ TEST(ParseArgumentsTest, AcceptsEveryForm) {
   std::string error;
   ASSERT_TRUE(ParseArguments({"dir", "--version", "7", "--prune=data/", "--prune", "x", "--quiet",
                               "-o", "out.txt", "--", "--not-an-option"},
-                             kSpecs, &parsed, &error))
+                             kRules, &parsed, &error))
       << error;
   EXPECT_EQ(parsed.positionals, (std::vector<std::string>{"dir", "--not-an-option"}));
   EXPECT_EQ(parsed.Value("--version"), "7");
@@ -27,7 +27,7 @@ TEST(ParseArgumentsTest, AcceptsEveryForm) {
 TEST(ParseArgumentsTest, HelpAndLoneDashAreRecognised) {
   ParsedArguments parsed;
   std::string error;
-  ASSERT_TRUE(ParseArguments({"-", "-h"}, kSpecs, &parsed, &error));
+  ASSERT_TRUE(ParseArguments({"-", "-h"}, kRules, &parsed, &error));
   EXPECT_TRUE(parsed.help);
   EXPECT_EQ(parsed.positionals, (std::vector<std::string>{"-"}));
 }
@@ -46,7 +46,7 @@ TEST(ParseArgumentsTest, RefusesBadOptions) {
     SCOPED_TRACE(c.error);
     ParsedArguments parsed;
     std::string error;
-    EXPECT_FALSE(ParseArguments(c.args, kSpecs, &parsed, &error));
+    EXPECT_FALSE(ParseArguments(c.args, kRules, &parsed, &error));
     EXPECT_EQ(error, c.error);
   }
 }

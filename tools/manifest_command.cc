@@ -96,9 +96,9 @@ void WarnAboutRemovals(const PatchManifest& manifest, CommandIo& io) {
 int RunManifestCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
-  const std::vector<OptionSpec> specs = {
+  const std::vector<OptionRule> rules = {
       {"--version"}, {"--maintenance"}, {"--prune", true, true}, {"--remove", true, true}, {"-o"}};
-  if (!ParseArguments(args, specs, &parsed, &error)) {
+  if (!ParseArguments(args, rules, &parsed, &error)) {
     return UsageError(io, "manifest", error, kUsage);
   }
   if (parsed.help) {

@@ -35,8 +35,8 @@ std::string UrlHost(const std::string& address) {
 int RunServeCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
-  const std::vector<OptionSpec> specs = {{"--port"}, {"--bind"}, {"--quiet", false}};
-  if (!ParseArguments(args, specs, &parsed, &error)) return UsageError(io, "serve", error, kUsage);
+  const std::vector<OptionRule> rules = {{"--port"}, {"--bind"}, {"--quiet", false}};
+  if (!ParseArguments(args, rules, &parsed, &error)) return UsageError(io, "serve", error, kUsage);
   if (parsed.help) {
     io.out << kUsage;
     return kExitOk;
