@@ -72,5 +72,21 @@ if(NOT length EQUAL 32)
 endif()
 string(REGEX REPLACE "([0-9a-fA-F][0-9a-fA-F])" "0x\\1, " MIREN_CONTAINER_KEY_BYTES "${MIREN_CONTAINER_KEY}")
 
+# --- Web hosts -------------------------------------------------------------------
+# The project's web host serves the built-in notice feed and club-war schedule
+# and, with its sub-domains, is where links inside the notice feed may point.
+set(MIREN_WEB_HOST "miren.example" CACHE STRING "The project's web host (feeds and allowed feed links)")
+set(MIREN_DISCORD_API_HOST "discord.com" CACHE STRING "Discord's API host (guild widget)")
+set(MIREN_DISCORD_INVITE_HOST "discord.gg" CACHE STRING "Discord's invite host (allowed feed links)")
+set(MIREN_DISCORD_MAIN_HOST "discord.com" CACHE STRING "Discord's main host (allowed feed links)")
+
+# Hosts are compared with lower-cased URL text, so they must be lower-case
+# names with nothing but letters, digits, '-' and '.'.
+foreach(name MIREN_WEB_HOST MIREN_DISCORD_API_HOST MIREN_DISCORD_INVITE_HOST MIREN_DISCORD_MAIN_HOST)
+  if(NOT "${${name}}" MATCHES "^[a-z0-9]([a-z0-9.-]*[a-z0-9])?$")
+    message(FATAL_ERROR "${name} must be a lower-case host name, not '${${name}}'")
+  endif()
+endforeach()
+
 configure_file(${PROJECT_SOURCE_DIR}/src/common/build_settings.h.in
   ${PROJECT_BINARY_DIR}/generated/common/build_settings.h @ONLY)

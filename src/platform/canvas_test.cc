@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/utf8.h"
+#include "common/unicode.h"
 #include "platform/icon_glyphs.h"
 
 namespace miren::platform {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace miren::platform {
 
@@ -27,6 +28,9 @@ inline constexpr std::size_t kHttpReadChunkBytes = 16384;
 struct InternetOptions {
   std::uint32_t connectTimeoutMs = kConnectTimeoutMs;
   std::uint32_t receiveTimeoutMs = kReceiveTimeoutMs;
+  // Header lines added to every request of the session, such as
+  // "Accept: application/json".
+  std::vector<std::string> extraHeaders;
 };
 
 // One open request. Its status line and headers have arrived; the body is

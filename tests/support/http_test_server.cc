@@ -45,11 +45,6 @@ bool ReadFile(const std::string& path, std::string* contents) {
 
 }  // namespace
 
-// The server library is built without ThreadSanitizer, so the fast path of its
-// function-local statics (an inline load of the guard) is invisible to it and
-// shows up as races between the server's own threads.
-extern "C" const char* __tsan_default_suppressions() { return "race:libcpp-httplib.so\n"; }
-
 struct TestHttpServer::State {
   std::string root;
   mutable std::mutex mutex;

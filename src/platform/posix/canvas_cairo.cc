@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/utf8.h"
+#include "common/unicode.h"
 #include "platform/canvas.h"
 #include "platform/icon_glyphs.h"
 
@@ -543,9 +543,3 @@ std::unique_ptr<Canvas> CreateBitmapCanvas(Bitmap* target) {
 }
 
 }  // namespace miren::platform
-
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig keeps its configuration and font caches for the life of the
-// process on purpose; the leak checker would report them at every exit.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif

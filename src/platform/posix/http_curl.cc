@@ -64,18 +64,21 @@ class CurlRequest final : public HttpRequest {
 
   // Starts the transfer and waits for the final response's headers. On
   // failure returns the libcurl error code.
-  CURLcode Start(const std::string& url, std::uint32_t connectTimeoutMs) {
+  CURLcode Start(const std::string& url, const InternetOptions& options) {
     easy_ = curl_easy_init();
     if (easy_ == nullptr) return CURLE_FAILED_INIT;
-    headers_ = curl_slist_append(headers_, "Cache-Control: no-cache");
-    headers_ = curl_slist_append(headers_, "Pragma: no-cache");
-    if (headers_ == nullptr) return CURLE_OUT_OF_MEMORY;
+    for (const char* header : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
+      if (!AppendHeader(header)) return CURLE_OUT_OF_MEMORY;
+    }
+    for (const std::string& header : options.extraHeaders) {
+      if (!AppendHeader(header.c_str())) return CURLE_OUT_OF_MEMORY;
+    }
 
     curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
-    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutMs));
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeoutMs));
     curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxRedirects);
     // Neither the URL nor a redirect may lead to anything but HTTP(S).
@@ -131,6 +134,13 @@ class CurlRequest final : public HttpRequest {
 
  private:
   size_t Pending() const { return buffered_.size() - readOffset_; }
+
+  bool AppendHeader(const char* header) {
+    curl_slist* appended = curl_slist_append(headers_, header);
+    if (appended == nullptr) return false;
+    headers_ = appended;
+    return true;
+  }
 
   // Runs the transfer until `ready` holds, it ends, or nothing arrives for
   // the receive time-out (which then ends it as failed).
@@ -229,7 +239,7 @@ class CurlSession final : public InternetSession {
 
   RequestHandle OpenUrl(const std::string& url, std::uint32_t* systemError) override {
     auto request = std::make_unique<CurlRequest>(multi_, options_.receiveTimeoutMs);
-    const CURLcode result = request->Start(url, options_.connectTimeoutMs);
+    const CURLcode result = request->Start(url, options_);
     if (result != CURLE_OK) {
       *systemError = static_cast<std::uint32_t>(result);
       return nullptr;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/text.h"
-#include "common/utf8.h"
+#include "common/unicode.h"
 #include "platform/image_codec.h"
 
 namespace miren {

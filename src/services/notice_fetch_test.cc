@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "services/notice_feed.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/queue_target.h"
+
+namespace miren {
+namespace {
+
+constexpr char kPath[] = "/launcher/notice.json";
+constexpr char kFeed[] = R"({"items":[{"title":"Hello","level":"Event"}]})";
+
+class NoticeFetchTest : public ::testing::Test {
+ protected:
+  Message Fetch(const std::string& url) {
+    EXPECT_TRUE(StartNoticeFetch(target_, url));
+    std::optional<Message> message = target_->Wait(std::chrono::seconds(30));
+    EXPECT_TRUE(message.has_value());
+    if (!message) return {};
+    EXPECT_EQ(message->id, kMsgNoticeFeed);
+    // A failure carries no list; a success always does.
+    EXPECT_EQ(message->record != nullptr, message->wParam == 1);
+    return std::move(*message);
+  }
+  Message Fetch() { return Fetch(server_.Url(kPath)); }
+
+  testing::TestHttpServer server_;
+  std::shared_ptr<testing::QueueMessageTarget> target_ =
+      std::make_shared<testing::QueueMessageTarget>();
+};
+
+TEST_F(NoticeFetchTest, DeliversTheParsedFeedAndAsksForJson) {
+  server_.SetBody(kPath, kFeed);
+  Message message = Fetch();
+  ASSERT_EQ(message.wParam, 1u);
+  const auto* list = dynamic_cast<NoticeList*>(message.record.get());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->items.size(), 1u);
+  EXPECT_EQ(list->items[0].title, u"Hello");
+  EXPECT_EQ(list->items[0].kind, u"event");
+  const std::optional<testing::RecordedRequest> request = server_.LastRequest(kPath);
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->headers.at("accept"), "application/json");
+  EXPECT_EQ(request->headers.at("user-agent"), "TarvMirenLauncher/1.0");
+}
+
+TEST_F(NoticeFetchTest, OnlyStatus200Counts) {
+  server_.SetBody(kPath, kFeed);
+  for (int status : {204, 304, 403, 404, 500}) {
+    SCOPED_TRACE(status);
+    testing::HttpBehaviour behaviour;
+    behaviour.status = status;
+    behaviour.statusBody = kFeed;
+    server_.SetBehaviour(kPath, behaviour);
+    EXPECT_EQ(Fetch().wParam, 0u);
+  }
+}
+
+TEST_F(NoticeFetchTest, FollowsRedirectsToTheFeed) {
+  server_.SetBody("/moved.json", kFeed);
+  testing::HttpBehaviour redirect;
+  redirect.redirectTo = "/moved.json";
+  server_.SetBehaviour(kPath, redirect);
+  EXPECT_EQ(Fetch().wParam, 1u);
+}
+
+TEST_F(NoticeFetchTest, ReadsAtMost65536Bytes) {
+  std::string body = R"({"items":[]})";
+  body.append(kMaxNoticeBodyBytes - body.size(), ' ');
+  server_.SetBody(kPath, body);
+  EXPECT_EQ(Fetch().wParam, 1u);
+  server_.SetBody(kPath, body + " ");
+  EXPECT_EQ(Fetch().wParam, 0u);
+}
+
+TEST_F(NoticeFetchTest, InvalidDocumentsFail) {
+  for (const char* body : {"", "[]", "{\"items\":{}}", "<html></html>"}) {
+    SCOPED_TRACE(body);
+    server_.SetBody(kPath, body);
+    EXPECT_EQ(Fetch().wParam, 0u);
+  }
+}
+
+TEST_F(NoticeFetchTest, AStalledServerFailsAfterTheShortTimeOut) {
+  server_.SetBody(kPath, kFeed);
+  testing::HttpBehaviour stall;
+  stall.stall = std::chrono::seconds(30);
+  server_.SetBehaviour(kPath, stall);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Fetch().wParam, 0u);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(3500));
+  EXPECT_LT(took, std::chrono::seconds(15));
+}
+
+TEST_F(NoticeFetchTest, AConnectionRefusedFails) {
+  std::string url;
+  {
+    testing::TestHttpServer gone;
+    url = gone.Url(kPath);
+  }
+  EXPECT_EQ(Fetch(url).wParam, 0u);
+}
+
+TEST_F(NoticeFetchTest, RefusesFeedUrlsThatAreNotAllowed) {
+  for (const char* url : {"http://example.org/notice.json", "https://", "file:///etc/passwd", ""}) {
+    SCOPED_TRACE(url);
+    EXPECT_FALSE(StartNoticeFetch(target_, url));
+  }
+  EXPECT_FALSE(target_->Wait(std::chrono::milliseconds(100)).has_value());
+}
+
+TEST_F(NoticeFetchTest, AClosedWindowDropsTheList) {
+  server_.SetBody(kPath, kFeed);
+  target_->SetRefuse(true);
+  ASSERT_TRUE(StartNoticeFetch(target_, server_.Url(kPath)));
+  std::weak_ptr<testing::QueueMessageTarget> watched = target_;
+  target_.reset();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!watched.expired() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(watched.expired());  // the worker finished and let go of its target
+  EXPECT_EQ(server_.RequestCount(kPath), 1);
+}
+
+}  // namespace
+}  // namespace miren
