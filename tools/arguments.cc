@@ -88,9 +88,9 @@ bool ParseInt32(std::string_view text, std::int32_t* value) {
   return problem == std::errc() && end == text.data() + text.size();
 }
 
-int UsageError(CommandIo& io, std::string_view command, std::string_view error,
-               std::string_view usage) {
-  io.err << "patchtool " << command << ": " << error << "\n" << usage;
+int UsageError(CommandIo& io, std::string_view command, std::string_view error) {
+  io.err << "patchtool " << command << ": " << error << " (patchtool " << command
+         << " --help shows the usage)\n";
   return kExitUsage;
 }
 

@@ -37,9 +37,9 @@ bool ParseArguments(const Arguments& args, const std::vector<OptionRule>& rules,
 // Whole-text decimal integers with an optional sign, inside the type's range.
 bool ParseInt32(std::string_view text, std::int32_t* value);
 
-// Prints "patchtool <command>: <error>" and the usage text; returns kExitUsage.
-int UsageError(CommandIo& io, std::string_view command, std::string_view error,
-               std::string_view usage);
+// Prints "patchtool <command>: <error>" and where the usage is; returns
+// kExitUsage.
+int UsageError(CommandIo& io, std::string_view command, std::string_view error);
 
 // Prints "patchtool <command>: <error>"; returns kExitFailed.
 int Failure(CommandIo& io, std::string_view command, std::string_view error);

@@ -26,14 +26,14 @@ int RunCheckManifestCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
   if (!ParseArguments(args, {}, &parsed, &error)) {
-    return UsageError(io, "check-manifest", error, kUsage);
+    return UsageError(io, "check-manifest", error);
   }
   if (parsed.help) {
     io.out << kUsage;
     return kExitOk;
   }
   if (parsed.positionals.size() != 1) {
-    return UsageError(io, "check-manifest", "give exactly one FILE", kUsage);
+    return UsageError(io, "check-manifest", "give exactly one FILE");
   }
   const std::string& path = parsed.positionals[0];
   std::string text;

@@ -34,22 +34,21 @@ int RunPackCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
   if (!ParseArguments(args, {{"--stored", false}, {"--zstd"}}, &parsed, &error)) {
-    return UsageError(io, "pack", error, kPackUsage);
+    return UsageError(io, "pack", error);
   }
   if (parsed.help) {
     io.out << kPackUsage;
     return kExitOk;
   }
-  if (parsed.positionals.size() != 2) return UsageError(io, "pack", "give IN and OUT", kPackUsage);
+  if (parsed.positionals.size() != 2) return UsageError(io, "pack", "give IN and OUT");
   if (parsed.Has("--stored") && parsed.Has("--zstd")) {
-    return UsageError(io, "pack", "choose --stored or --zstd, not both", kPackUsage);
+    return UsageError(io, "pack", "choose --stored or --zstd, not both");
   }
   std::int32_t level = kDefaultZstdLevel;
   if (parsed.Has("--zstd") && (!ParseInt32(parsed.Value("--zstd"), &level) || level < 1 ||
                                level > platform::ZstdMaxLevel())) {
     return UsageError(io, "pack",
-                      "--zstd takes a level from 1 to " + std::to_string(platform::ZstdMaxLevel()),
-                      kPackUsage);
+                      "--zstd takes a level from 1 to " + std::to_string(platform::ZstdMaxLevel()));
   }
   const ContainerKind kind = parsed.Has("--stored") ? ContainerKind::kStored : ContainerKind::kZstd;
   const std::string& in = parsed.positionals[0];
@@ -83,14 +82,14 @@ int RunUnpackCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
   if (!ParseArguments(args, {}, &parsed, &error)) {
-    return UsageError(io, "unpack", error, kUnpackUsage);
+    return UsageError(io, "unpack", error);
   }
   if (parsed.help) {
     io.out << kUnpackUsage;
     return kExitOk;
   }
   if (parsed.positionals.size() != 2) {
-    return UsageError(io, "unpack", "give IN and OUT", kUnpackUsage);
+    return UsageError(io, "unpack", "give IN and OUT");
   }
   const std::string& in = parsed.positionals[0];
   const std::string& out = parsed.positionals[1];

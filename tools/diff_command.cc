@@ -38,13 +38,13 @@ void ListPaths(CommandIo& io, const char* label, const std::vector<std::string>&
 int RunDiffCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
-  if (!ParseArguments(args, {}, &parsed, &error)) return UsageError(io, "diff", error, kUsage);
+  if (!ParseArguments(args, {}, &parsed, &error)) return UsageError(io, "diff", error);
   if (parsed.help) {
     io.out << kUsage;
     return kExitOk;
   }
   if (parsed.positionals.size() != 2) {
-    return UsageError(io, "diff", "give OLD_MANIFEST and NEW_MANIFEST", kUsage);
+    return UsageError(io, "diff", "give OLD_MANIFEST and NEW_MANIFEST");
   }
   PatchManifest before;
   PatchManifest after;

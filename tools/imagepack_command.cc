@@ -85,7 +85,7 @@ int RunImagePackCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
   if (!ParseArguments(args, {{"--list"}}, &parsed, &error)) {
-    return UsageError(io, "imagepack", error, kUsage);
+    return UsageError(io, "imagepack", error);
   }
   if (parsed.help) {
     io.out << kUsage;
@@ -93,12 +93,11 @@ int RunImagePackCommand(const Arguments& args, CommandIo& io) {
   }
   if (parsed.Has("--list")) {
     if (!parsed.positionals.empty()) {
-      return UsageError(io, "imagepack", "--list takes only the PACK", kUsage);
+      return UsageError(io, "imagepack", "--list takes only the PACK");
     }
     return ListPack(parsed.Value("--list"), io);
   }
-  if (parsed.positionals.size() != 2)
-    return UsageError(io, "imagepack", "give DIR and OUT", kUsage);
+  if (parsed.positionals.size() != 2) return UsageError(io, "imagepack", "give DIR and OUT");
   std::string root = parsed.positionals[0];
   const std::string& out = parsed.positionals[1];
   if (root.empty() || root.back() != platform::kNativeSeparator) root += platform::kNativeSeparator;

@@ -99,33 +99,33 @@ int RunManifestCommand(const Arguments& args, CommandIo& io) {
   const std::vector<OptionRule> rules = {
       {"--version"}, {"--maintenance"}, {"--prune", true, true}, {"--remove", true, true}, {"-o"}};
   if (!ParseArguments(args, rules, &parsed, &error)) {
-    return UsageError(io, "manifest", error, kUsage);
+    return UsageError(io, "manifest", error);
   }
   if (parsed.help) {
     io.out << kUsage;
     return kExitOk;
   }
   if (parsed.positionals.size() != 1) {
-    return UsageError(io, "manifest", "give exactly one RELEASE_DIR", kUsage);
+    return UsageError(io, "manifest", "give exactly one RELEASE_DIR");
   }
   PatchManifest manifest;
-  if (!parsed.Has("--version")) return UsageError(io, "manifest", "--version is required", kUsage);
+  if (!parsed.Has("--version")) return UsageError(io, "manifest", "--version is required");
   if (!ParseInt32(parsed.Value("--version"), &manifest.version)) {
-    return UsageError(io, "manifest", "--version needs a whole number", kUsage);
+    return UsageError(io, "manifest", "--version needs a whole number");
   }
   const std::string maintenance = parsed.Value("--maintenance", "0");
   if (maintenance != "0" && maintenance != "1") {
-    return UsageError(io, "manifest", "--maintenance takes 0 or 1", kUsage);
+    return UsageError(io, "manifest", "--maintenance takes 0 or 1");
   }
   manifest.maintenance = maintenance == "1";
   for (const std::string& value : parsed.Values("--prune")) {
     if (!TakeFolderOption(value, &manifest.pruneList, &error)) {
-      return UsageError(io, "manifest", error, kUsage);
+      return UsageError(io, "manifest", error);
     }
   }
   for (const std::string& value : parsed.Values("--remove")) {
     if (!TakeRemoveOption(value, &manifest.removeList, &error)) {
-      return UsageError(io, "manifest", error, kUsage);
+      return UsageError(io, "manifest", error);
     }
   }
   const std::string& root = parsed.positionals[0];

@@ -36,17 +36,16 @@ int RunServeCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
   const std::vector<OptionRule> rules = {{"--port"}, {"--bind"}, {"--quiet", false}};
-  if (!ParseArguments(args, rules, &parsed, &error)) return UsageError(io, "serve", error, kUsage);
+  if (!ParseArguments(args, rules, &parsed, &error)) return UsageError(io, "serve", error);
   if (parsed.help) {
     io.out << kUsage;
     return kExitOk;
   }
-  if (parsed.positionals.size() != 1)
-    return UsageError(io, "serve", "give exactly one DIR", kUsage);
+  if (parsed.positionals.size() != 1) return UsageError(io, "serve", "give exactly one DIR");
   std::int32_t port = kDefaultPort;
   if (parsed.Has("--port") &&
       (!ParseInt32(parsed.Value("--port"), &port) || port < 0 || port > 65535)) {
-    return UsageError(io, "serve", "--port takes a number from 0 to 65535", kUsage);
+    return UsageError(io, "serve", "--port takes a number from 0 to 65535");
   }
   const std::string bind = parsed.Value("--bind", "127.0.0.1");
   const std::string& root = parsed.positionals[0];

@@ -39,20 +39,20 @@ int RunEncryptCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
   if (!ParseArguments(args, {{"--version"}}, &parsed, &error)) {
-    return UsageError(io, "encrypt", error, kEncryptUsage);
+    return UsageError(io, "encrypt", error);
   }
   if (parsed.help) {
     io.out << kEncryptUsage;
     return kExitOk;
   }
   if (parsed.positionals.size() != 2) {
-    return UsageError(io, "encrypt", "give IN and OUT", kEncryptUsage);
+    return UsageError(io, "encrypt", "give IN and OUT");
   }
   std::int32_t version = kDefaultVersion;
   if (parsed.Has("--version") && (!ParseInt32(parsed.Value("--version"), &version) ||
                                   version < build_settings::kFirstTextFileVersion ||
                                   version > build_settings::kLastTextFileVersion)) {
-    return UsageError(io, "encrypt", "--version takes 1 to 5", kEncryptUsage);
+    return UsageError(io, "encrypt", "--version takes 1 to 5");
   }
   const std::string& in = parsed.positionals[0];
   const std::string& out = parsed.positionals[1];
@@ -81,14 +81,14 @@ int RunDecryptCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
   if (!ParseArguments(args, {}, &parsed, &error)) {
-    return UsageError(io, "decrypt", error, kDecryptUsage);
+    return UsageError(io, "decrypt", error);
   }
   if (parsed.help) {
     io.out << kDecryptUsage;
     return kExitOk;
   }
   if (parsed.positionals.size() != 2) {
-    return UsageError(io, "decrypt", "give IN and OUT", kDecryptUsage);
+    return UsageError(io, "decrypt", "give IN and OUT");
   }
   const std::string& in = parsed.positionals[0];
   const std::string& out = parsed.positionals[1];
