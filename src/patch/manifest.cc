@@ -139,8 +139,8 @@ void ParsePrune(std::string_view rest, PatchManifest* manifest) {
   size_t start = 0;
   while (start < rest.size() && IsBlankOrTab(rest[start])) ++start;
   size_t end = rest.size();
-  while (end > start &&
-         (IsBlankOrTab(rest[end - 1]) || rest[end - 1] == '\\' || rest[end - 1] == '/')) {
+  while (end > start && (IsBlankOrTab(rest[end - 1]) || rest[end - 1] == '\\' ||
+                         rest[end - 1] == '/')) {
     --end;
   }
   if (start == end) return;

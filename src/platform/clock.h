@@ -5,8 +5,8 @@
 
 namespace miren::platform {
 
-// Wraps around after about 49.7 days, like the 32-bit tick of the spec's
-// elapsed-time fields; differences of two readings stay correct across a wrap.
+// The 32-bit form wraps around after about 49.7 days, as the elapsed-time
+// fields of the reports do; differences of two readings stay correct across a wrap.
 std::uint32_t TickCount32();
 std::uint64_t TickCount64();
 

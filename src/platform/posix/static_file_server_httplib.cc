@@ -1,0 +1,195 @@
+#include <fcntl.h>
+#include <httplib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/static_file_server.h"
+
+namespace miren::platform {
+namespace {
+
+// The launcher runs up to 64 download workers, each on its own kept-alive
+// connection; every connection holds a server thread while it lasts.
+constexpr size_t kServerThreads = 72;
+
+class OwnedFd {
+ public:
+  explicit OwnedFd(int fd = -1) : fd_(fd) {}
+  ~OwnedFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+bool SplitServedPath(std::string_view path, std::vector<std::string>* components) {
+  components->clear();
+  if (path.empty() || path.front() != '/') return false;
+  size_t start = 1;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view component = path.substr(start, end - start);
+    if (component == "." || component == ".." || component.find('\0') != std::string_view::npos) {
+      return false;
+    }
+    if (!component.empty()) components->emplace_back(component);
+    start = end + 1;
+  }
+  return !components->empty();
+}
+
+// Opens one component at a time without following links, so the answer is
+// always a regular file that really lies inside the served folder.
+int OpenServedFile(int rootFd, std::string_view path, std::uint64_t* size) {
+  std::vector<std::string> components;
+  if (!SplitServedPath(path, &components)) return -1;
+  OwnedFd folder(dup(rootFd));
+  if (folder.get() < 0) return -1;
+  for (size_t i = 0; i + 1 < components.size(); ++i) {
+    const int next = openat(folder.get(), components[i].c_str(),
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) return -1;
+    folder.reset(next);
+  }
+  // O_NONBLOCK keeps a FIFO from stalling the thread; regular files ignore it.
+  OwnedFd file(openat(folder.get(), components.back().c_str(),
+                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) return -1;
+  struct stat st;
+  if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  *size = static_cast<std::uint64_t>(st.st_size);
+  return file.release();
+}
+
+std::string ContentTypeOf(std::string_view path) {
+  struct Type {
+    std::string_view extension;
+    const char* type;
+  };
+  static constexpr Type kTypes[] = {
+      {".txt", "text/plain"}, {".json", "application/json"}, {".png", "image/png"},
+      {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},       {".html", "text/html"},
+      {".ini", "text/plain"},
+  };
+  for (const Type& type : kTypes) {
+    if (path.size() >= type.extension.size() &&
+        std::equal(
+            type.extension.begin(), type.extension.end(),
+            path.end() - static_cast<std::ptrdiff_t>(type.extension.size()),
+            [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); })) {
+      return type.type;
+    }
+  }
+  return "application/octet-stream";
+}
+
+}  // namespace
+
+struct StaticFileServer::Impl {
+  httplib::Server server;
+  std::thread thread;
+  OwnedFd root;
+  int port = 0;
+};
+
+StaticFileServer::StaticFileServer() : impl_(std::make_unique<Impl>()) {}
+
+StaticFileServer::~StaticFileServer() { Stop(); }
+
+int StaticFileServer::port() const { return impl_->port; }
+
+bool StaticFileServer::Start(const std::string& root, const std::string& bindAddress, int port,
+                             RequestLog log, std::string* error) {
+  impl_->root.reset(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (impl_->root.get() < 0) {
+    *error = "cannot open the folder " + root;
+    return false;
+  }
+  httplib::Server& server = impl_->server;
+  // httplib owns and deletes the queue it is given.
+  server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  // The library's default, SO_REUSEPORT, would let a second server share a
+  // port already in use and split the requests between them.
+  server.set_socket_options([](int socket) {
+    const int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  const int rootFd = impl_->root.get();
+  server.Get(".*", [rootFd](const httplib::Request& request, httplib::Response& response) {
+    std::uint64_t size = 0;
+    const int fd = OpenServedFile(rootFd, request.path, &size);
+    if (fd < 0) {
+      response.status = 404;
+      response.set_content("not found\n", "text/plain");
+      return;
+    }
+    auto file = std::make_shared<OwnedFd>(fd);
+    const std::string type = ContentTypeOf(request.path);
+    if (size == 0) {
+      response.set_content("", type.c_str());
+      return;
+    }
+    response.set_content_provider(static_cast<size_t>(size), type.c_str(),
+                                  [file](size_t offset, size_t length, httplib::DataSink& sink) {
+                                    char buffer[65536];
+                                    const ssize_t got =
+                                        pread(file->get(), buffer, std::min(length, sizeof buffer),
+                                              static_cast<off_t>(offset));
+                                    if (got <= 0) return false;
+                                    return sink.write(buffer, static_cast<size_t>(got));
+                                  });
+  });
+  if (log) {
+    server.set_logger([log](const httplib::Request& request, const httplib::Response& response) {
+      ServedRequest served;
+      served.method = request.method;
+      served.path = request.path;
+      served.status = response.status;
+      served.bytes = response.content_provider_ ? response.content_length_ : response.body.size();
+      log(served);
+    });
+  }
+  const int bound = port == 0 ? server.bind_to_any_port(bindAddress)
+                              : (server.bind_to_port(bindAddress, port) ? port : -1);
+  if (bound <= 0) {
+    *error = "cannot listen on " + bindAddress + " port " + std::to_string(port) +
+             (port == 0 ? "" : " (in use, or not allowed)");
+    return false;
+  }
+  impl_->port = bound;
+  impl_->thread = std::thread([&server] { server.listen_after_bind(); });
+  // A stop that comes before the loop runs would be lost and leave the loop
+  // waiting for connections forever; the loop only ends through stop().
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return true;
+}
+
+void StaticFileServer::Stop() {
+  if (!impl_->thread.joinable()) return;
+  impl_->server.stop();
+  impl_->thread.join();
+}
+
+}  // namespace miren::platform

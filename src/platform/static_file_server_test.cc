@@ -1,0 +1,131 @@
+#include "platform/static_file_server.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
+
+namespace miren::platform {
+namespace {
+
+using miren::testing::MakeFolder;
+using miren::testing::MakeSymlink;
+using miren::testing::ScopedTempDir;
+using miren::testing::WriteTestFile;
+
+class StaticFileServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteTestFile(root_.path(), "manifest.txt", "version 1\n");
+    WriteTestFile(root_.path(), "Game Data/My File+1.bin", std::string(200000, 'z'));
+    WriteTestFile(root_.path(), "empty.bin", "");
+    WriteTestFile(outside_.path(), "secret.txt", "secret");
+    MakeSymlink(outside_.Native("secret.txt"), root_.Native("link.txt"));
+    MakeSymlink(outside_.path(), root_.Native("linked"));
+    MakeFolder(root_.path(), "folder");
+    std::string error;
+    ASSERT_TRUE(server_.Start(
+        root_.path(), "127.0.0.1", 0,
+        [this](const ServedRequest& request) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          log_.push_back(request);
+        },
+        &error))
+        << error;
+  }
+
+  httplib::Result Get(const std::string& path) {
+    httplib::Client client("127.0.0.1", server_.port());
+    client.set_connection_timeout(5);
+    client.set_read_timeout(5);
+    return client.Get(path.c_str());
+  }
+
+  size_t LogSize() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return log_.size();
+  }
+
+  ScopedTempDir root_;
+  ScopedTempDir outside_;
+  StaticFileServer server_;
+  std::mutex mutex_;
+  std::vector<ServedRequest> log_;  // guarded by mutex_
+};
+
+TEST_F(StaticFileServerTest, ServesFilesByTheirEncodedPaths) {
+  const struct {
+    const char* path;
+    std::string body;
+    const char* type;
+  } kCases[] = {
+      {"/manifest.txt", "version 1\n", "text/plain"},
+      {"/Game%20Data/My%20File%2B1.bin", std::string(200000, 'z'), "application/octet-stream"},
+      {"/Game%20Data//My%20File%2B1.bin", std::string(200000, 'z'), "application/octet-stream"},
+      {"/empty.bin", "", "application/octet-stream"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    const httplib::Result result = Get(c.path);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->body, c.body);
+    EXPECT_EQ(result->get_header_value("Content-Type"), c.type);
+  }
+  // The log line is written after the answer has gone out.
+  for (int i = 0; i < 500 && LogSize() < std::size(kCases); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  ASSERT_EQ(log_.size(), std::size(kCases));
+  EXPECT_EQ(log_[1].method, "GET");
+  EXPECT_EQ(log_[1].path, "/Game Data/My File+1.bin");
+  EXPECT_EQ(log_[1].status, 200);
+  EXPECT_EQ(log_[1].bytes, 200000u);
+}
+
+TEST_F(StaticFileServerTest, ServesNothingOutsideTheFolder) {
+  for (const char* path :
+       {"/", "/missing", "/folder", "/folder/", "/link.txt", "/linked/secret.txt", "/../secret.txt",
+        "/%2e%2e/secret.txt", "/Game%20Data/../manifest.txt", "/./manifest.txt"}) {
+    SCOPED_TRACE(path);
+    const httplib::Result result = Get(path);
+    ASSERT_TRUE(result);
+    EXPECT_NE(result->status, 200);
+    EXPECT_EQ(result->body.find("secret"), std::string::npos);
+  }
+}
+
+TEST_F(StaticFileServerTest, AnswersHeadWithoutBody) {
+  httplib::Client client("127.0.0.1", server_.port());
+  const httplib::Result result = client.Head("/manifest.txt");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200);
+  EXPECT_EQ(result->get_header_value("Content-Length"), "10");
+  EXPECT_EQ(result->body, "");
+}
+
+TEST_F(StaticFileServerTest, StopsAndRefusesAPortInUse) {
+  StaticFileServer second;
+  std::string error;
+  EXPECT_FALSE(second.Start(root_.path(), "127.0.0.1", server_.port(), nullptr, &error));
+  EXPECT_NE(error.find("in use"), std::string::npos) << error;
+  StaticFileServer missing;
+  EXPECT_FALSE(missing.Start(root_.Native("nope"), "127.0.0.1", 0, nullptr, &error));
+  EXPECT_NE(error.find("cannot open the folder"), std::string::npos) << error;
+
+  const int port = server_.port();
+  server_.Stop();
+  server_.Stop();
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(1);
+  EXPECT_FALSE(client.Get("/manifest.txt"));
+}
+
+}  // namespace
+}  // namespace miren::platform

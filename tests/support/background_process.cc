@@ -1,0 +1,92 @@
+#include "tests/support/background_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+extern char** environ;
+
+namespace miren::testing {
+
+BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv) {
+  int pipeFds[2];
+  if (argv.empty() || pipe2(pipeFds, O_CLOEXEC) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  if (spawned != 0) {
+    close(pipeFds[0]);
+    return;
+  }
+  pid_ = pid;
+  outputFd_ = pipeFds[0];
+}
+
+BackgroundProcess::~BackgroundProcess() {
+  Stop(5);
+  if (outputFd_ >= 0) close(outputFd_);
+}
+
+bool BackgroundProcess::ReadSome(int timeoutMilliseconds) {
+  if (outputFd_ < 0) return false;
+  pollfd fd{outputFd_, POLLIN, 0};
+  if (poll(&fd, 1, timeoutMilliseconds) <= 0) return true;
+  char buffer[4096];
+  const ssize_t got = read(outputFd_, buffer, sizeof buffer);
+  if (got <= 0) {
+    close(outputFd_);
+    outputFd_ = -1;
+    return false;
+  }
+  output_.append(buffer, static_cast<size_t>(got));
+  return true;
+}
+
+bool BackgroundProcess::WaitForOutput(std::string_view text, int timeoutSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  while (output_.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= deadline || !ReadSome(100)) {
+      return output_.find(text) != std::string::npos;
+    }
+  }
+  return true;
+}
+
+int BackgroundProcess::Stop(int timeoutSeconds) {
+  if (pid_ <= 0) return -1;
+  kill(pid_, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  int status = 0;
+  pid_t done = 0;
+  while ((done = waitpid(pid_, &status, WNOHANG)) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      pid_ = -1;
+      return -1;
+    }
+    ReadSome(20);
+  }
+  // Whatever the program wrote last is still in the pipe.
+  while (outputFd_ >= 0) {
+    pollfd fd{outputFd_, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0 || !ReadSome(0)) break;
+  }
+  pid_ = -1;
+  return done == -1 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);
+}
+
+}  // namespace miren::testing

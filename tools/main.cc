@@ -1,0 +1,72 @@
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "platform/message_box.h"
+#include "platform/terminal.h"
+#include "tools/command.h"
+
+namespace {
+
+struct Subcommand {
+  std::string_view name;
+  std::string_view summary;
+  int (*run)(const miren::tools::Arguments&, miren::tools::CommandIo&);
+};
+
+constexpr Subcommand kSubcommands[] = {
+    {"manifest", "hash a release folder and write its manifest.txt",
+     miren::tools::RunManifestCommand},
+    {"check-manifest", "show what the launcher reads from a manifest",
+     miren::tools::RunCheckManifestCommand},
+    {"diff", "what clients download and delete between two manifests",
+     miren::tools::RunDiffCommand},
+    {"serve", "serve a release folder over HTTP on this machine", miren::tools::RunServeCommand},
+    {"pack", "wrap a game file in a packed container", miren::tools::RunPackCommand},
+    {"unpack", "take the content out of a packed container", miren::tools::RunUnpackCommand},
+    {"encrypt", "encrypt a game text file", miren::tools::RunEncryptCommand},
+    {"decrypt", "read a game text file in any form as plain text", miren::tools::RunDecryptCommand},
+    {"imagepack", "build or list the launcher's image pack", miren::tools::RunImagePackCommand},
+};
+
+void PrintUsage(std::ostream& out) {
+  out << "usage: patchtool COMMAND [ARGUMENTS]   (patchtool COMMAND --help for details)\n"
+         "\n"
+         "Publishes releases for the launcher: every file it writes is read by the\n"
+         "launcher's own code.\n"
+         "\n"
+         "commands:\n";
+  for (const Subcommand& subcommand : kSubcommands) {
+    out << "  " << subcommand.name << std::string(16 - subcommand.name.size(), ' ')
+        << subcommand.summary << "\n";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintUsage(std::cerr);
+    return miren::tools::kExitUsage;
+  }
+  const std::string_view name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    PrintUsage(std::cout);
+    return miren::tools::kExitOk;
+  }
+  // The text reader's warnings belong on the terminal, not in a window.
+  miren::platform::SetMessageBoxHandler([](const miren::platform::MessageBoxRequest& request) {
+    std::cerr << "warning: " << request.text << "\n";
+    return miren::platform::DefaultAnswer(request.buttons);
+  });
+  for (const Subcommand& subcommand : kSubcommands) {
+    if (subcommand.name != name) continue;
+    miren::tools::Arguments args(argv + 2, argv + argc);
+    miren::tools::CommandIo io{
+        std::cout, std::cerr, miren::platform::IsTerminal(miren::platform::StandardStream::kError)};
+    return subcommand.run(args, io);
+  }
+  std::cerr << "patchtool: unknown command \"" << name << "\"\n\n";
+  PrintUsage(std::cerr);
+  return miren::tools::kExitUsage;
+}

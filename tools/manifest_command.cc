@@ -1,0 +1,169 @@
+#include <algorithm>
+#include <set>
+
+#include "common/text.h"
+#include "patch/prune.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/system_info.h"
+#include "tools/arguments.h"
+#include "tools/command.h"
+#include "tools/file_hasher.h"
+#include "tools/manifest_writer.h"
+#include "tools/path_rules.h"
+#include "tools/progress_bar.h"
+#include "tools/release_scan.h"
+
+namespace miren::tools {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: patchtool manifest RELEASE_DIR --version N [--maintenance 0|1]\n"
+    "                          [--prune FOLDER]... [--remove PATH]... [-o FILE]\n"
+    "\n"
+    "Hashes every file under RELEASE_DIR (on all processors) and writes the manifest\n"
+    "the launcher fetches as manifest.txt: '\\' separators, lower-case MD5 digests,\n"
+    "files sorted by path. Symbolic links are skipped. Names the launcher would drop\n"
+    "or misread are refused and nothing is written.\n"
+    "\n"
+    "  --version N        patch version clients compare with their installed one\n"
+    "  --maintenance 0|1  announce maintenance (default 0)\n"
+    "  --prune FOLDER     clients delete unlisted files in FOLDER (repeatable; the\n"
+    "                     launcher prunes only manifests of 1000 files or more)\n"
+    "  --remove PATH      clients delete the single file PATH (repeatable)\n"
+    "  -o FILE            where to write (default RELEASE_DIR/manifest.txt, which is\n"
+    "                     never listed itself); written atomically\n";
+
+std::string Slashes(std::string_view text) {
+  std::string path(text);
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+bool TakeFolderOption(const std::string& value, std::vector<std::string>* folders,
+                      std::string* error) {
+  std::string folder = Slashes(value);
+  while (folder.size() > 1 && folder.back() == '\\') folder.pop_back();
+  const std::string problem = DescribePathProblem(folder, ManifestPathKind::kPrune);
+  if (!problem.empty()) {
+    *error = "--prune " + value + ": " + problem;
+    return false;
+  }
+  folders->push_back(folder);
+  return true;
+}
+
+bool TakeRemoveOption(const std::string& value, std::vector<std::string>* paths,
+                      std::string* error) {
+  const std::string path = Slashes(value);
+  const std::string problem = DescribePathProblem(path, ManifestPathKind::kRemove);
+  if (!problem.empty()) {
+    *error = "--remove " + value + ": " + problem;
+    return false;
+  }
+  paths->push_back(path);
+  return true;
+}
+
+std::string DefaultOutput(const std::string& root) {
+  std::string output = root;
+  if (output.empty() || output.back() != platform::kNativeSeparator) {
+    output.push_back(platform::kNativeSeparator);
+  }
+  return output + "manifest.txt";
+}
+
+void WarnAboutRemovals(const PatchManifest& manifest, CommandIo& io) {
+  const bool removes = !manifest.pruneList.empty() || !manifest.removeList.empty();
+  if (removes && manifest.files.size() < kPruneMinimumManifestFiles) {
+    io.err << "warning: the manifest lists " << manifest.files.size()
+           << " files; the launcher prunes and removes nothing below " << kPruneMinimumManifestFiles
+           << "\n";
+  }
+  std::set<std::string> listed;
+  for (const ManifestFile& file : manifest.files) listed.insert(LowerAscii(file.path));
+  for (const std::string& path : manifest.removeList) {
+    if (listed.count(LowerAscii(path))) {
+      io.err << "warning: --remove " << path << " is a listed file; the launcher keeps it\n";
+    } else if (IsProtectedPath(path)) {
+      io.err << "warning: --remove " << path << " is a protected path; the launcher keeps it\n";
+    }
+  }
+}
+
+}  // namespace
+
+int RunManifestCommand(const Arguments& args, CommandIo& io) {
+  ParsedArguments parsed;
+  std::string error;
+  const std::vector<OptionRule> rules = {
+      {"--version"}, {"--maintenance"}, {"--prune", true, true}, {"--remove", true, true}, {"-o"}};
+  if (!ParseArguments(args, rules, &parsed, &error)) {
+    return UsageError(io, "manifest", error);
+  }
+  if (parsed.help) {
+    io.out << kUsage;
+    return kExitOk;
+  }
+  if (parsed.positionals.size() != 1) {
+    return UsageError(io, "manifest", "give exactly one RELEASE_DIR");
+  }
+  PatchManifest manifest;
+  if (!parsed.Has("--version")) return UsageError(io, "manifest", "--version is required");
+  if (!ParseInt32(parsed.Value("--version"), &manifest.version)) {
+    return UsageError(io, "manifest", "--version needs a whole number");
+  }
+  const std::string maintenance = parsed.Value("--maintenance", "0");
+  if (maintenance != "0" && maintenance != "1") {
+    return UsageError(io, "manifest", "--maintenance takes 0 or 1");
+  }
+  manifest.maintenance = maintenance == "1";
+  for (const std::string& value : parsed.Values("--prune")) {
+    if (!TakeFolderOption(value, &manifest.pruneList, &error)) {
+      return UsageError(io, "manifest", error);
+    }
+  }
+  for (const std::string& value : parsed.Values("--remove")) {
+    if (!TakeRemoveOption(value, &manifest.removeList, &error)) {
+      return UsageError(io, "manifest", error);
+    }
+  }
+  const std::string& root = parsed.positionals[0];
+  const std::string output = parsed.Value("-o", DefaultOutput(root));
+
+  ReleaseScan scan;
+  if (!ScanRelease(root, output, &scan, &error)) return Failure(io, "manifest", error);
+  for (const std::string& warning : scan.warnings) io.err << "warning: " << warning << "\n";
+  if (!scan.problems.empty()) {
+    for (const std::string& problem : scan.problems) {
+      io.err << "patchtool manifest: cannot list " << problem << "\n";
+    }
+    return Failure(io, "manifest", "no manifest written; rename the files above");
+  }
+
+  ProgressBar bar(io.err, io.progressOnTerminal, scan.files.size(), scan.totalBytes);
+  std::vector<std::string> digests;
+  const bool hashed = HashFiles(
+      scan.files, platform::ProcessorCount(),
+      [&bar](std::size_t files, std::uint64_t bytes) { bar.Update(files, bytes); }, &digests,
+      &error);
+  bar.Finish();
+  if (!hashed) return Failure(io, "manifest", error + "; no manifest written");
+
+  for (size_t i = 0; i < scan.files.size(); ++i) {
+    manifest.files.push_back({scan.files[i].relativePath, digests[i], scan.files[i].size});
+  }
+  const std::string text = FormatManifest(manifest);
+  if (!VerifyManifestText(text, manifest, &error)) {
+    return Failure(io, "manifest", error + "; no manifest written");
+  }
+  WarnAboutRemovals(manifest, io);
+  if (!platform::ReplaceFileContents(output, text)) {
+    return Failure(io, "manifest", "cannot write " + output);
+  }
+  io.out << "wrote " << output << ": version " << manifest.version << ", " << manifest.files.size()
+         << " files, " << FormatBytes(scan.totalBytes) << "\n";
+  return kExitOk;
+}
+
+}  // namespace miren::tools

@@ -1,0 +1,115 @@
+#include "tools/manifest_lines.h"
+
+#include <algorithm>
+
+#include "common/text.h"
+#include "patch/manifest.h"
+#include "tools/path_rules.h"
+
+namespace miren::tools {
+namespace {
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view SkipBlanks(std::string_view text) {
+  while (!text.empty() && IsBlankOrTab(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+std::string_view SkipSpace(std::string_view text) {
+  while (!text.empty() && IsSpaceAscii(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+std::string_view TakeToken(std::string_view* text) {
+  *text = SkipSpace(*text);
+  size_t end = 0;
+  while (end < text->size() && !IsSpaceAscii((*text)[end])) ++end;
+  const std::string_view token = text->substr(0, end);
+  text->remove_prefix(end);
+  return token;
+}
+
+std::string Slashes(std::string_view text) {
+  std::string path(text);
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+std::string ExplainFileLine(std::string_view rest) {
+  const std::string_view digest = TakeToken(&rest);
+  if (digest.empty()) return "no digest";
+  const std::string_view size = TakeToken(&rest);
+  const std::string_view sizeDigits =
+      !size.empty() && (size.front() == '+' || size.front() == '-') ? size.substr(1) : size;
+  if (sizeDigits.empty() || sizeDigits.front() < '0' || sizeDigits.front() > '9') return "no size";
+  if (digest.size() != 32) {
+    return "the digest has " + std::to_string(digest.size()) + " characters, not 32";
+  }
+  const std::string_view path = SkipBlanks(rest);
+  if (path.empty()) return "no path";
+  return DescribePathProblem(Slashes(path), ManifestPathKind::kFile);
+}
+
+std::string ExplainRemoveLine(std::string_view rest) {
+  std::string_view path = SkipBlanks(rest);
+  while (!path.empty() && IsSpaceAscii(path.back())) path.remove_suffix(1);
+  if (path.empty()) return "no path";
+  return DescribePathProblem(Slashes(path), ManifestPathKind::kRemove);
+}
+
+std::string ExplainPruneLine(std::string_view rest) {
+  std::string_view path = SkipBlanks(rest);
+  while (!path.empty() &&
+         (IsBlankOrTab(path.back()) || path.back() == '\\' || path.back() == '/')) {
+    path.remove_suffix(1);
+  }
+  if (path.empty()) return "no folder";
+  if (path == ".") return "the folder is \".\" (the whole game folder)";
+  return DescribePathProblem(Slashes(path), ManifestPathKind::kPrune);
+}
+
+}  // namespace
+
+std::vector<ManifestLineNote> FindUnusedLines(std::string_view text) {
+  std::vector<ManifestLineNote> notes;
+  size_t lineStart = 0;
+  size_t lineNumber = 0;
+  while (lineStart < text.size()) {
+    size_t lineEnd = text.find('\n', lineStart);
+    const size_t next = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+    if (lineEnd == std::string_view::npos) lineEnd = text.size();
+    const std::string_view rawLine = text.substr(lineStart, lineEnd - lineStart);
+    std::string_view line = rawLine;
+    lineStart = next;
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+
+    std::string_view rest = line;
+    const std::string_view keyword = TakeToken(&rest);
+    if (keyword.empty() || keyword == "version" || keyword == "maintenance") continue;
+    ManifestLineNote note;
+    note.lineNumber = lineNumber;
+    note.line.assign(line);
+    if (keyword != "file" && keyword != "remove" && keyword != "prune") {
+      note.reason = "unknown keyword \"" + std::string(keyword) + "\"";
+      notes.push_back(std::move(note));
+      continue;
+    }
+    // The launcher's parser decides; one line at a time, since lines do not
+    // depend on each other.
+    PatchManifest single;
+    ParseManifest(rawLine, &single);
+    if (!single.files.empty() || !single.removeList.empty() || !single.pruneList.empty()) continue;
+    note.dropped = true;
+    note.reason = keyword == "file"     ? ExplainFileLine(rest)
+                  : keyword == "remove" ? ExplainRemoveLine(rest)
+                                        : ExplainPruneLine(rest);
+    if (note.reason.empty()) note.reason = "the launcher does not accept it";
+    notes.push_back(std::move(note));
+  }
+  return notes;
+}
+
+}  // namespace miren::tools

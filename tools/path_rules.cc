@@ -1,0 +1,78 @@
+#include "tools/path_rules.h"
+
+#include "patch/manifest.h"
+
+namespace miren::tools {
+namespace {
+
+bool HasComponent(std::string_view path, std::string_view component) {
+  size_t start = 0;
+  for (;;) {
+    const size_t end = path.find('\\', start);
+    if (path.substr(start, end == std::string_view::npos ? end : end - start) == component) {
+      return true;
+    }
+    if (end == std::string_view::npos) return false;
+    start = end + 1;
+  }
+}
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+bool IsTrailingSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
+}
+
+}  // namespace
+
+std::string DescribePathProblem(std::string_view path, ManifestPathKind kind) {
+  if (path.empty()) return "the path is empty";
+  if (path.find('\0') != std::string_view::npos) return "it holds a zero byte";
+  if (path.find_first_of("\r\n") != std::string_view::npos) return "it holds a line break";
+  if (IsBlankOrTab(path.front())) return "it starts with a blank";
+  if (path.front() == '\\' || path.front() == '/') return "it starts with a separator (absolute)";
+  if (path.find(':') != std::string_view::npos) return "it holds ':'";
+  if (path.find('/') != std::string_view::npos) return "it holds '/', which becomes '\\'";
+  if (HasComponent(path, "..")) return "it has a \"..\" component";
+  if (kind == ManifestPathKind::kPrune) {
+    if (HasComponent(path, ".")) return "it has a \".\" component";
+    if (path.back() == '\\' || IsBlankOrTab(path.back())) {
+      return "it ends with a separator or a blank";
+    }
+  }
+  if (kind == ManifestPathKind::kRemove && IsTrailingSpace(path.back())) {
+    return "it ends with white space, which the launcher trims";
+  }
+  if (!ParserKeepsPath(path, kind)) return "the launcher reads it differently";
+  return "";
+}
+
+bool ParserKeepsPath(std::string_view path, ManifestPathKind kind) {
+  std::string line;
+  switch (kind) {
+    case ManifestPathKind::kFile:
+      line = "file 00000000000000000000000000000000 0 ";
+      break;
+    case ManifestPathKind::kRemove:
+      line = "remove ";
+      break;
+    case ManifestPathKind::kPrune:
+      line = "prune ";
+      break;
+  }
+  line.append(path);
+  if (line.find('\n') != std::string::npos) return false;
+  PatchManifest parsed;
+  ParseManifest(line, &parsed);
+  switch (kind) {
+    case ManifestPathKind::kFile:
+      return parsed.files.size() == 1 && parsed.files[0].path == path;
+    case ManifestPathKind::kRemove:
+      return parsed.removeList.size() == 1 && parsed.removeList[0] == path;
+    case ManifestPathKind::kPrune:
+      return parsed.pruneList.size() == 1 && parsed.pruneList[0] == path;
+  }
+  return false;
+}
+
+}  // namespace miren::tools

@@ -1,0 +1,64 @@
+#include "tools/release_diff.h"
+
+#include <map>
+#include <set>
+
+#include "common/text.h"
+#include "patch/prune.h"
+
+namespace miren::tools {
+namespace {
+
+bool InsideAnyFolder(const std::string& lowerPath, const std::vector<std::string>& lowerFolders) {
+  for (const std::string& folder : lowerFolders) {
+    if (lowerPath.size() > folder.size() + 1 && lowerPath.compare(0, folder.size(), folder) == 0 &&
+        lowerPath[folder.size()] == '\\') {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+ReleaseDiff DiffManifests(const PatchManifest& before, const PatchManifest& after) {
+  ReleaseDiff diff;
+  std::map<std::string, const ManifestFile*> old;
+  for (const ManifestFile& file : before.files) old.emplace(LowerAscii(file.path), &file);
+  std::set<std::string> listed;
+  for (const ManifestFile& file : after.files) {
+    const std::string lower = LowerAscii(file.path);
+    if (!listed.insert(lower).second) continue;  // a repeated entry is fetched once
+    const auto it = old.find(lower);
+    if (it == old.end()) {
+      diff.added.push_back(&file);
+    } else if (it->second->md5 != file.md5 || it->second->size != file.size) {
+      diff.changed.push_back(&file);
+    } else {
+      continue;
+    }
+    diff.downloadBytes += file.size;
+  }
+
+  const bool deletes = !after.pruneList.empty() || !after.removeList.empty();
+  diff.pruneRefused = deletes && after.files.size() < kPruneMinimumManifestFiles;
+  std::vector<std::string> pruneFolders;
+  for (const std::string& folder : after.pruneList) pruneFolders.push_back(LowerAscii(folder));
+  std::set<std::string> removals;
+  for (const std::string& path : after.removeList) removals.insert(LowerAscii(path));
+
+  for (const auto& [lower, file] : old) {
+    if (listed.count(lower)) continue;
+    const bool protectedPath = IsProtectedPath(file->path);
+    if (!diff.pruneRefused && !protectedPath && InsideAnyFolder(lower, pruneFolders)) {
+      diff.pruned.push_back(file->path);
+    } else if (!diff.pruneRefused && !protectedPath && removals.count(lower)) {
+      diff.removed.push_back(file->path);
+    } else {
+      diff.orphaned.push_back(file->path);
+    }
+  }
+  return diff;
+}
+
+}  // namespace miren::tools

@@ -1,0 +1,101 @@
+#include "tools/release_scan.h"
+
+#include <algorithm>
+#include <map>
+
+#include "common/text.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "tools/path_rules.h"
+
+namespace miren::tools {
+namespace {
+
+std::string WithSeparator(std::string folder) {
+  if (folder.empty() || folder.back() != platform::kNativeSeparator) {
+    folder.push_back(platform::kNativeSeparator);
+  }
+  return folder;
+}
+
+struct Walker {
+  const std::string& skipNativePath;
+  ReleaseScan* scan;
+  std::string* error;
+
+  // `relativeFolder` is empty or ends in '\'; `nativeFolder` ends in the
+  // native separator.
+  bool Walk(const std::string& relativeFolder, const std::string& nativeFolder) {
+    std::vector<platform::FolderEntry> entries;
+    if (!platform::ListFolder(nativeFolder, &entries)) {
+      *error = "cannot read the folder " + nativeFolder;
+      return false;
+    }
+    for (const platform::FolderEntry& entry : entries) {
+      const std::string relative = relativeFolder + entry.name;
+      const std::string native = nativeFolder + entry.name;
+      if (entry.attributes.isReparsePoint) {
+        scan->warnings.push_back("skipping symbolic link " + relative);
+        continue;
+      }
+      if (native == skipNativePath) continue;
+      // The launcher fetches the manifest itself under this name at the top.
+      if (relativeFolder.empty() && entry.name == "manifest.txt") {
+        scan->warnings.push_back(
+            "skipping manifest.txt: the manifest is published under that name");
+        continue;
+      }
+      // A '\' inside one name would read as a folder separator.
+      if (entry.name.find('\\') != std::string::npos) {
+        scan->problems.push_back(relative + ": the name holds '\\'");
+        continue;
+      }
+      const std::string problem = DescribePathProblem(relative, ManifestPathKind::kFile);
+      if (!problem.empty()) {
+        scan->problems.push_back(relative + ": " + problem);
+        continue;
+      }
+      if (entry.attributes.isFolder) {
+        if (!Walk(relative + "\\", native + platform::kNativeSeparator)) return false;
+        continue;
+      }
+      scan->files.push_back({relative, native, entry.attributes.size});
+    }
+    return true;
+  }
+};
+
+void WarnAboutCaseTwins(ReleaseScan* scan) {
+  std::map<std::string, const std::string*> seen;
+  for (const ReleaseFile& file : scan->files) {
+    const auto [it, inserted] = seen.emplace(LowerAscii(file.relativePath), &file.relativePath);
+    if (!inserted) {
+      scan->warnings.push_back(*it->second + " and " + file.relativePath +
+                               " differ only in case: the launcher treats them as one file");
+    }
+  }
+}
+
+}  // namespace
+
+bool ScanRelease(const std::string& root, const std::string& skipNativePath, ReleaseScan* scan,
+                 std::string* error) {
+  *scan = ReleaseScan();
+  platform::FileAttributes attributes;
+  if (!platform::GetFileAttributes(root, &attributes) ||
+      (!attributes.isFolder && !attributes.isReparsePoint)) {
+    *error = "no such folder: " + root;
+    return false;
+  }
+  Walker walker{skipNativePath, scan, error};
+  if (!walker.Walk("", WithSeparator(root))) return false;
+  std::sort(scan->files.begin(), scan->files.end(), [](const ReleaseFile& a, const ReleaseFile& b) {
+    return a.relativePath < b.relativePath;
+  });
+  for (const ReleaseFile& file : scan->files) scan->totalBytes += file.size;
+  WarnAboutCaseTwins(scan);
+  std::sort(scan->problems.begin(), scan->problems.end());
+  return true;
+}
+
+}  // namespace miren::tools

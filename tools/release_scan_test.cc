@@ -1,0 +1,115 @@
+#include "tools/release_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
+
+namespace miren::tools {
+namespace {
+
+using miren::testing::MakeFolder;
+using miren::testing::MakeSymlink;
+using miren::testing::ScopedTempDir;
+using miren::testing::WriteTestFile;
+
+std::vector<std::string> Paths(const ReleaseScan& scan) {
+  std::vector<std::string> paths;
+  for (const ReleaseFile& file : scan.files) paths.push_back(file.relativePath);
+  return paths;
+}
+
+bool Mentions(const std::vector<std::string>& texts, const std::string& part) {
+  for (const std::string& text : texts) {
+    if (text.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(ReleaseScanTest, ListsEveryFileOfTheTreeSortedWithBackslashes) {
+  ScopedTempDir dir;
+  WriteTestFile(dir.path(), "GameClient.exe", "#!/bin/sh\n");
+  WriteTestFile(dir.path(), "data/maps/My Map+1.bin", "12345");
+  WriteTestFile(dir.path(), "data/empty.txt", "");
+  WriteTestFile(dir.path(), "Data2/b", "b");
+  MakeFolder(dir.path(), "empty/folder");
+
+  ReleaseScan scan;
+  std::string error;
+  ASSERT_TRUE(ScanRelease(dir.path(), "", &scan, &error)) << error;
+  EXPECT_EQ(Paths(scan), (std::vector<std::string>{"Data2\\b", "GameClient.exe", "data\\empty.txt",
+                                                   "data\\maps\\My Map+1.bin"}));
+  EXPECT_EQ(scan.files[3].size, 5u);
+  EXPECT_EQ(scan.files[3].nativePath, dir.Native("data/maps/My Map+1.bin"));
+  EXPECT_EQ(scan.totalBytes, 10u + 5u + 1u);
+  EXPECT_TRUE(scan.problems.empty());
+  EXPECT_TRUE(scan.warnings.empty());
+}
+
+TEST(ReleaseScanTest, SkipsLinksTheManifestAndItsOwnOutput) {
+  ScopedTempDir dir;
+  ScopedTempDir outside;
+  WriteTestFile(outside.path(), "secret.txt", "s");
+  WriteTestFile(dir.path(), "a.txt", "a");
+  WriteTestFile(dir.path(), "manifest.txt", "version 1\n");
+  WriteTestFile(dir.path(), "sub/manifest.txt", "kept: only the top one is the manifest");
+  WriteTestFile(dir.path(), "sub/out.txt", "the output being written");
+  MakeSymlink(outside.Native("secret.txt"), dir.Native("link.txt"));
+  MakeSymlink(outside.path(), dir.Native("linked-folder"));
+
+  ReleaseScan scan;
+  std::string error;
+  ASSERT_TRUE(ScanRelease(dir.path(), dir.Native("sub/out.txt"), &scan, &error)) << error;
+  EXPECT_EQ(Paths(scan), (std::vector<std::string>{"a.txt", "sub\\manifest.txt"}));
+  EXPECT_TRUE(Mentions(scan.warnings, "symbolic link link.txt"));
+  EXPECT_TRUE(Mentions(scan.warnings, "symbolic link linked-folder"));
+  EXPECT_TRUE(Mentions(scan.warnings, "manifest.txt"));
+}
+
+TEST(ReleaseScanTest, ReportsEveryNameTheLauncherWouldMisread) {
+  ScopedTempDir dir;
+  WriteTestFile(dir.path(), " leading.txt", "x");
+  WriteTestFile(dir.path(), "ok/drive:stream", "x");
+  // Written directly: the test helpers take '\\' for a separator.
+  std::ofstream(dir.Native("ok") + "/back\\slash") << "x";
+  WriteTestFile(dir.path(), "ok/line\nbreak", "x");
+  WriteTestFile(dir.path(), "ok/fine.txt", "x");
+
+  ReleaseScan scan;
+  std::string error;
+  ASSERT_TRUE(ScanRelease(dir.path(), "", &scan, &error)) << error;
+  EXPECT_EQ(Paths(scan), (std::vector<std::string>{"ok\\fine.txt"}));
+  ASSERT_EQ(scan.problems.size(), 4u);
+  EXPECT_TRUE(Mentions(scan.problems, " leading.txt: it starts with a blank"));
+  EXPECT_TRUE(Mentions(scan.problems, "ok\\drive:stream: it holds ':'"));
+  EXPECT_TRUE(Mentions(scan.problems, "ok\\back\\slash: the name holds '\\'"));
+  EXPECT_TRUE(Mentions(scan.problems, "ok\\line\nbreak: it holds a line break"));
+}
+
+TEST(ReleaseScanTest, WarnsAboutNamesThatDifferOnlyInCase) {
+  ScopedTempDir dir;
+  WriteTestFile(dir.path(), "Readme.txt", "1");
+  WriteTestFile(dir.path(), "readme.txt", "2");
+  ReleaseScan scan;
+  std::string error;
+  ASSERT_TRUE(ScanRelease(dir.path(), "", &scan, &error)) << error;
+  EXPECT_EQ(scan.files.size(), 2u);
+  EXPECT_TRUE(Mentions(scan.warnings, "differ only in case"));
+}
+
+TEST(ReleaseScanTest, FailsOnAMissingFolderOrAFile) {
+  ScopedTempDir dir;
+  WriteTestFile(dir.path(), "file.txt", "x");
+  for (const std::string& root : {dir.Native("missing"), dir.Native("file.txt")}) {
+    SCOPED_TRACE(root);
+    ReleaseScan scan;
+    std::string error;
+    EXPECT_FALSE(ScanRelease(root, "", &scan, &error));
+    EXPECT_EQ(error, "no such folder: " + root);
+  }
+}
+
+}  // namespace
+}  // namespace miren::tools

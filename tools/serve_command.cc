@@ -1,0 +1,82 @@
+#include <mutex>
+
+#include "platform/files.h"
+#include "platform/static_file_server.h"
+#include "platform/stop_signal.h"
+#include "tools/arguments.h"
+#include "tools/command.h"
+
+namespace miren::tools {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: patchtool serve DIR [--port P] [--bind ADDRESS] [--quiet]\n"
+    "\n"
+    "Serves the files of DIR over HTTP for trying a release on this machine, until\n"
+    "Ctrl+C. Answers GET and HEAD only, lists no folders and serves nothing outside\n"
+    "DIR (symbolic links included). For production use any static web server or CDN.\n"
+    "\n"
+    "  --port P        port to listen on (default 8080; 0 takes a free one)\n"
+    "  --bind ADDRESS  address to listen on (default 127.0.0.1, this machine only)\n"
+    "  --quiet         do not log requests\n";
+
+constexpr int kDefaultPort = 8080;
+
+bool IsLoopback(const std::string& address) {
+  return address == "localhost" || address == "::1" || address.rfind("127.", 0) == 0;
+}
+
+std::string UrlHost(const std::string& address) {
+  return address.find(':') != std::string::npos ? "[" + address + "]" : address;
+}
+
+}  // namespace
+
+int RunServeCommand(const Arguments& args, CommandIo& io) {
+  ParsedArguments parsed;
+  std::string error;
+  const std::vector<OptionRule> rules = {{"--port"}, {"--bind"}, {"--quiet", false}};
+  if (!ParseArguments(args, rules, &parsed, &error)) return UsageError(io, "serve", error);
+  if (parsed.help) {
+    io.out << kUsage;
+    return kExitOk;
+  }
+  if (parsed.positionals.size() != 1) return UsageError(io, "serve", "give exactly one DIR");
+  std::int32_t port = kDefaultPort;
+  if (parsed.Has("--port") &&
+      (!ParseInt32(parsed.Value("--port"), &port) || port < 0 || port > 65535)) {
+    return UsageError(io, "serve", "--port takes a number from 0 to 65535");
+  }
+  const std::string bind = parsed.Value("--bind", "127.0.0.1");
+  const std::string& root = parsed.positionals[0];
+  platform::FileAttributes attributes;
+  if (!platform::GetFileAttributes(root, &attributes) ||
+      (!attributes.isFolder && !attributes.isReparsePoint)) {
+    return Failure(io, "serve", "no such folder: " + root);
+  }
+
+  // Before any server thread starts, so Ctrl+C reaches only the wait below.
+  platform::StopSignalWaiter stop;
+  std::mutex logMutex;
+  platform::StaticFileServer::RequestLog log;
+  if (!parsed.Has("--quiet")) {
+    log = [&io, &logMutex](const platform::ServedRequest& request) {
+      std::lock_guard<std::mutex> lock(logMutex);
+      io.out << request.method << " " << request.path << " " << request.status << " "
+             << request.bytes << std::endl;
+    };
+  }
+  platform::StaticFileServer server;
+  if (!server.Start(root, bind, port, log, &error)) return Failure(io, "serve", error);
+  if (!IsLoopback(bind)) {
+    io.err << "warning: listening on " << bind << ": other machines can fetch these files\n";
+  }
+  io.out << "serving " << root << " at http://" << UrlHost(bind) << ":" << server.port()
+         << "/ (Ctrl+C stops)" << std::endl;
+  stop.Wait();
+  server.Stop();
+  io.out << "stopped" << std::endl;
+  return kExitOk;
+}
+
+}  // namespace miren::tools

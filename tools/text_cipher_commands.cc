@@ -1,0 +1,131 @@
+#include <vector>
+
+#include "common/build_settings.h"
+#include "gamefiles/packed_container.h"
+#include "gamefiles/string_file.h"
+#include "platform/files.h"
+#include "tools/arguments.h"
+#include "tools/command.h"
+#include "tools/format_writers.h"
+
+namespace miren::tools {
+namespace {
+
+constexpr char kEncryptUsage[] =
+    "usage: patchtool encrypt IN OUT [--version 1..5]\n"
+    "\n"
+    "Encrypts the plain text file IN as the game's encrypted text files are made:\n"
+    "the 4-byte version, then AES in ECB with that version's key, zero-padded.\n"
+    "Version 5 (the default) is what the launcher itself writes.\n";
+
+constexpr char kDecryptUsage[] =
+    "usage: patchtool decrypt IN OUT\n"
+    "\n"
+    "Reads IN in any form the launcher reads (plain, encrypted, packed) with the\n"
+    "launcher's own text reader and writes its lines to OUT with CR LF line ends.\n"
+    "Empty lines are left out, as the launcher skips them.\n";
+
+constexpr int kDefaultVersion = 5;
+// Long enough for any sensible line; the launcher's own readers use 4096.
+constexpr int kDecryptLineBytes = 1 << 20;
+
+bool IsContainer(std::string_view bytes) {
+  return HasContainerMagic(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+}  // namespace
+
+int RunEncryptCommand(const Arguments& args, CommandIo& io) {
+  ParsedArguments parsed;
+  std::string error;
+  if (!ParseArguments(args, {{"--version"}}, &parsed, &error)) {
+    return UsageError(io, "encrypt", error);
+  }
+  if (parsed.help) {
+    io.out << kEncryptUsage;
+    return kExitOk;
+  }
+  if (parsed.positionals.size() != 2) {
+    return UsageError(io, "encrypt", "give IN and OUT");
+  }
+  std::int32_t version = kDefaultVersion;
+  if (parsed.Has("--version") && (!ParseInt32(parsed.Value("--version"), &version) ||
+                                  version < build_settings::kFirstTextFileVersion ||
+                                  version > build_settings::kLastTextFileVersion)) {
+    return UsageError(io, "encrypt", "--version takes 1 to 5");
+  }
+  const std::string& in = parsed.positionals[0];
+  const std::string& out = parsed.positionals[1];
+  std::string text;
+  if (!platform::ReadWholeFile(in, &text)) return Failure(io, "encrypt", "cannot read " + in);
+  if (IsContainer(text)) {
+    return Failure(io, "encrypt",
+                   in + " is a packed container: unpack it first, or pack the encrypted file");
+  }
+  if (const std::optional<int> already = EncryptionVersionOf(text)) {
+    return Failure(io, "encrypt",
+                   in + " is already encrypted (version " + std::to_string(*already) + ")");
+  }
+  if (text.find('\0') != std::string::npos) {
+    io.err << "warning: " << in
+           << " holds zero bytes; the launcher reads no further on those lines\n";
+  }
+  if (!platform::ReplaceFileContents(out, EncryptTextFile(version, text))) {
+    return Failure(io, "encrypt", "cannot write " + out);
+  }
+  io.out << "encrypted " << in << " into " << out << " (version " << version << ")\n";
+  return kExitOk;
+}
+
+int RunDecryptCommand(const Arguments& args, CommandIo& io) {
+  ParsedArguments parsed;
+  std::string error;
+  if (!ParseArguments(args, {}, &parsed, &error)) {
+    return UsageError(io, "decrypt", error);
+  }
+  if (parsed.help) {
+    io.out << kDecryptUsage;
+    return kExitOk;
+  }
+  if (parsed.positionals.size() != 2) {
+    return UsageError(io, "decrypt", "give IN and OUT");
+  }
+  const std::string& in = parsed.positionals[0];
+  const std::string& out = parsed.positionals[1];
+  std::string raw;
+  if (!platform::ReadWholeFile(in, &raw)) return Failure(io, "decrypt", "cannot read " + in);
+  // The version of a packed file sits at the start of its content.
+  const bool packed = IsContainer(raw);
+  std::string_view probe = raw;
+  std::vector<std::uint8_t> content;
+  if (packed) {
+    content.assign(raw.begin(), raw.end());
+    if (!Unpack(&content)) return Failure(io, "decrypt", in + " is a damaged packed container");
+    probe = std::string_view(reinterpret_cast<const char*>(content.data()), content.size());
+  }
+  const std::optional<int> version = EncryptionVersionOf(probe);
+
+  CStringFile reader(kDecryptLineBytes);
+  if (!reader.Open(in, version.has_value())) return Failure(io, "decrypt", "cannot read " + in);
+  std::string text;
+  std::string line;
+  std::size_t lines = 0;
+  while (reader.GetNextLine(&line) != 0) {
+    // The zero padding after the last line of an encrypted file reads as a
+    // line without text.
+    if (line.empty()) continue;
+    text += line;
+    text += "\r\n";
+    ++lines;
+  }
+  reader.Close();
+  if (!platform::ReplaceFileContents(out, text)) {
+    return Failure(io, "decrypt", "cannot write " + out);
+  }
+  io.out << "read " << in << " ("
+         << (version ? "encrypted, version " + std::to_string(*version) : std::string("plain"))
+         << (packed ? ", packed" : "") << ") into " << out << ": " << lines << " lines\n";
+  return kExitOk;
+}
+
+}  // namespace miren::tools
