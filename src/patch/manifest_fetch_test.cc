@@ -14,12 +14,7 @@ using miren::testing::HttpBehaviour;
 using miren::testing::QueueMessageTarget;
 using miren::testing::TestHttpServer;
 
-// The server answers with `status` instead of the content.
-HttpBehaviour Answering(int status) {
-  HttpBehaviour behaviour;
-  behaviour.status = status;
-  return behaviour;
-}
+using miren::testing::Answering;
 
 TEST(ManifestFetchTest, PostsOneRecordPerFetch) {
   const struct {

@@ -26,12 +26,7 @@ using miren::testing::ReleaseFile;
 using miren::testing::ScopedTempDir;
 using miren::testing::TestHttpServer;
 
-// The server answers with `status` instead of the content.
-HttpBehaviour Answering(int status) {
-  HttpBehaviour behaviour;
-  behaviour.status = status;
-  return behaviour;
-}
+using miren::testing::Answering;
 
 const PatchProgress& ProgressOf(const Message& message) {
   return static_cast<const PatchProgress&>(*message.record);

@@ -22,12 +22,7 @@ using miren::testing::ReleaseFile;
 using miren::testing::ScopedTempDir;
 using miren::testing::TestHttpServer;
 
-// The server answers with `status` instead of the content.
-HttpBehaviour Answering(int status) {
-  HttpBehaviour behaviour;
-  behaviour.status = status;
-  return behaviour;
-}
+using miren::testing::Answering;
 
 const std::vector<ReleaseFile> kRelease = {
     {"GameClient.exe", std::string(70000, 'g')},

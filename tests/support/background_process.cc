@@ -1,38 +1,22 @@
 #include "tests/support/background_process.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 
-extern char** environ;
+#include "tests/support/process.h"
 
 namespace miren::testing {
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv) {
-  int pipeFds[2];
-  if (argv.empty() || pipe2(pipeFds, O_CLOEXEC) != 0) return;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  if (spawned != 0) {
-    close(pipeFds[0]);
-    return;
-  }
+  int pid = -1;
+  int outputFd = -1;
+  if (!SpawnWithOutputPipe(argv, "", &pid, &outputFd)) return;
   pid_ = pid;
-  outputFd_ = pipeFds[0];
+  outputFd_ = outputFd;
 }
 
 BackgroundProcess::~BackgroundProcess() {

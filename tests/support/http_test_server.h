@@ -46,6 +46,13 @@ struct HttpBehaviour {
   int times = 0;
 };
 
+// The server answers with `status` instead of the content.
+inline HttpBehaviour Answering(int status) {
+  HttpBehaviour behaviour;
+  behaviour.status = status;
+  return behaviour;
+}
+
 struct RecordedRequest {
   std::string path;
   std::map<std::string, std::string> headers;  // names lower-cased

@@ -14,11 +14,10 @@ extern char** environ;
 
 namespace miren::testing {
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder,
-                         int timeoutSeconds) {
-  ProcessResult result;
+bool SpawnWithOutputPipe(const std::vector<std::string>& argv, const std::string& workingFolder,
+                         int* pid, int* outputFd) {
   int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) return result;
+  if (argv.empty() || pipe2(pipeFds, O_CLOEXEC) != 0) return false;
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -30,14 +29,25 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   if (spawned != 0) {
     close(pipeFds[0]);
-    return result;
+    return false;
   }
+  *pid = child;
+  *outputFd = pipeFds[0];
+  return true;
+}
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder,
+                         int timeoutSeconds) {
+  ProcessResult result;
+  int pid = -1;
+  int outputFd = -1;
+  if (!SpawnWithOutputPipe(argv, workingFolder, &pid, &outputFd)) return result;
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   char buffer[4096];
@@ -50,13 +60,13 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
       killed = true;
       break;
     }
-    pollfd fd{pipeFds[0], POLLIN, 0};
+    pollfd fd{outputFd, POLLIN, 0};
     if (poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 1000))) <= 0) continue;
-    const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+    const ssize_t got = read(outputFd, buffer, sizeof buffer);
     if (got <= 0) break;
     result.output.append(buffer, static_cast<size_t>(got));
   }
-  close(pipeFds[0]);
+  close(outputFd);
   int status = 0;
   waitpid(pid, &status, 0);
   if (!killed && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);

@@ -7,12 +7,17 @@
 namespace miren::testing {
 
 struct ProcessResult {
-  int exitCode = -1;  // -1 when the program could not be started or was killed
+  int exitCode = -1;   // -1 when the program could not be started or was killed
   std::string output;  // standard output and standard error together
 };
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder = "",
-                         int timeoutSeconds = 120);
+// Starts a program with its standard output and error on one pipe, in
+// `workingFolder` unless that is empty. False when it cannot be started.
+bool SpawnWithOutputPipe(const std::vector<std::string>& argv, const std::string& workingFolder,
+                         int* pid, int* outputFd);
+
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const std::string& workingFolder = "", int timeoutSeconds = 120);
 
 // Copies the built launcher into `gameFolder` (its base folder is its own
 // folder) and returns the copy's path.
