@@ -158,6 +158,23 @@ TEST(CanvasTest, PenOutlineStaysOnTheEdge) {
   EXPECT_EQ(AlphaOf(d.bitmap.GetPixel(1, 10)), 0);
 }
 
+TEST(CanvasTest, AnArcAfterAClosedFigureStartsAFigureOfItsOwn) {
+  // Two ellipses and a rectangle followed by a rounded corner, all outlined:
+  // nothing may join one figure to the next.
+  Drawn d = MakeCanvas(80, 40);
+  Path path;
+  path.AddEllipse(RectF{5, 5, 10, 10});
+  path.AddEllipse(RectF{55, 5, 10, 10});
+  path.AddRectangle(RectF{5, 25, 10, 10});
+  path.AddArc(RectF{55, 25, 10, 10}, 180, 90);
+  d.canvas->DrawPath(Pen{0xFFFFFFFF, 2}, path);
+  d.canvas->Flush();
+  EXPECT_GT(AlphaOf(d.bitmap.GetPixel(60, 5)), 0);  // the second ellipse is drawn
+  EXPECT_EQ(AlphaOf(d.bitmap.GetPixel(35, 10)), 0);
+  EXPECT_EQ(AlphaOf(d.bitmap.GetPixel(35, 28)), 0);
+  EXPECT_EQ(AlphaOf(d.bitmap.GetPixel(35, 18)), 0);
+}
+
 Bitmap Checker2x2() {
   Bitmap b(2, 2, PixelFormat::kArgb);
   b.SetPixel(0, 0, 0xFFFF0000);

@@ -302,7 +302,12 @@ class CairoCanvas final : public Canvas {
 
   bool AddPath(const Path& path) {
     cairo_new_path(cr());
+    // cairo leaves the current point on a closed figure, and an arc would
+    // join it with a line; the arc must start a figure of its own instead.
+    bool figureClosed = false;
     for (const Path::Element& e : path.elements()) {
+      if (figureClosed && e.op == Path::Op::kArc) cairo_new_sub_path(cr());
+      figureClosed = e.op == Path::Op::kClose;
       switch (e.op) {
         case Path::Op::kMoveTo:
           if (!Finite(e.point)) return Invalid();
