@@ -3,10 +3,10 @@
 
 #include <cerrno>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/worker_thread.h"
 
 extern char** environ;
 
@@ -33,11 +33,13 @@ bool OpenInBrowser(const std::string& url) {
   }
   // The opener may outlive the call (some desktops keep it until the browser
   // has the page); reap it in the background so it never stays a zombie.
-  std::thread([pid] {
+  // Without a thread to spare it stays one until the launcher exits, which
+  // is harmless: the link is open either way.
+  StartWorkerThread([pid] {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-  }).detach();
+  });
   return true;
 }
 
