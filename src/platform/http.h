@@ -31,6 +31,10 @@ struct InternetOptions {
   // Header lines added to every request of the session, such as
   // "Accept: application/json".
   std::vector<std::string> extraHeaders;
+  // Certificate authorities to trust instead of the system's (a PEM file),
+  // for tests with a certificate of their own; empty: the system store.
+  // Certificates and host names are checked either way.
+  std::string extraCaFile;
 };
 
 // One open request. Its status line and headers have arrived; the body is

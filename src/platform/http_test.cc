@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "tests/support/http_test_server.h"
@@ -364,6 +365,67 @@ TEST(TestHttpServerTest, StopsPromptlyWithARequestStalled) {
   server.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   client.join();
+}
+
+class HttpsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(miren::testing::MakeTestCertificates(folder_.path(), &certificates_));
+    secure_ = std::make_unique<TestHttpServer>("", &certificates_);
+    trusting_.extraCaFile = certificates_.authority;
+  }
+
+  // Fetches with a session that trusts the test authority.
+  bool Fetch(const std::string& url, std::string* body, std::string* error) {
+    InternetHandle internet = OpenInternetHandle(trusting_);
+    RequestHandle request = OpenUrlChecked(*internet, url, error);
+    return request && ReadBodyToString(*request, url, body, error);
+  }
+
+  miren::testing::ScopedTempDir folder_;
+  miren::testing::TestCertificates certificates_;
+  std::unique_ptr<TestHttpServer> secure_;
+  TestHttpServer plain_;
+  InternetOptions trusting_;
+};
+
+TEST_F(HttpsTest, CertificatesAreChecked) {
+  secure_->SetBody("/a", "secret");
+  std::string body;
+  std::string error;
+  ASSERT_TRUE(Fetch(secure_->Url("/a"), &body, &error)) << error;
+  EXPECT_EQ(body, "secret");
+
+  // The system's authorities do not know the test one.
+  EXPECT_FALSE(HttpGetToString(secure_->Url("/a"), &body, &error));
+  EXPECT_EQ(error.rfind("cannot open " + secure_->Url("/a") + " (error ", 0), 0u) << error;
+}
+
+TEST_F(HttpsTest, ASecureRequestIsNeverRedirectedToPlainHttp) {
+  plain_.SetBody("/b", "from anyone on the way");
+  secure_->SetBody("/d", "still secure");
+  HttpBehaviour toPlain;
+  toPlain.redirectTo = plain_.Url("/b");
+  secure_->SetBehaviour("/a", toPlain);
+  HttpBehaviour toSecure;
+  toSecure.redirectTo = "/d";
+  secure_->SetBehaviour("/c", toSecure);
+
+  std::string body;
+  std::string error;
+  EXPECT_FALSE(Fetch(secure_->Url("/a"), &body, &error));
+  EXPECT_EQ(error.rfind("cannot open " + secure_->Url("/a") + " (error ", 0), 0u) << error;
+  EXPECT_EQ(plain_.RequestCount("/b"), 0);
+
+  ASSERT_TRUE(Fetch(secure_->Url("/c"), &body, &error)) << error;
+  EXPECT_EQ(body, "still secure");
+
+  // A plain request may still be redirected to a secure one.
+  HttpBehaviour upgrade;
+  upgrade.redirectTo = secure_->Url("/d");
+  plain_.SetBehaviour("/up", upgrade);
+  ASSERT_TRUE(Fetch(plain_.Url("/up"), &body, &error)) << error;
+  EXPECT_EQ(body, "still secure");
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <vector>
+
+#include "tests/support/process.h"
 
 namespace miren::testing {
 namespace {
@@ -142,8 +145,44 @@ void TestHttpServer::State::Handle(const httplib::Request& request, httplib::Res
       });
 }
 
-TestHttpServer::TestHttpServer(std::string root)
-    : state_(std::make_shared<State>()), server_(std::make_unique<httplib::Server>()) {
+bool MakeTestCertificates(const std::string& folder, TestCertificates* certificates) {
+  certificates->authority = folder + "authority.pem";
+  certificates->certificate = folder + "server.pem";
+  certificates->privateKey = folder + "server.key";
+  const std::string extensions = folder + "server.ext";
+  {
+    std::ofstream out(extensions);
+    out << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
+  }
+  const std::vector<std::vector<std::string>> steps = {
+      {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+       "-nodes", "-keyout", folder + "authority.key", "-out", certificates->authority, "-days", "2",
+       "-subj", "/CN=Miren test authority"},
+      {"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+       "-keyout", certificates->privateKey, "-out", folder + "server.csr", "-subj",
+       "/CN=127.0.0.1"},
+      {"openssl", "x509", "-req", "-in", folder + "server.csr", "-CA", certificates->authority,
+       "-CAkey", folder + "authority.key", "-CAcreateserial", "-out", certificates->certificate,
+       "-days", "2", "-extfile", extensions},
+  };
+  for (const std::vector<std::string>& step : steps) {
+    std::vector<std::string> argv = step;
+    argv[0] = "/usr/bin/openssl";
+    const ProcessResult result = RunProcess(argv);
+    if (result.exitCode != 0) {
+      ADD_FAILURE() << "openssl " << step[1] << " failed: " << result.output;
+      return false;
+    }
+  }
+  return true;
+}
+
+TestHttpServer::TestHttpServer(std::string root, const TestCertificates* tls)
+    : state_(std::make_shared<State>()),
+      server_(tls ? std::make_unique<httplib::SSLServer>(tls->certificate.c_str(),
+                                                         tls->privateKey.c_str())
+                  : std::make_unique<httplib::Server>()),
+      secure_(tls != nullptr) {
   if (!root.empty() && root.back() != '/') root.push_back('/');
   state_->root = std::move(root);
   server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
@@ -178,7 +217,9 @@ TestHttpServer::~TestHttpServer() {
   if (thread_.joinable()) thread_.join();
 }
 
-std::string TestHttpServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string TestHttpServer::BaseUrl() const {
+  return (secure_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
+}
 
 std::string TestHttpServer::Url(const std::string& path) const { return BaseUrl() + path; }
 

@@ -59,17 +59,29 @@ struct RecordedRequest {
   int remotePort = 0;  // the client's port: equal ports mean a reused connection
 };
 
+// A server certificate for 127.0.0.1 signed by a throw-away authority.
+struct TestCertificates {
+  std::string authority;    // PEM file of the authority, to trust in a client
+  std::string certificate;  // PEM files of the server
+  std::string privateKey;
+};
+
+// Makes the files in `folder` (a native path ending in '/') with the openssl
+// command; false with a test failure when that is not possible.
+bool MakeTestCertificates(const std::string& folder, TestCertificates* certificates);
+
 class TestHttpServer {
  public:
   // Serves the files under `root` (a native folder path; may be empty to
-  // serve only bodies set with SetBody). Listens on 127.0.0.1, any free port.
-  explicit TestHttpServer(std::string root = "");
+  // serve only bodies set with SetBody). Listens on 127.0.0.1, any free port;
+  // with `tls`, speaks HTTPS.
+  explicit TestHttpServer(std::string root = "", const TestCertificates* tls = nullptr);
   ~TestHttpServer();
   TestHttpServer(const TestHttpServer&) = delete;
   TestHttpServer& operator=(const TestHttpServer&) = delete;
 
   int port() const { return port_; }
-  // "http://127.0.0.1:<port>" without a trailing slash.
+  // "http://127.0.0.1:<port>" (https with TLS) without a trailing slash.
   std::string BaseUrl() const;
   // BaseUrl() + path; `path` starts with '/'.
   std::string Url(const std::string& path) const;
@@ -91,6 +103,7 @@ class TestHttpServer {
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;
+  bool secure_ = false;
 };
 
 }  // namespace miren::testing

@@ -11,10 +11,13 @@
 #include <chrono>
 #include <cstring>
 
+#include "common/text.h"
 #include "platform/http.h"
 
 namespace miren::platform {
 namespace {
+
+bool IsSecureUrl(const std::string& url) { return StartsWithIgnoreCaseAscii(url, "https://"); }
 
 using Clock = std::chrono::steady_clock;
 
@@ -81,11 +84,15 @@ class CurlRequest final : public HttpRequest {
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeoutMs));
     curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxRedirects);
-    // Neither the URL nor a redirect may lead to anything but HTTP(S).
+    // Neither the URL nor a redirect may lead to anything but HTTP(S), and a
+    // secure request is never redirected to plain HTTP, where anyone on the
+    // way could answer in the server's name.
     curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, IsSecureUrl(url) ? "https" : "http,https");
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.extraCaFile.empty())
+      curl_easy_setopt(easy_, CURLOPT_CAINFO, options.extraCaFile.c_str());
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kTransferBufferBytes);
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlRequest::OnHeader);
