@@ -199,6 +199,31 @@ TEST_F(HttpTest, ARedirectToAMissingFileReportsTheFinalStatus) {
   EXPECT_EQ(error, server_.Url("/start") + " returned HTTP 404");
 }
 
+TEST_F(HttpTest, EveryRedirectThatIsFollowedIsCheckedAtItsFinalStatus) {
+  // Any 3xx answer that names a Location is followed, so only the answer at
+  // its end may be checked and read.
+  server_.SetBody("/there.txt", "arrived");
+  for (int status : {300, 301, 302, 303, 305, 306, 307, 308, 309}) {
+    SCOPED_TRACE(status);
+    HttpBehaviour toMissing;
+    toMissing.redirectTo = "/nowhere";
+    toMissing.redirectStatus = status;
+    server_.SetBehaviour("/lost", toMissing);
+    std::string body;
+    std::string error;
+    EXPECT_FALSE(HttpGetToString(server_.Url("/lost"), &body, &error)) << body;
+    EXPECT_EQ(error, server_.Url("/lost") + " returned HTTP 404");
+
+    HttpBehaviour toFile;
+    toFile.redirectTo = "/there.txt";
+    toFile.redirectStatus = status;
+    server_.SetBehaviour("/moved", toFile);
+    error.clear();
+    ASSERT_TRUE(HttpGetToString(server_.Url("/moved"), &body, &error)) << error;
+    EXPECT_EQ(body, "arrived");
+  }
+}
+
 TEST_F(HttpTest, ABodyCutShortOfItsAnnouncedLengthIsAnInterruption) {
   server_.SetBody("/cut", PatternBody(200000));
   HttpBehaviour behaviour;
