@@ -98,7 +98,7 @@ void TestHttpServer::State::Handle(const httplib::Request& request, httplib::Res
     return;
   }
   if (!behaviour.redirectTo.empty()) {
-    response.set_redirect(behaviour.redirectTo, 302);
+    response.set_redirect(behaviour.redirectTo, behaviour.redirectStatus);
     return;
   }
   if (behaviour.status != 0) {

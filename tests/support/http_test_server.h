@@ -27,8 +27,10 @@ struct HttpBehaviour {
   // its body). 0 serves the content with 200.
   int status = 0;
   std::string statusBody;
-  // Redirect (302) to this path or URL instead of serving anything.
+  // Redirect to this path or URL instead of serving anything, with
+  // `redirectStatus` (a 3xx status).
   std::string redirectTo;
+  int redirectStatus = 302;
   // Wait this long before the status line; with stallAfterBytes, wait after
   // that many body bytes instead. Stalls end early when the server stops.
   std::chrono::milliseconds stall{0};

@@ -40,9 +40,8 @@ struct MultiDeleter {
 };
 using MultiPtr = std::shared_ptr<CURLM>;
 
-bool IsFollowedRedirect(long status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
+// libcurl follows every 3xx answer that names a Location, whatever its number.
+bool IsRedirectStatus(long status) { return status >= 300 && status < 400; }
 
 bool StartsWithNoCase(const char* text, size_t length, const char* prefix) {
   const size_t prefixLength = std::strlen(prefix);
@@ -94,6 +93,9 @@ class CurlRequest final : public HttpRequest {
     if (!options.extraCaFile.empty())
       curl_easy_setopt(easy_, CURLOPT_CAINFO, options.extraCaFile.c_str());
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    // A proxy's answer to the tunnel request must not pass for the final
+    // response: its headers would end the wait before the server answered.
+    curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kTransferBufferBytes);
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlRequest::OnHeader);
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
@@ -199,7 +201,7 @@ class CurlRequest final : public HttpRequest {
       long status = 0;
       curl_easy_getinfo(self->easy_, CURLINFO_RESPONSE_CODE, &status);
       const bool interim = status >= 100 && status < 200;
-      if (!interim && !(IsFollowedRedirect(status) && self->locationSeen_)) {
+      if (!interim && !(IsRedirectStatus(status) && self->locationSeen_)) {
         self->headersDone_ = true;
       }
       self->locationSeen_ = false;
