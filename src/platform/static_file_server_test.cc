@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -83,10 +84,15 @@ TEST_F(StaticFileServerTest, ServesFilesByTheirEncodedPaths) {
   }
   std::lock_guard<std::mutex> lock(mutex_);
   ASSERT_EQ(log_.size(), std::size(kCases));
-  EXPECT_EQ(log_[1].method, "GET");
-  EXPECT_EQ(log_[1].path, "/Game Data/My File+1.bin");
-  EXPECT_EQ(log_[1].status, 200);
-  EXPECT_EQ(log_[1].bytes, 200000u);
+  // Each answer is logged on the server's own thread once it has gone out, so
+  // the next request may be logged first.
+  const auto line = std::find_if(log_.begin(), log_.end(), [](const ServedRequest& request) {
+    return request.path == "/Game Data/My File+1.bin";
+  });
+  ASSERT_NE(line, log_.end());
+  EXPECT_EQ(line->method, "GET");
+  EXPECT_EQ(line->status, 200);
+  EXPECT_EQ(line->bytes, 200000u);
 }
 
 TEST_F(StaticFileServerTest, ServesNothingOutsideTheFolder) {
