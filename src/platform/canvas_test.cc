@@ -175,6 +175,26 @@ TEST(CanvasTest, AnArcAfterAClosedFigureStartsAFigureOfItsOwn) {
   EXPECT_EQ(AlphaOf(d.bitmap.GetPixel(35, 18)), 0);
 }
 
+TEST(CanvasTest, OverlappingFiguresFillAndClipByAlternation) {
+  // A ring: two concentric ellipses in one path leave the inner one open,
+  // in a fill and in a clip alike.
+  Path ring;
+  ring.AddEllipse(RectF{0, 0, 40, 40});
+  ring.AddEllipse(RectF{10, 10, 20, 20});
+  Drawn filled = MakeCanvas(40, 40);
+  filled.canvas->FillPath(Brush::Solid(0xFFFFFFFF), ring);
+  filled.canvas->Flush();
+  EXPECT_EQ(AlphaOf(filled.bitmap.GetPixel(20, 20)), 0);
+  EXPECT_EQ(AlphaOf(filled.bitmap.GetPixel(5, 20)), 255);
+
+  Drawn clipped = MakeCanvas(40, 40);
+  clipped.canvas->SetClip(ring);
+  clipped.canvas->FillRectangle(Brush::Solid(0xFFFFFFFF), RectF{0, 0, 40, 40});
+  clipped.canvas->Flush();
+  EXPECT_EQ(AlphaOf(clipped.bitmap.GetPixel(20, 20)), 0);
+  EXPECT_EQ(AlphaOf(clipped.bitmap.GetPixel(5, 20)), 255);
+}
+
 Bitmap Checker2x2() {
   Bitmap b(2, 2, PixelFormat::kArgb);
   b.SetPixel(0, 0, 0xFFFF0000);

@@ -131,7 +131,8 @@ class CairoCanvas final : public Canvas {
       cairo_new_path(cr());
       return;
     }
-    cairo_set_fill_rule(cr(), CAIRO_FILL_RULE_WINDING);
+    // Overlapping figures alternate, as paths of the window build's library do.
+    cairo_set_fill_rule(cr(), CAIRO_FILL_RULE_EVEN_ODD);
     cairo_fill(cr());
     Check();
   }
@@ -149,7 +150,7 @@ class CairoCanvas final : public Canvas {
   void SetClip(const Path& path) override {
     cairo_reset_clip(cr());
     if (!AddPath(path)) return;
-    cairo_set_fill_rule(cr(), CAIRO_FILL_RULE_WINDING);
+    cairo_set_fill_rule(cr(), CAIRO_FILL_RULE_EVEN_ODD);
     cairo_clip(cr());
     Check();
   }
