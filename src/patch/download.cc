@@ -44,9 +44,17 @@ bool ReplaceTarget(const std::string& part, const std::string& target) {
 
 std::string GetCachedFileMd5(std::string_view gameFolder, const ManifestFile& entry,
                              FileCache* cache, bool force) {
-  const std::string path = platform::NativePath(gameFolder, entry.path);
   platform::FileAttributes attributes;
-  if (!platform::GetFileAttributes(path, &attributes) || attributes.isFolder) return {};
+  if (!platform::GetFileAttributes(platform::NativePath(gameFolder, entry.path), &attributes)) {
+    return {};
+  }
+  return GetCachedFileMd5(gameFolder, entry, attributes, cache, force);
+}
+
+std::string GetCachedFileMd5(std::string_view gameFolder, const ManifestFile& entry,
+                             const platform::FileAttributes& attributes, FileCache* cache,
+                             bool force) {
+  if (attributes.isFolder) return {};
   const std::string key = LowerAscii(entry.path);
   auto it = cache->find(key);
   if (!force && it != cache->end() && it->second.size == attributes.size &&
@@ -56,7 +64,7 @@ std::string GetCachedFileMd5(std::string_view gameFolder, const ManifestFile& en
   FileCacheEntry& cached = (*cache)[key];
   cached.size = attributes.size;
   cached.lastWriteTime = attributes.lastWriteTime;
-  cached.md5 = platform::ComputeFileMd5(path);
+  cached.md5 = platform::ComputeFileMd5(platform::NativePath(gameFolder, entry.path));
   return cached.md5;
 }
 

@@ -9,6 +9,7 @@
 #include "patch/local_state.h"
 #include "patch/manifest.h"
 #include "patch/run_state.h"
+#include "platform/files.h"
 #include "platform/http.h"
 
 namespace miren {
@@ -22,6 +23,12 @@ inline constexpr int kDownloadAttempts = 3;
 // not exist. Not guarded: only for the check phase, before workers start.
 std::string GetCachedFileMd5(std::string_view gameFolder, const ManifestFile& entry,
                              FileCache* cache, bool force);
+
+// The same for a file whose attributes the caller has just read, so the
+// check phase looks at each file once.
+std::string GetCachedFileMd5(std::string_view gameFolder, const ManifestFile& entry,
+                             const platform::FileAttributes& attributes, FileCache* cache,
+                             bool force);
 
 // Creates every missing folder above the native path `path`.
 void CreateParentFolders(const std::string& path);

@@ -37,16 +37,7 @@ bool IsFileUpToDate(const std::string& gameFolder, const ManifestFile& file, Fil
     return false;
   }
   if (attributes.isFolder || attributes.size != file.size) return false;
-  if (!force) {
-    // The cache vouches for a file whose size and time it recorded; taking its
-    // word here spares an unchanged folder a second look at every file.
-    const auto cached = cache->find(LowerAscii(file.path));
-    if (cached != cache->end() && cached->second.size == attributes.size &&
-        cached->second.lastWriteTime == attributes.lastWriteTime) {
-      return cached->second.md5 == file.md5;
-    }
-  }
-  return GetCachedFileMd5(gameFolder, file, cache, force) == file.md5;
+  return GetCachedFileMd5(gameFolder, file, attributes, cache, force) == file.md5;
 }
 
 CheckOutcome CheckFiles(const PatchRunContext& context, FileCache* cache) {
