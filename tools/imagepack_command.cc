@@ -25,12 +25,8 @@ constexpr char kUsage[] =
 
 constexpr const char* kFolders[] = {"logos", "backgrounds", "thumbs"};
 
-bool StartsWith(std::string_view bytes, std::string_view magic) {
-  return bytes.size() >= magic.size() && bytes.substr(0, magic.size()) == magic;
-}
-
 bool LooksLikeImage(std::string_view bytes) {
-  return StartsWith(bytes, "\x89PNG\r\n\x1a\n") || StartsWith(bytes, "\xff\xd8\xff");
+  return bytes.starts_with("\x89PNG\r\n\x1a\n") || bytes.starts_with("\xff\xd8\xff");
 }
 
 bool EndsWithIgnoreCase(std::string_view name, std::string_view suffix) {

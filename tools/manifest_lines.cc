@@ -9,8 +9,6 @@
 namespace miren::tools {
 namespace {
 
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
 std::string_view SkipBlanks(std::string_view text) {
   while (!text.empty() && IsBlankOrTab(text.front())) text.remove_prefix(1);
   return text;

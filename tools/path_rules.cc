@@ -1,5 +1,6 @@
 #include "tools/path_rules.h"
 
+#include "common/text.h"
 #include "patch/manifest.h"
 
 namespace miren::tools {
@@ -16,8 +17,6 @@ bool HasComponent(std::string_view path, std::string_view component) {
     start = end + 1;
   }
 }
-
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
 bool IsTrailingSpace(char c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';

@@ -23,21 +23,8 @@ std::int32_t ConfiguredWorkerCount(const CIniDocument& settings, std::string_vie
 }  // namespace
 
 std::int32_t ParseWorkerCountArgument(std::string_view argument) {
-  size_t i = 0;
-  while (i < argument.size() && IsSpaceAscii(argument[i])) ++i;
-  bool negative = false;
-  if (i < argument.size() && (argument[i] == '+' || argument[i] == '-')) {
-    negative = argument[i] == '-';
-    ++i;
-  }
   // Saturates instead of overflowing: any huge count clamps to the maximum anyway.
-  constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
-  std::int64_t value = 0;
-  for (; i < argument.size() && argument[i] >= '0' && argument[i] <= '9'; ++i) {
-    value = std::min<std::int64_t>(value * 10 + (argument[i] - '0'), kLimit + 1);
-  }
-  if (negative) return static_cast<std::int32_t>(-value);
-  return static_cast<std::int32_t>(std::min(value, kLimit));
+  return ParseLeadingInt32(argument);
 }
 
 std::vector<std::string> FormatPatchNowReport(const PatchNowReport& report) {

@@ -1,11 +1,11 @@
 #include "common/text.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace miren {
-namespace {
 
 char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 std::string LowerAscii(std::string_view text) {
   std::string lower(text);
@@ -28,6 +28,22 @@ bool StartsWithIgnoreCaseAscii(std::string_view text, std::string_view prefix) {
 
 bool IsSpaceAscii(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+std::int32_t ParseLeadingInt32(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size() && IsSpaceAscii(text[at])) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+  std::int64_t value = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    value = std::min(value * 10 + (text[at] - '0'), kLimit);
+  }
+  if (negative) return static_cast<std::int32_t>(-value);
+  return static_cast<std::int32_t>(std::min(value, kLimit - 1));
 }
 
 std::string_view TrimSpace(std::string_view text) {

@@ -3,11 +3,13 @@
 // multi-byte character.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace miren {
 
+char LowerAsciiChar(char c);
 std::string LowerAscii(std::string_view text);
 
 bool EqualsIgnoreCaseAscii(std::string_view a, std::string_view b);
@@ -15,6 +17,12 @@ bool StartsWithIgnoreCaseAscii(std::string_view text, std::string_view prefix);
 
 // White space as the C library's isspace sees it in the "C" locale.
 bool IsSpaceAscii(char c);
+bool IsBlankOrTab(char c);
+
+// A number as the C library's atol reads it: white space, an optional sign,
+// decimal digits up to the first other byte; no digits give 0. Values beyond
+// 32 bits saturate instead of overflowing.
+std::int32_t ParseLeadingInt32(std::string_view text);
 
 // Trims white space (or, with `characters`, any of those characters) at both ends.
 std::string_view TrimSpace(std::string_view text);

@@ -43,22 +43,6 @@ bool SectionName(std::string_view trimmed, std::string_view* name) {
   return true;
 }
 
-// atol: leading white space, an optional sign, decimal digits up to the
-// first other byte; saturates at the ends of the 32-bit range.
-std::int32_t ParseLikeAtol(std::string_view text) {
-  size_t at = 0;
-  while (at < text.size() && IsSpaceAscii(text[at])) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-  std::int64_t value = 0;
-  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-    value = std::min(value * 10 + (text[at] - '0'), kLimit);
-  }
-  if (negative) return static_cast<std::int32_t>(-value);
-  return static_cast<std::int32_t>(std::min<std::int64_t>(value, kLimit - 1));
-}
-
 }  // namespace
 
 bool CIniDocument::Load(const std::string& path) {
@@ -125,7 +109,7 @@ std::string CIniDocument::GetString(std::string_view section, std::string_view k
 std::int32_t CIniDocument::GetInt(std::string_view section, std::string_view key,
                                   std::int32_t defaultValue) const {
   const std::string value = GetString(section, key, "");
-  return value.empty() ? defaultValue : ParseLikeAtol(value);
+  return value.empty() ? defaultValue : ParseLeadingInt32(value);
 }
 
 void CIniDocument::SetString(std::string_view section, std::string_view key,

@@ -9,8 +9,6 @@
 namespace miren {
 namespace {
 
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A cursor over one line with the extraction rules of a C++ input stream:
@@ -139,8 +137,8 @@ void ParsePrune(std::string_view rest, PatchManifest* manifest) {
   size_t start = 0;
   while (start < rest.size() && IsBlankOrTab(rest[start])) ++start;
   size_t end = rest.size();
-  while (end > start && (IsBlankOrTab(rest[end - 1]) || rest[end - 1] == '\\' ||
-                         rest[end - 1] == '/')) {
+  while (end > start &&
+         (IsBlankOrTab(rest[end - 1]) || rest[end - 1] == '\\' || rest[end - 1] == '/')) {
     --end;
   }
   if (start == end) return;
@@ -160,9 +158,7 @@ void ParseFile(LineReader* reader, PatchManifest* manifest) {
   if (digest.size() != 32 || start == rest.size()) return;
   ManifestFile file;
   file.md5.assign(digest);
-  for (char& c : file.md5) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : file.md5) c = LowerAsciiChar(c);
   file.path.assign(rest.substr(start));
   ToBackslashes(&file.path);
   if (!IsSafeRelativePath(file.path)) return;

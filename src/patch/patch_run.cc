@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/text.h"
 #include "patch/download.h"
 #include "patch/local_state.h"
 #include "patch/prune.h"

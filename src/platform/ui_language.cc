@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/text.h"
+
 namespace miren::platform {
 namespace {
 
@@ -36,9 +38,7 @@ constexpr LanguageCode kLanguages[] = {
 std::uint16_t PrimaryLanguageOfLocale(std::string_view locale) {
   // language[_territory][.codeset][@modifier]
   std::string code(locale.substr(0, locale.find_first_of("_.@-")));
-  for (char& c : code) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : code) c = LowerAsciiChar(c);
   if (code == "c" || code == "posix") return kLanguageEnglish;
   for (const LanguageCode& entry : kLanguages) {
     if (entry.code == code) return entry.language;

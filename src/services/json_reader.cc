@@ -1,13 +1,10 @@
 #include "services/json_reader.h"
 
 #include "common/unicode.h"
+#include "services/json_text.h"
 
 namespace miren {
 namespace {
-
-constexpr char kQuote = '"';
-
-bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool IsScalarByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
@@ -64,7 +61,7 @@ class Parser {
         return ParseObject(value);
       case '[':
         return ParseArray(value);
-      case kQuote:
+      case kJsonQuote:
         value->kind = JsonKind::kString;
         return ParseString(&value->text);
       default:
@@ -91,7 +88,7 @@ class Parser {
     }
     for (;;) {
       SkipSpace();
-      if (AtEnd() || Peek() != kQuote) return false;
+      if (AtEnd() || Peek() != kJsonQuote) return false;
       std::u16string key;
       if (!ParseString(&key)) return false;
       SkipSpace();
@@ -133,7 +130,7 @@ class Parser {
     for (;;) {
       if (AtEnd()) return false;
       const char c = input_[position_++];
-      if (c == kQuote) break;
+      if (c == kJsonQuote) break;
       if (c != '\\') {
         buffer.push_back(c);
         continue;

@@ -1,19 +1,17 @@
 #include "services/json_scanners.h"
 
+#include "services/json_text.h"
+
 namespace miren {
 namespace {
-
-constexpr char kQuote = '"';
-
-bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Position just after the first occurrence of the quoted key, or npos.
 size_t FindQuotedKey(std::string_view text, std::string_view key) {
   std::string quoted;
   quoted.reserve(key.size() + 2);
-  quoted.push_back(kQuote);
+  quoted.push_back(kJsonQuote);
   quoted.append(key);
-  quoted.push_back(kQuote);
+  quoted.push_back(kJsonQuote);
   const size_t found = text.find(quoted);
   return found == std::string_view::npos ? found : found + quoted.size();
 }
@@ -38,8 +36,8 @@ bool FindStringField(std::string_view text, std::string_view key, std::string* v
     value->clear();
     return true;
   }
-  if (text[position] != kQuote) return false;
-  const size_t close = text.find(kQuote, position + 1);
+  if (text[position] != kJsonQuote) return false;
+  const size_t close = text.find(kJsonQuote, position + 1);
   if (close == std::string_view::npos) return false;
   if (close - position - 1 > kMaxStringFieldLength) return false;
   value->assign(text.substr(position + 1, close - position - 1));
@@ -55,8 +53,8 @@ bool FindRawField(std::string_view text, std::string_view key, std::string* valu
   position = SkipSpace(text, position + 1);
   if (position >= text.size()) return false;
   value->clear();
-  if (text[position] == kQuote) {
-    for (++position; position < text.size() && text[position] != kQuote; ++position) {
+  if (text[position] == kJsonQuote) {
+    for (++position; position < text.size() && text[position] != kJsonQuote; ++position) {
       if (text[position] == '\\') {
         ++position;
         if (position >= text.size()) break;
@@ -82,14 +80,14 @@ std::vector<std::string> SplitObjectArray(std::string_view text, std::string_vie
   for (++position; position < text.size(); ++position) {
     const char c = text[position];
     if (inString) {
-      if (c == kQuote) {
+      if (c == kJsonQuote) {
         inString = false;
       } else if (c == '\\') {
         ++position;
       }
       continue;
     }
-    if (c == kQuote) {
+    if (c == kJsonQuote) {
       inString = true;
     } else if (c == '{') {
       if (depth == 0) start = position;

@@ -10,23 +10,7 @@
 
 namespace miren {
 
-namespace {
-
-// Leading decimal digits with an optional sign, as atoi reads them; none
-// gives 0 and values beyond 32 bits saturate.
-std::int64_t LeadingInteger(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = std::min<std::int64_t>(value * 10 + (text[i] - '0'),
-                                   std::numeric_limits<std::int32_t>::max());
-  }
-  return negative ? -value : value;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ImageChoiceClock ImageChoiceClock::Now() {
   return ImageChoiceClock{platform::LocalTimeAsFileTime(), platform::TickCount32()};
@@ -39,7 +23,7 @@ std::size_t ChooseImageIndex(std::string_view mode, std::size_t count, std::uint
   std::uint64_t value;
   if (m == "random") {
     value = clock.tickCount;
-  } else if (std::int64_t n = LeadingInteger(m); n >= 1) {
+  } else if (std::int64_t n = ParseLeadingInt32(m); n >= 1) {
     value = static_cast<std::uint64_t>(n - 1);
   } else {
     value = clock.localFileTime / kFileTimeUnitsPerDay + dayOffset;

@@ -2,15 +2,10 @@
 
 #include <algorithm>
 
+#include "common/text.h"
 #include "platform/files.h"
 
 namespace miren {
-
-namespace {
-
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {
   // Greedy matching with one back-tracking point: the last '*' seen.
@@ -20,7 +15,7 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
       starP = p++;
       starN = n;
     } else if (p < pattern.size() &&
-               (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
+               (pattern[p] == '?' || LowerAsciiChar(pattern[p]) == LowerAsciiChar(name[n]))) {
       ++p;
       ++n;
     } else if (starP != std::string_view::npos) {

@@ -43,11 +43,6 @@ using MultiPtr = std::shared_ptr<CURLM>;
 // libcurl follows every 3xx answer that names a Location, whatever its number.
 bool IsRedirectStatus(long status) { return status >= 300 && status < 400; }
 
-bool StartsWithNoCase(const char* text, size_t length, const char* prefix) {
-  const size_t prefixLength = std::strlen(prefix);
-  return length >= prefixLength && curl_strnequal(text, prefix, prefixLength);
-}
-
 class CurlRequest final : public HttpRequest {
  public:
   CurlRequest(MultiPtr multi, std::uint32_t receiveTimeoutMs)
@@ -194,7 +189,8 @@ class CurlRequest final : public HttpRequest {
     auto* self = static_cast<CurlRequest*>(user);
     const size_t length = size * count;
     self->lastActivity_ = Clock::now();
-    if (StartsWithNoCase(data, length, "location:")) self->locationSeen_ = true;
+    if (StartsWithIgnoreCaseAscii(std::string_view(data, length), "location:"))
+      self->locationSeen_ = true;
     const bool blank =
         (length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n');
     if (blank) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/text.h"
 #include "platform/static_file_server.h"
 
 namespace miren::platform {
@@ -95,10 +96,9 @@ std::string ContentTypeOf(std::string_view path) {
   };
   for (const Type& type : kTypes) {
     if (path.size() >= type.extension.size() &&
-        std::equal(
-            type.extension.begin(), type.extension.end(),
-            path.end() - static_cast<std::ptrdiff_t>(type.extension.size()),
-            [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); })) {
+        std::equal(type.extension.begin(), type.extension.end(),
+                   path.end() - static_cast<std::ptrdiff_t>(type.extension.size()),
+                   [](char a, char b) { return a == LowerAsciiChar(b); })) {
       return type.type;
     }
   }
