@@ -54,9 +54,11 @@ class StaticFileServerTest : public ::testing::Test {
 
   ScopedTempDir root_;
   ScopedTempDir outside_;
-  StaticFileServer server_;
   std::mutex mutex_;
   std::vector<ServedRequest> log_;  // guarded by mutex_
+  // Last, so it is destroyed first: its threads log into the members above
+  // until it has stopped.
+  StaticFileServer server_;
 };
 
 TEST_F(StaticFileServerTest, ServesFilesByTheirEncodedPaths) {
