@@ -56,8 +56,10 @@ bool PruneFolder(std::string_view gameFolder, const std::string& relativeFolder,
   }
   bool empty = true;
   for (const platform::FolderEntry& entry : entries) {
-    // Links are never followed: they may lead out of the game folder.
-    if (entry.attributes.isReparsePoint) {
+    // Links are never followed: they may lead out of the game folder. A name
+    // holding '\' cannot be spelled as a relative game path: joined to its
+    // folder it would name another file, maybe through a link or "..".
+    if (entry.attributes.isReparsePoint || entry.name.find('\\') != std::string::npos) {
       empty = false;
       continue;
     }

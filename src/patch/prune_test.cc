@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,51 @@ TEST_F(PruneTest, SymbolicLinksAreNeitherFollowedNorRemoved) {
   EXPECT_TRUE(PathExists(dir_.Native("data/linked_file")));
   EXPECT_TRUE(PathExists(dir_.Native("data/holder/link")));  // its folder is not empty
   EXPECT_EQ(Sorted(list_), (std::vector<std::string>{"data\\b.bin", "data\\old\\c.bin"}));
+}
+
+// A name holding '\' is legal here but cannot be named by a relative game
+// path: joined to its folder it would address another file, through a link or
+// out of the game folder.
+TEST_F(PruneTest, NamesHoldingABackslashAreLeftAlone) {
+  ScopedTempDir outside;
+  WriteTestFile(outside.path(), "precious.txt", "p");
+  WriteTestFile(outside.path(), "inner/stale.bin", "s");
+  WriteTestFile(dir_.path(), "victim.txt", "v");
+  const std::string game = dir_.Native("game/");
+  WriteTestFile(game, "data/a.bin", "a");
+  MakeFolder(game, "data/holder");
+  MakeSymlink(outside.path(), game + "data/escape");
+  const struct {
+    std::string native;  // under the game folder; the last name keeps its '\'
+    bool isFolder;
+  } cases[] = {
+      {"data/escape\\precious.txt", false},
+      {"data/..\\..\\victim.txt", false},
+      {"data/holder/..\\a.bin", false},  // would be the listed data\a.bin
+      {"data/escape\\inner", true},
+  };
+  for (const auto& c : cases) {
+    if (c.isFolder) {
+      std::filesystem::create_directory(game + c.native);
+    } else {
+      std::ofstream(game + c.native) << "x";
+    }
+  }
+
+  const PatchManifest manifest = MakeManifest({"data\\a.bin"}, 1000, {"data"});
+  for (bool dryRun : {true, false}) {
+    SCOPED_TRACE(dryRun ? "dry run" : "prune");
+    EXPECT_EQ(PruneStaleFiles(game, manifest, dryRun, &list_), 0);
+    EXPECT_EQ(list_, std::vector<std::string>{});
+    EXPECT_TRUE(PathExists(outside.Native("precious.txt")));
+    EXPECT_TRUE(PathExists(outside.Native("inner/stale.bin")));
+    EXPECT_TRUE(PathExists(dir_.Native("victim.txt")));
+    EXPECT_TRUE(PathExists(game + "data/a.bin"));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.native);
+      EXPECT_TRUE(PathExists(game + c.native));
+    }
+  }
 }
 
 TEST_F(PruneTest, RemoveEntries) {
