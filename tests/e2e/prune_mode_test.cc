@@ -87,6 +87,16 @@ TEST_F(PruneModeTest, AbsoluteManifestPath) {
   EXPECT_EQ(report.substr(0, report.find('\r')), "result 2 (manifest files 1000, prune folders 1)");
 }
 
+TEST_F(PruneModeTest, RelativeManifestPathMayNameASubFolder) {
+  WriteTestFile(game_.path(), "patches/v12/m.txt", ManifestText());
+  for (const char* argument : {"patches\\v12\\m.txt", "\"patches/v12/m.txt\""}) {
+    SCOPED_TRACE(argument);
+    const std::string report = Run({"/prunecheck", argument}, "prune-check.txt");
+    EXPECT_EQ(report.substr(0, report.find('\r')),
+              "result 2 (manifest files 1000, prune folders 1)");
+  }
+}
+
 TEST_F(PruneModeTest, UnusableManifestsGiveResultMinusOne) {
   struct Case {
     const char* name;
@@ -124,6 +134,16 @@ TEST_F(PruneModeTest, KeywordWithoutArgumentIsNotAPruneMode) {
     EXPECT_FALSE(PathExists(game_.Native("launcher")));
   }
   EXPECT_TRUE(PathExists(game_.Native("loose.bin")));
+}
+
+// Without a blank after it the patch keyword is not the patch mode: no report.
+TEST_F(PruneModeTest, PatchKeywordRunTogetherWithMoreIsNotThePatchMode) {
+  WriteTestFile(game_.path(), "launcher/launcher.ini", "[Patch]\r\nUrl = http://127.0.0.1:9/\r\n");
+  for (const char* line : {"/patchnowX", "/PATCHNOW8", "/patchnow\t8"}) {
+    SCOPED_TRACE(line);
+    Run({line}, "");
+    EXPECT_FALSE(PathExists(game_.Native("launcher/patchnow.txt")));
+  }
 }
 
 }  // namespace
