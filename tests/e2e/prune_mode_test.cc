@@ -146,5 +146,23 @@ TEST_F(PruneModeTest, PatchKeywordRunTogetherWithMoreIsNotThePatchMode) {
   }
 }
 
+// The base folder is not cut to an old fixed-size buffer, and blanks in it are
+// no separators.
+TEST_F(PruneModeTest, BaseFolderWithBlanksBeyondTheOldPathLimit) {
+  const std::string deep = "Game Folder " + std::string(120, 'a') + "/" + std::string(120, 'b') +
+                           " x/" + std::string(60, 'c') + "/";
+  const std::string folder = outside_.Native(deep);
+  ASSERT_GT(folder.size(), 300u);
+  testing::MakeFolder(outside_.path(), deep);
+  const std::string launcher = testing::InstallLauncher(MIREN_LAUNCHER_PATH, folder);
+  WriteTestFile(folder, "m.txt", ManifestText());
+  WriteTestFile(folder, "data/stale.bin", "s");
+
+  const testing::ProcessResult result = RunProcess({launcher, "/prunecheck", "m.txt"}, "/");
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(ReadTestFile(folder + "launcher/prune-check.txt"),
+            "result 1 (manifest files 1000, prune folders 1)\r\ndata\\stale.bin\r\n");
+}
+
 }  // namespace
 }  // namespace miren
