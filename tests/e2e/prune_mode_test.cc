@@ -164,5 +164,18 @@ TEST_F(PruneModeTest, BaseFolderWithBlanksBeyondTheOldPathLimit) {
             "result 1 (manifest files 1000, prune folders 1)\r\ndata\\stale.bin\r\n");
 }
 
+// A report that cannot be created is skipped; the mode itself still runs.
+TEST_F(PruneModeTest, ReportThatCannotBeWrittenIsSkipped) {
+  WriteTestFile(game_.path(), "launcher", "a file where the report folder belongs");
+  const std::vector<std::vector<std::string>> lines = {
+      {"/prunecheck", "my manifest.txt"}, {"/patchnow"}, {"/prune", "my manifest.txt"}};
+  for (const std::vector<std::string>& line : lines) {
+    SCOPED_TRACE(line[0]);
+    Run(line, "");
+    EXPECT_EQ(ReadTestFile(game_.Native("launcher")), "a file where the report folder belongs");
+  }
+  EXPECT_FALSE(PathExists(game_.Native("loose.bin")));
+}
+
 }  // namespace
 }  // namespace miren
