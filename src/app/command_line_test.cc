@@ -19,6 +19,8 @@ TEST(ClassifyCommandLineTest, Table) {
       {"/PRUNECHECK   manifest.txt  ", LaunchMode::kPruneCheck, "manifest.txt", ""},
       {"  /PruneCheck \"my files\\m.txt\"", LaunchMode::kPruneCheck, "my files\\m.txt", ""},
       {"/prunecheck \"\"a\"b\"\"", LaunchMode::kPruneCheck, "a\"b", ""},
+      {"/prunecheck \"\"", LaunchMode::kPruneCheck, "", ""},  // still the mode: result -1
+      {"/prune \" spaced \"", LaunchMode::kPrune, " spaced ", ""},
       {"/prunecheck", LaunchMode::kMainWindow, "", ""},
       {"/prunecheck   ", LaunchMode::kMainWindow, "", ""},
       {"/prune m.txt", LaunchMode::kPrune, "m.txt", ""},
