@@ -349,17 +349,35 @@ TEST_F(DownloadTest, ATruncatedBodyIsFetchedThreeTimesWithPausesThenRejected) {
 }
 
 TEST_F(DownloadTest, AFileThatFailsTwiceSucceedsOnTheThirdAttempt) {
-  const std::string body = PatternBody(50000);
-  const ManifestFile entry = Serve("r.bin", body);
-  HttpBehaviour flaky;
-  flaky.status = 500;
-  flaky.times = 2;
-  server_.SetBehaviour(UrlPath(entry.path), flaky);
-  std::string error;
-  ASSERT_TRUE(DownloadAndVerify(*internet_, entry, shared_, &error)) << error;
-  EXPECT_EQ(server_.RequestCount(UrlPath(entry.path)), 3);
-  EXPECT_TRUE(ReadTestFile(Target(entry)) == body);
-  EXPECT_EQ(shared_.bytesDone.load(), body.size());
+  // Whatever the first two attempts did, the counter ends with the file's
+  // bytes once and the cache with its digest.
+  const std::string body = PatternBody(150000);
+  HttpBehaviour serverError;
+  serverError.status = 500;
+  HttpBehaviour truncated;  // a clean but short file: rejected by its digest
+  truncated.truncateAt = 90000;
+  HttpBehaviour dropped;  // the connection breaks off mid-body
+  dropped.truncateAt = 90000;
+  dropped.truncateKeepsLength = true;
+  const struct {
+    const char* name;
+    HttpBehaviour behaviour;
+  } cases[] = {{"server error", serverError}, {"truncated", truncated}, {"dropped", dropped}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ManifestFile entry = Serve(std::string(c.name) + ".bin", body);
+    HttpBehaviour flaky = c.behaviour;
+    flaky.times = 2;
+    server_.SetBehaviour(UrlPath(entry.path), flaky);
+    shared_.bytesDone = 0;
+    std::string error;
+    ASSERT_TRUE(DownloadAndVerify(*internet_, entry, shared_, &error)) << error;
+    EXPECT_EQ(server_.RequestCount(UrlPath(entry.path)), 3);
+    EXPECT_TRUE(ReadTestFile(Target(entry)) == body);
+    EXPECT_FALSE(PathExists(Target(entry) + ".part"));
+    EXPECT_EQ(shared_.bytesDone.load(), body.size());
+    EXPECT_EQ(cache_.at(LowerAscii(entry.path)).md5, entry.md5);
+  }
 }
 
 TEST_F(DownloadTest, TheLastAttemptsMessageIsKept) {
