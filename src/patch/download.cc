@@ -32,6 +32,9 @@ void ReportProgress(PatchSharedState& shared, const ManifestFile& entry) {
 // The running launcher is always moved aside: some targets would let it be
 // replaced directly, but the restart after a self-update looks for the ".old".
 bool ReplaceTarget(const std::string& part, const std::string& target) {
+  // Where files carry an execute permission, the game and the launcher stay
+  // runnable after an update.
+  platform::KeepExecutePermission(target, part);
   if (!platform::IsRunningExecutable(target) && platform::MoveFileReplacing(part, target)) {
     return true;
   }

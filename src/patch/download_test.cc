@@ -1,6 +1,7 @@
 #include "patch/download.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -127,6 +128,40 @@ TEST_F(DownloadTest, OverwritesALeftoverPartAndAReadOnlyTarget) {
   ASSERT_TRUE(Download(entry, &error)) << error;
   EXPECT_EQ(ReadTestFile(Target(entry)), "new contents");
   EXPECT_FALSE(PathExists(Target(entry) + ".part"));
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(DownloadTest, AReplacedProgramStaysRunnable) {
+  constexpr mode_t kExecute = S_IXUSR | S_IXGRP | S_IXOTH;
+  const struct {
+    const char* name;
+    mode_t oldMode;  // 0: no old file
+    mode_t execute;  // execute permissions of the new file
+  } cases[] = {
+      {"program", 0755, kExecute},
+      {"owner-only program", 0700, S_IXUSR},
+      {"read-only program", 0555, kExecute},
+      {"plain file", 0644, 0},
+      {"new file", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ManifestFile entry = Serve("bin\\GameClient.exe", "#!/bin/sh\nexit 0\n");
+    std::filesystem::remove(Target(entry));
+    if (c.oldMode != 0) {
+      WriteTestFile(game_.path(), "bin/GameClient.exe", "old");
+      ASSERT_EQ(chmod(Target(entry).c_str(), c.oldMode), 0);
+    }
+    std::string error;
+    ASSERT_TRUE(Download(entry, &error)) << error;
+    EXPECT_EQ(ReadTestFile(Target(entry)), "#!/bin/sh\nexit 0\n");
+    EXPECT_EQ(ModeOf(Target(entry)) & kExecute, c.execute);
+    EXPECT_NE(ModeOf(Target(entry)) & S_IWUSR, 0u);  // never read-only afterwards
+  }
 }
 
 TEST_F(DownloadTest, AnEmptyFileDownloadsToAnEmptyTarget) {
@@ -268,6 +303,7 @@ TEST_F(DownloadTest, TheRunningExecutableIsMovedAsideToOld) {
   std::string error;
   ASSERT_TRUE(DownloadOneFile(*internet_, Url(entry), entry, shared_, &error)) << error;
   EXPECT_EQ(ReadTestFile(self), "the new launcher");
+  EXPECT_EQ(access(self.c_str(), X_OK), 0) << "the restart needs a runnable launcher";
   EXPECT_TRUE(platform::IsRunningExecutable(self + ".old"));
   EXPECT_FALSE(PathExists(self + ".part"));
 
@@ -313,17 +349,35 @@ TEST_F(DownloadTest, ATruncatedBodyIsFetchedThreeTimesWithPausesThenRejected) {
 }
 
 TEST_F(DownloadTest, AFileThatFailsTwiceSucceedsOnTheThirdAttempt) {
-  const std::string body = PatternBody(50000);
-  const ManifestFile entry = Serve("r.bin", body);
-  HttpBehaviour flaky;
-  flaky.status = 500;
-  flaky.times = 2;
-  server_.SetBehaviour(UrlPath(entry.path), flaky);
-  std::string error;
-  ASSERT_TRUE(DownloadAndVerify(*internet_, entry, shared_, &error)) << error;
-  EXPECT_EQ(server_.RequestCount(UrlPath(entry.path)), 3);
-  EXPECT_TRUE(ReadTestFile(Target(entry)) == body);
-  EXPECT_EQ(shared_.bytesDone.load(), body.size());
+  // Whatever the first two attempts did, the counter ends with the file's
+  // bytes once and the cache with its digest.
+  const std::string body = PatternBody(150000);
+  HttpBehaviour serverError;
+  serverError.status = 500;
+  HttpBehaviour truncated;  // a clean but short file: rejected by its digest
+  truncated.truncateAt = 90000;
+  HttpBehaviour dropped;  // the connection breaks off mid-body
+  dropped.truncateAt = 90000;
+  dropped.truncateKeepsLength = true;
+  const struct {
+    const char* name;
+    HttpBehaviour behaviour;
+  } cases[] = {{"server error", serverError}, {"truncated", truncated}, {"dropped", dropped}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ManifestFile entry = Serve(std::string(c.name) + ".bin", body);
+    HttpBehaviour flaky = c.behaviour;
+    flaky.times = 2;
+    server_.SetBehaviour(UrlPath(entry.path), flaky);
+    shared_.bytesDone = 0;
+    std::string error;
+    ASSERT_TRUE(DownloadAndVerify(*internet_, entry, shared_, &error)) << error;
+    EXPECT_EQ(server_.RequestCount(UrlPath(entry.path)), 3);
+    EXPECT_TRUE(ReadTestFile(Target(entry)) == body);
+    EXPECT_FALSE(PathExists(Target(entry) + ".part"));
+    EXPECT_EQ(shared_.bytesDone.load(), body.size());
+    EXPECT_EQ(cache_.at(LowerAscii(entry.path)).md5, entry.md5);
+  }
 }
 
 TEST_F(DownloadTest, TheLastAttemptsMessageIsKept) {

@@ -48,6 +48,12 @@ bool RemoveFolder(const std::string& path);
 // Moves a file into place, replacing an existing file at the destination.
 bool MoveFileReplacing(const std::string& from, const std::string& to);
 
+// Gives the file `to` the execute permissions the file `from` has, so a
+// program replaced by a new copy stays runnable. Nothing changes when `from`
+// is missing, not a regular file, or not executable; targets without
+// execute permissions do nothing.
+void KeepExecutePermission(const std::string& from, const std::string& to);
+
 // Reads a whole file into `contents` without newline translation.
 bool ReadWholeFile(const std::string& path, std::string* contents);
 

@@ -366,6 +366,38 @@ TEST_F(HttpTest, ARequestOutlivesItsSession) {
   EXPECT_TRUE(body == full);
 }
 
+TEST_F(HttpTest, TwoOpenRequestsOfOneSessionEachSeeTheirOwnEnd) {
+  // Reading one request drives the other too; the end of the other must
+  // still reach it, whichever of the two is read first.
+  const std::string first = PatternBody(3000);
+  const std::string second = PatternBody(5000);
+  server_.SetBody("/first", first);
+  server_.SetBody("/second", second);
+  HttpBehaviour trickle;  // each body takes several reads to arrive
+  trickle.chunkBytes = 1000;
+  trickle.chunkDelay = 50ms;
+  server_.SetBehaviour("/first", trickle);
+  server_.SetBehaviour("/second", trickle);
+  for (bool readFirstOpenedFirst : {true, false}) {
+    SCOPED_TRACE(readFirstOpenedFirst);
+    InternetHandle internet = OpenInternetHandle(ShortTimeouts(1500ms));
+    ASSERT_TRUE(internet);
+    std::string error;
+    RequestHandle a = OpenUrlChecked(*internet, server_.Url("/first"), &error);
+    ASSERT_TRUE(a) << error;
+    RequestHandle b = OpenUrlChecked(*internet, server_.Url("/second"), &error);
+    ASSERT_TRUE(b) << error;
+    HttpRequest& readEarly = readFirstOpenedFirst ? *a : *b;
+    HttpRequest& readLate = readFirstOpenedFirst ? *b : *a;
+    std::string early;
+    std::string late;
+    EXPECT_TRUE(ReadBodyToString(readEarly, "early", &early, &error)) << error;
+    EXPECT_TRUE(ReadBodyToString(readLate, "late", &late, &error)) << error;
+    EXPECT_TRUE(early == (readFirstOpenedFirst ? first : second));
+    EXPECT_TRUE(late == (readFirstOpenedFirst ? second : first));
+  }
+}
+
 TEST_F(HttpTest, ServesFilesOfItsFolderAndNothingAboveIt) {
   {
     std::FILE* file = std::fopen(folder_.Native("served.txt").c_str(), "wb");

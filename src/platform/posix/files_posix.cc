@@ -113,6 +113,18 @@ bool MoveFileReplacing(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
 }
 
+void KeepExecutePermission(const std::string& from, const std::string& to) {
+  constexpr mode_t kExecute = S_IXUSR | S_IXGRP | S_IXOTH;
+  struct stat source;
+  struct stat destination;
+  if (lstat(from.c_str(), &source) != 0 || !S_ISREG(source.st_mode) ||
+      (source.st_mode & kExecute) == 0 || lstat(to.c_str(), &destination) != 0 ||
+      !S_ISREG(destination.st_mode)) {
+    return;
+  }
+  chmod(to.c_str(), (destination.st_mode & 07777) | (source.st_mode & kExecute));
+}
+
 bool ReadWholeFile(const std::string& path, std::string* contents) {
   contents->clear();
   FdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};

@@ -167,11 +167,17 @@ class CurlRequest final : public HttpRequest {
     }
   }
 
+  // The session's requests share one multi handle, so its end messages may
+  // name any of them. Each goes to its own request: one that lost its
+  // message would wait for an end that never comes again.
   void CollectResult() {
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi_.get(), &left)) {
-      if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) {
-        Finish(message->data.result);
+      if (message->msg != CURLMSG_DONE) continue;
+      char* owner = nullptr;
+      if (curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner) == CURLE_OK &&
+          owner != nullptr) {
+        static_cast<CurlRequest*>(static_cast<void*>(owner))->Finish(message->data.result);
       }
     }
   }
