@@ -404,6 +404,22 @@ class IniDocumentAesToolTest : public IniDocumentTest {
     return testing::ReadTestFile(dir_.Native("aes.out"));
   }
 
+  // The AES key the launcher makes from the key text of `version`, and the
+  // tool's name of the cipher for its size.
+  static std::string ToolKey(int version) {
+    std::string key(build_settings::kTextFileKeys[version - 1]);
+    if (version >= 5) {
+      for (char& c : key) {
+        c = static_cast<char>((static_cast<unsigned char>(c) ^ build_settings::kVersion5KeyMask) +
+                              build_settings::kVersion5KeyAddend);
+      }
+    }
+    return key;
+  }
+  static std::string ToolCipher(const std::string& key) {
+    return "-aes-" + std::to_string(key.size() * 8) + "-ecb";
+  }
+
   std::string openssl_;
 };
 
@@ -423,6 +439,31 @@ TEST_F(IniDocumentAesToolTest, ReadsAVersionOneFileMadeByTheTool) {
   EXPECT_EQ(document.GetInt("Tail", "last", 0), 1);
 }
 
+// Each version's key text, key length and (from version 5) key transform,
+// checked against the tool rather than against our own cipher.
+TEST_F(IniDocumentAesToolTest, ReadsEveryVersionMadeByTheTool) {
+  std::string text;
+  for (int i = 0; i < 300; ++i)
+    text += "[S" + std::to_string(i) + "]\r\nk = " + std::to_string(i) + "\r\n";
+  text += "tail=end";
+  const std::string padded = text + std::string((16 - text.size() % 16) % 16, '\0');
+  ASSERT_GT(padded.size(), 4096u);  // more than one of the reader's buffers
+  for (int version = 2; version <= 5; ++version) {
+    SCOPED_TRACE(version);
+    const std::string key = ToolKey(version);
+    const std::string encrypted = RunOpenssl(ToolCipher(key), key, false, padded);
+    ASSERT_EQ(encrypted.size(), padded.size());
+    std::string file("\0\0\0\0", 4);
+    file[0] = static_cast<char>(version);
+    CIniDocument document = LoadText(file + encrypted);
+    EXPECT_TRUE(document.encrypted());
+    ASSERT_EQ(document.lines().size(), 601u);
+    EXPECT_EQ(document.GetInt("S0", "k", -1), 0);
+    EXPECT_EQ(document.GetInt("S299", "k", -1), 299);
+    EXPECT_EQ(document.lines().back(), "tail=end");
+  }
+}
+
 TEST_F(IniDocumentAesToolTest, WritesWhatTheToolDecryptsWithTheVersionFiveKey) {
   CIniDocument document = LoadText(testing::MakeEncryptedTextFile(1, "[A]\r\nx=1"));
   document.SetString("A", "name", "seventeen bytes..");
@@ -430,12 +471,8 @@ TEST_F(IniDocumentAesToolTest, WritesWhatTheToolDecryptsWithTheVersionFiveKey) {
   const std::string saved = Saved();
   ASSERT_EQ(saved.substr(0, 4), std::string("\x05\x00\x00\x00", 4));
 
-  std::string key(build_settings::kTextFileKeys[4]);
-  for (char& c : key) {
-    c = static_cast<char>((static_cast<unsigned char>(c) ^ build_settings::kVersion5KeyMask) +
-                          build_settings::kVersion5KeyAddend);
-  }
-  const std::string plain = RunOpenssl("-aes-256-ecb", key, true, saved.substr(4));
+  const std::string key = ToolKey(5);
+  const std::string plain = RunOpenssl(ToolCipher(key), key, true, saved.substr(4));
   const std::string expected = "[A]\r\nx=1\r\nname = seventeen bytes..";
   EXPECT_EQ(plain, expected + std::string(48 - expected.size(), '\0'));
 }

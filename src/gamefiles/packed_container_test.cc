@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,19 @@ TEST(PackedContainerTest, ReadWholeFileUnpacksOrPassesThrough) {
     EXPECT_EQ(ReadWholeFile(dir.Native(c.file), &data), c.ok);
     EXPECT_EQ(Text(data), c.content);
   }
+}
+
+TEST(PackedContainerTest, ReadWholeFileRefusesFilesOverTheSizeLimit) {
+  // A sparse file one byte over the limit whose header is consistent with
+  // its size: only the size check stands between it and a 2 GiB read.
+  testing::ScopedTempDir dir;
+  const std::uintmax_t size = 2147483647;
+  testing::WriteTestFile(dir.path(), "huge.ini",
+                         MakeContainer("QZT1", static_cast<std::uint32_t>(size - 16), ""));
+  std::filesystem::resize_file(dir.Native("huge.ini"), size);
+  std::vector<std::uint8_t> data = Bytes("left over");
+  EXPECT_FALSE(ReadWholeFile(dir.Native("huge.ini"), &data));
+  EXPECT_TRUE(data.empty());
 }
 
 }  // namespace
