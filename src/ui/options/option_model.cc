@@ -301,13 +301,19 @@ bool OptionModel::SaveAccountOptions() {
 }
 
 void OptionModel::ShowWarning(const std::string& text) const {
-  platform::ShowMessageBox(
-      {text, kBoxTitle, platform::MessageBoxButtons::kOk, platform::MessageBoxIcon::kWarning});
+  ShowBox({text, kBoxTitle, platform::MessageBoxButtons::kOk, platform::MessageBoxIcon::kWarning});
 }
 
 void OptionModel::ShowError(const std::string& text) const {
-  platform::ShowMessageBox(
-      {text, kBoxTitle, platform::MessageBoxButtons::kOk, platform::MessageBoxIcon::kError});
+  ShowBox({text, kBoxTitle, platform::MessageBoxButtons::kOk, platform::MessageBoxIcon::kError});
+}
+
+void OptionModel::ShowBox(const platform::MessageBoxRequest& request) const {
+  if (view_) {
+    view_->ShowMessage(request);
+  } else {
+    platform::ShowMessageBox(request);
+  }
 }
 
 }  // namespace miren

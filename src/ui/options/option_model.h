@@ -45,7 +45,8 @@ class OptionModel {
   OptionModel(std::string baseFolder, const platform::DisplayModeSource& displayModes,
               DocumentsFolderSource documentsFolder = {});
 
-  // The dialog showing the model, or null.
+  // The dialog showing the model, or null. Repaints, the closing and the
+  // message boxes go through it.
   void SetView(OptionsView* view) { view_ = view; }
 
   // True when option.ini was read. Unless `quiet`, a missing file is
@@ -101,6 +102,8 @@ class OptionModel {
   void WritePerf() const;
   void ShowWarning(const std::string& text) const;
   void ShowError(const std::string& text) const;
+  // Through the dialog when there is one, so that it owns the box.
+  void ShowBox(const platform::MessageBoxRequest& request) const;
 
   std::string baseFolder_;
   const platform::DisplayModeSource& displayModes_;

@@ -71,18 +71,26 @@ class RecordingView : public OptionsView {
  public:
   void Repaint() override { ++repaints; }
   void CloseWithOk() override { ++closes; }
+  void ShowMessage(const platform::MessageBoxRequest& request) override {
+    boxes.push_back(request);
+  }
   int repaints = 0;
   int closes = 0;
+  std::vector<platform::MessageBoxRequest> boxes;
 };
 
-// A game folder, a Documents folder, a fixed display and a recorder for boxes.
+// A game folder, a Documents folder, a fixed display and a recorder for the
+// dialog's boxes (`shown`) and for boxes without an owner (`unowned`).
 class OptionModelTest : public ::testing::Test {
  protected:
   OptionModelTest()
       : boxes_([this](const platform::MessageBoxRequest& request) {
-          shown.push_back(request);
+          unowned.push_back(request);
           return platform::MessageBoxAnswer::kOk;
         }) {}
+
+  // A model with a dialog shows every box through it, none on its own.
+  void TearDown() override { EXPECT_TRUE(unowned.empty()); }
 
   std::unique_ptr<OptionModel> MakeModel(std::vector<DisplayMode> modes = kModes) {
     display_ = std::make_unique<platform::FixedDisplayModes>(std::move(modes));
@@ -123,7 +131,8 @@ class OptionModelTest : public ::testing::Test {
   ScopedTempDir game;
   ScopedTempDir documentsDir;
   RecordingView view;
-  std::vector<platform::MessageBoxRequest> shown;
+  std::vector<platform::MessageBoxRequest>& shown = view.boxes;
+  std::vector<platform::MessageBoxRequest> unowned;
 
  private:
   platform::ScopedMessageBoxHandler boxes_;
@@ -141,6 +150,17 @@ TEST_F(OptionModelTest, MissingOptionIniFailsTheLoadAndTouchesNothing) {
   EXPECT_FALSE(model->LoadOptions(true));
   EXPECT_EQ(shown.size(), 1u);  // quiet: no box
   EXPECT_TRUE(miren::testing::ListTreeFiles(game.path()).empty());
+}
+
+TEST_F(OptionModelTest, WithoutADialogBoxesHaveNoOwner) {
+  auto model = MakeModel();
+  model->SetView(nullptr);
+  EXPECT_FALSE(model->LoadOptions(false));
+  ASSERT_EQ(unowned.size(), 1u);
+  EXPECT_EQ(unowned[0].text, "option.ini not found. Run the game once to create it.");
+  EXPECT_EQ(unowned[0].caption, "Options");
+  EXPECT_TRUE(shown.empty());
+  unowned.clear();
 }
 
 TEST_F(OptionModelTest, AbsentKeysTakeTheirDefaults) {
