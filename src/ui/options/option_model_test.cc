@@ -452,6 +452,81 @@ TEST_F(OptionModelTest, SaveKeepsEveryOtherLineAndClosesTheDialog) {
   EXPECT_EQ(IniValue(saved, "dwVideoLevel"), "2");
 }
 
+TEST_F(OptionModelTest, SaveAddsMissingKeysInTheGamesOrder) {
+  auto model = Load("[SCREEN OPTION]\r\n[GRAPHIC OPTION]\r\n[SOUND OPTION]\r\n", nullptr, {});
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_EQ(OptionIni(),
+            "[SCREEN OPTION]\r\n"
+            "dwScrWidth = 1024\r\ndwScrHeight = 768\r\nuScrRefreshHz = 60\r\n"
+            "bScrWindowed = 1\r\nbScrWndFullSize = 0\r\n"
+            "[GRAPHIC OPTION]\r\n"
+            "dwVideoLevel = 0\r\ndwShadowChar = 2\r\ndwSkinDetail = 1\r\ndwFogRange = 1\r\n"
+            "dwTextureFilter = 1\r\nbBuff = 1\r\nbShadowLand = 1\r\nbRealReflect = 0\r\n"
+            "bRefract = 0\r\nbGlow = 0\r\nbPost = 0\r\nbClickEffect = 1\r\n"
+            "bTargetEffect = 1\r\nbMineEffect = 0\r\nbCharacterSimple = 0\r\n"
+            "bHideSkillEffect = 0\r\nbShowPing = 1\r\nbShowRadar = 1\r\nbShowMegaphone = 1\r\n"
+            "bShowPKCombo = 1\r\nbPKComboSound = 1\r\n"
+            "[SOUND OPTION]\r\n"
+            "bSndMuteSfx = 0\r\nbSndMuteMap = 0\r\nbSndMuteMusic = 0\r\n"
+            "nSndSfx = 0\r\nnSndMap = 0\r\nnSndMusic = 0\r\nnSndPKCombo = 0");
+}
+
+TEST_F(OptionModelTest, EachKeyFillsItsOwnSlot) {
+  struct Case {
+    const char* section;
+    const char* key;
+    int stored;
+    int slot;
+    std::int32_t value;
+  };
+  const Case cases[] = {
+      {"GRAPHIC OPTION", "dwVideoLevel", 1, 3, 1},
+      {"GRAPHIC OPTION", "dwShadowChar", 3, 4, 3},
+      {"GRAPHIC OPTION", "dwSkinDetail", 2, 5, 2},
+      {"GRAPHIC OPTION", "dwFogRange", 0, 6, 0},
+      {"GRAPHIC OPTION", "dwTextureFilter", 3, 7, 3},
+      {"GRAPHIC OPTION", "nUIScale", 175, 11, 4},
+      {"GRAPHIC OPTION", "bBuff", 0, 12, 0},
+      {"GRAPHIC OPTION", "bShadowLand", 0, 13, 0},
+      {"GRAPHIC OPTION", "bRealReflect", 1, 14, 1},
+      {"GRAPHIC OPTION", "bRefract", 1, 15, 1},
+      {"GRAPHIC OPTION", "bGlow", 1, 16, 1},
+      {"GRAPHIC OPTION", "bPost", 1, 17, 1},
+      {"GRAPHIC OPTION", "bClickEffect", 0, 18, 0},
+      {"GRAPHIC OPTION", "bTargetEffect", 0, 19, 0},
+      {"GRAPHIC OPTION", "bMineEffect", 1, 20, 1},
+      {"GRAPHIC OPTION", "bCharacterSimple", 1, 21, 1},
+      {"GRAPHIC OPTION", "bHideSkillEffect", 1, 22, 1},
+      {"GRAPHIC OPTION", "bShowPing", 0, 23, 0},
+      {"GRAPHIC OPTION", "bShowRadar", 0, 24, 0},
+      {"GRAPHIC OPTION", "bShowMegaphone", 0, 25, 0},
+      {"GRAPHIC OPTION", "bShowPKCombo", 0, 26, 0},
+      {"SOUND OPTION", "bSndMuteSfx", 1, 27, 1},
+      {"SOUND OPTION", "bSndMuteMap", 1, 28, 1},
+      {"SOUND OPTION", "bSndMuteMusic", 1, 29, 1},
+      {"GRAPHIC OPTION", "bPKComboSound", 0, 30, 1},
+      {"SOUND OPTION", "nSndSfx", -1980, 43, 1},
+      {"SOUND OPTION", "nSndMap", -1960, 44, 2},
+      {"SOUND OPTION", "nSndMusic", -1940, 45, 3},
+      {"SOUND OPTION", "nSndPKCombo", -1920, 46, 4},
+  };
+  // The key in the wrong section is not seen: the slot keeps its default.
+  const auto other = [](const char* section) {
+    return std::string(section) == "SOUND OPTION" ? "GRAPHIC OPTION" : "SOUND OPTION";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::string line = std::string(c.key) + "=" + std::to_string(c.stored) + "\r\n";
+    auto model = Load(std::string("[") + c.section + "]\r\n" + line);
+    const auto defaults = Load("[SCREEN OPTION]\r\n");
+    for (int i = 0; i < kOptionSlotCount; ++i) {
+      EXPECT_EQ(model->Value(i), i == c.slot ? c.value : defaults->Value(i)) << "slot " << i;
+    }
+    auto misplaced = Load(std::string("[") + other(c.section) + "]\r\n" + line);
+    EXPECT_EQ(misplaced->Value(c.slot), defaults->Value(c.slot));
+  }
+}
+
 TEST_F(OptionModelTest, AnEncryptedOptionIniStaysEncrypted) {
   auto model = Load(miren::testing::MakeEncryptedTextFile(2, kOptionIni));
   EXPECT_EQ(model->Value(3), 2);
@@ -515,6 +590,36 @@ TEST_F(OptionModelTest, NewestAccountFileIsShownAndEveryFileIsRewritten) {
   ASSERT_TRUE(again->SaveOptions());
   EXPECT_EQ(ReadTestFile(AccountFile("old.gameopt")), "old\r\nbDIS_TRADE\t0\r\nbSHOW_TIP\t0\r\n");
   EXPECT_EQ(ReadTestFile(AccountFile("nokey.gameopt")), "other\r\nbSHOW_TIP\t0\r\n");
+}
+
+TEST_F(OptionModelTest, EachAccountKeyFillsItsOwnSlot) {
+  struct Case {
+    const char* key;
+    int slot;
+    std::int32_t fallback;  // when the file lacks the key
+  };
+  const Case cases[] = {
+      {"bDIS_CONFT", 31, 0},    {"bDIS_TRADE", 32, 0},     {"bDIS_PARTY", 33, 0},
+      {"bDIS_FRIEND", 34, 0},   {"bDIS_RIDE", 35, 0},      {"bNON_Rebirth", 36, 0},
+      {"bPrivateStats", 37, 1}, {"bFORCED_ATTACK", 38, 1}, {"bMOVABLE_ON_CHAT", 39, 0},
+      {"bNAME_DISPLAY", 40, 1}, {"bSHOW_SIMPLEHP", 41, 1}, {"bSHOW_TIP", 42, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::int32_t flipped = 1 - c.fallback;
+    WriteAccountFile("a.gameopt",
+                     "h\r\n" + std::string(c.key) + "\t" + std::to_string(flipped) + "\r\n", 10);
+    auto model = Load();
+    ASSERT_TRUE(model->AccountSettingsAvailable());
+    for (const Case& other : cases) {
+      EXPECT_EQ(model->Value(other.slot), other.slot == c.slot ? flipped : other.fallback)
+          << "slot " << other.slot;
+    }
+    model->SetOptionValue(c.slot, c.fallback);
+    ASSERT_TRUE(model->SaveOptions());
+    EXPECT_EQ(ReadTestFile(AccountFile("a.gameopt")),
+              "h\r\n" + std::string(c.key) + "\t" + std::to_string(c.fallback) + "\r\n");
+  }
 }
 
 TEST_F(OptionModelTest, WithoutAccountFilesTheDefaultsStayAndNothingIsWritten) {
