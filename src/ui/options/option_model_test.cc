@@ -436,6 +436,20 @@ TEST_F(OptionModelTest, AMissingPerfIniReadsZerosAndGetsOnlyTheChangedKeys) {
   EXPECT_EQ(ReadTestFile(game.Native("perf.ini")), "[PERF]\r\nMaxPlayersDrawn=100\r\n");
 }
 
+TEST_F(OptionModelTest, AnUnwritablePerfIniDoesNotStopTheSave) {
+  WriteAccountFile("a.gameopt", "h\r\nbDIS_TRADE\t0\r\n", 10);
+  auto model = Load(kOptionIni, "[PERF]\r\nMaxPlayersDrawn=0\r\n");
+  std::filesystem::permissions(game.Native("perf.ini"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  model->SetOptionValue(9, 2);
+  model->SetOptionValue(32, 1);
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_TRUE(shown.empty());  // no box: the game keeps its old limits
+  EXPECT_EQ(view.closes, 1);
+  EXPECT_EQ(ReadTestFile(game.Native("perf.ini")), "[PERF]\r\nMaxPlayersDrawn=0\r\n");
+  EXPECT_EQ(ReadTestFile(AccountFile("a.gameopt")), "h\r\nbDIS_TRADE\t1\r\n");
+}
+
 TEST_F(OptionModelTest, SaveKeepsEveryOtherLineAndClosesTheDialog) {
   const std::string original =
       std::string("; written by the game\r\n") + kOptionIni + "[OTHER]\r\nkeep = me\r\n";
