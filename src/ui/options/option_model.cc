@@ -177,6 +177,12 @@ std::uint32_t OptionModel::EffectiveMaxFps() const {
   return EffectiveFrameLimit(slots_[slot::kMaxFps], loaded_[slot::kMaxFps], storedPerf_.maxFps);
 }
 
+int OptionModel::ChoiceCount(int slotNumber) const {
+  if (slotNumber == slot::kResolution) return static_cast<int>(resolutions_.size());
+  if (slotNumber == slot::kRefreshRate) return static_cast<int>(refreshRates_.size());
+  return FixedChoiceCount(slotNumber);
+}
+
 bool OptionModel::SaveOptions() {
   using ini_section::kGraphic;
   using ini_section::kScreen;

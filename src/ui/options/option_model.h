@@ -79,6 +79,10 @@ class OptionModel {
   std::int32_t LoadedValue(int slotNumber) const { return SlotOf(loaded_, slotNumber); }
   const OptionSlots& Values() const { return slots_; }
 
+  // How many choices a choice item (slots 0 to 11) offers; 0 for any other
+  // slot.
+  int ChoiceCount(int slotNumber) const;
+
   const std::vector<Resolution>& Resolutions() const { return resolutions_; }
   const std::vector<std::uint32_t>& RefreshRates() const { return refreshRates_; }
   std::uint32_t ChosenRefreshHz() const { return chosenRefreshHz_; }

@@ -292,6 +292,17 @@ TEST_F(OptionModelTest, ADisplaylessMachineOffersOnlyTheStoredValues) {
   EXPECT_EQ(model->Value(2), 0);
 }
 
+TEST_F(OptionModelTest, EveryChoiceItemKnowsItsNumberOfChoices) {
+  auto model = Load();
+  // Mode, Resolution, Refresh rate, Basic set, Shadow, Detail, Distance,
+  // Texture filter, Their effects, Players shown, Render, UI size.
+  const int expected[] = {3, 4, 3, 4, 5, 3, 3, 5, 3, 4, 2, 6};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(model->ChoiceCount(i), expected[i]) << "slot " << i;
+  for (int i : {-1, 12, 30, 47, 48}) EXPECT_EQ(model->ChoiceCount(i), 0) << "slot " << i;
+  model->SetOptionValue(1, 1);  // 1600 x 900 has one rate
+  EXPECT_EQ(model->ChoiceCount(2), 1);
+}
+
 TEST_F(OptionModelTest, ChangingResolutionRebuildsTheRefreshList) {
   auto model = Load();
   model->SetOptionValue(1, 1);  // 1600 x 900: 60 Hz (the 1 Hz mode is no rate)
