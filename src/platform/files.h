@@ -62,6 +62,7 @@ bool WriteWholeFile(const std::string& path, const std::string& contents);
 
 // Reads at most `limit` bytes from the start of a file; `fileSize` (optional)
 // receives the file's whole size, so a caller can tell that it saw only part.
+// False for anything but a regular file (a folder, a named pipe, a device).
 bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* contents,
                   std::uint64_t* fileSize);
 

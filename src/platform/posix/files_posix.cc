@@ -158,10 +158,12 @@ bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* con
                   std::uint64_t* fileSize) {
   contents->clear();
   if (fileSize) *fileSize = 0;
-  FdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  // A named pipe or device in place of the file would block or never end:
+  // open without waiting and read regular files only.
+  FdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0) return false;
   struct stat st;
-  if (fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (fileSize) *fileSize = static_cast<std::uint64_t>(st.st_size);
   char buffer[65536];
   while (contents->size() < limit) {

@@ -177,6 +177,12 @@ std::uint32_t OptionModel::EffectiveMaxFps() const {
   return EffectiveFrameLimit(slots_[slot::kMaxFps], loaded_[slot::kMaxFps], storedPerf_.maxFps);
 }
 
+int OptionModel::ChoiceCount(int slotNumber) const {
+  if (slotNumber == slot::kResolution) return static_cast<int>(resolutions_.size());
+  if (slotNumber == slot::kRefreshRate) return static_cast<int>(refreshRates_.size());
+  return FixedChoiceCount(slotNumber);
+}
+
 bool OptionModel::SaveOptions() {
   using ini_section::kGraphic;
   using ini_section::kScreen;
@@ -301,13 +307,19 @@ bool OptionModel::SaveAccountOptions() {
 }
 
 void OptionModel::ShowWarning(const std::string& text) const {
-  platform::ShowMessageBox(
-      {text, kBoxTitle, platform::MessageBoxButtons::kOk, platform::MessageBoxIcon::kWarning});
+  ShowBox({text, kBoxTitle, platform::MessageBoxButtons::kOk, platform::MessageBoxIcon::kWarning});
 }
 
 void OptionModel::ShowError(const std::string& text) const {
-  platform::ShowMessageBox(
-      {text, kBoxTitle, platform::MessageBoxButtons::kOk, platform::MessageBoxIcon::kError});
+  ShowBox({text, kBoxTitle, platform::MessageBoxButtons::kOk, platform::MessageBoxIcon::kError});
+}
+
+void OptionModel::ShowBox(const platform::MessageBoxRequest& request) const {
+  if (view_) {
+    view_->ShowMessage(request);
+  } else {
+    platform::ShowMessageBox(request);
+  }
 }
 
 }  // namespace miren

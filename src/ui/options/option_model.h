@@ -45,7 +45,8 @@ class OptionModel {
   OptionModel(std::string baseFolder, const platform::DisplayModeSource& displayModes,
               DocumentsFolderSource documentsFolder = {});
 
-  // The dialog showing the model, or null.
+  // The dialog showing the model, or null. Repaints, the closing and the
+  // message boxes go through it.
   void SetView(OptionsView* view) { view_ = view; }
 
   // True when option.ini was read. Unless `quiet`, a missing file is
@@ -78,6 +79,10 @@ class OptionModel {
   std::int32_t LoadedValue(int slotNumber) const { return SlotOf(loaded_, slotNumber); }
   const OptionSlots& Values() const { return slots_; }
 
+  // How many choices a choice item (slots 0 to 11) offers; 0 for any other
+  // slot.
+  int ChoiceCount(int slotNumber) const;
+
   const std::vector<Resolution>& Resolutions() const { return resolutions_; }
   const std::vector<std::uint32_t>& RefreshRates() const { return refreshRates_; }
   std::uint32_t ChosenRefreshHz() const { return chosenRefreshHz_; }
@@ -101,6 +106,8 @@ class OptionModel {
   void WritePerf() const;
   void ShowWarning(const std::string& text) const;
   void ShowError(const std::string& text) const;
+  // Through the dialog when there is one, so that it owns the box.
+  void ShowBox(const platform::MessageBoxRequest& request) const;
 
   std::string baseFolder_;
   const platform::DisplayModeSource& displayModes_;

@@ -71,18 +71,26 @@ class RecordingView : public OptionsView {
  public:
   void Repaint() override { ++repaints; }
   void CloseWithOk() override { ++closes; }
+  void ShowMessage(const platform::MessageBoxRequest& request) override {
+    boxes.push_back(request);
+  }
   int repaints = 0;
   int closes = 0;
+  std::vector<platform::MessageBoxRequest> boxes;
 };
 
-// A game folder, a Documents folder, a fixed display and a recorder for boxes.
+// A game folder, a Documents folder, a fixed display and a recorder for the
+// dialog's boxes (`shown`) and for boxes without an owner (`unowned`).
 class OptionModelTest : public ::testing::Test {
  protected:
   OptionModelTest()
       : boxes_([this](const platform::MessageBoxRequest& request) {
-          shown.push_back(request);
+          unowned.push_back(request);
           return platform::MessageBoxAnswer::kOk;
         }) {}
+
+  // A model with a dialog shows every box through it, none on its own.
+  void TearDown() override { EXPECT_TRUE(unowned.empty()); }
 
   std::unique_ptr<OptionModel> MakeModel(std::vector<DisplayMode> modes = kModes) {
     display_ = std::make_unique<platform::FixedDisplayModes>(std::move(modes));
@@ -123,7 +131,8 @@ class OptionModelTest : public ::testing::Test {
   ScopedTempDir game;
   ScopedTempDir documentsDir;
   RecordingView view;
-  std::vector<platform::MessageBoxRequest> shown;
+  std::vector<platform::MessageBoxRequest>& shown = view.boxes;
+  std::vector<platform::MessageBoxRequest> unowned;
 
  private:
   platform::ScopedMessageBoxHandler boxes_;
@@ -141,6 +150,17 @@ TEST_F(OptionModelTest, MissingOptionIniFailsTheLoadAndTouchesNothing) {
   EXPECT_FALSE(model->LoadOptions(true));
   EXPECT_EQ(shown.size(), 1u);  // quiet: no box
   EXPECT_TRUE(miren::testing::ListTreeFiles(game.path()).empty());
+}
+
+TEST_F(OptionModelTest, WithoutADialogBoxesHaveNoOwner) {
+  auto model = MakeModel();
+  model->SetView(nullptr);
+  EXPECT_FALSE(model->LoadOptions(false));
+  ASSERT_EQ(unowned.size(), 1u);
+  EXPECT_EQ(unowned[0].text, "option.ini not found. Run the game once to create it.");
+  EXPECT_EQ(unowned[0].caption, "Options");
+  EXPECT_TRUE(shown.empty());
+  unowned.clear();
 }
 
 TEST_F(OptionModelTest, AbsentKeysTakeTheirDefaults) {
@@ -270,6 +290,17 @@ TEST_F(OptionModelTest, ADisplaylessMachineOffersOnlyTheStoredValues) {
   EXPECT_EQ(model->Resolutions(), (std::vector<Resolution>{{1920, 1080}}));
   EXPECT_EQ(model->RefreshRates(), std::vector<std::uint32_t>{60});
   EXPECT_EQ(model->Value(2), 0);
+}
+
+TEST_F(OptionModelTest, EveryChoiceItemKnowsItsNumberOfChoices) {
+  auto model = Load();
+  // Mode, Resolution, Refresh rate, Basic set, Shadow, Detail, Distance,
+  // Texture filter, Their effects, Players shown, Render, UI size.
+  const int expected[] = {3, 4, 3, 4, 5, 3, 3, 5, 3, 4, 2, 6};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(model->ChoiceCount(i), expected[i]) << "slot " << i;
+  for (int i : {-1, 12, 30, 47, 48}) EXPECT_EQ(model->ChoiceCount(i), 0) << "slot " << i;
+  model->SetOptionValue(1, 1);  // 1600 x 900 has one rate
+  EXPECT_EQ(model->ChoiceCount(2), 1);
 }
 
 TEST_F(OptionModelTest, ChangingResolutionRebuildsTheRefreshList) {
@@ -416,6 +447,20 @@ TEST_F(OptionModelTest, AMissingPerfIniReadsZerosAndGetsOnlyTheChangedKeys) {
   EXPECT_EQ(ReadTestFile(game.Native("perf.ini")), "[PERF]\r\nMaxPlayersDrawn=100\r\n");
 }
 
+TEST_F(OptionModelTest, AnUnwritablePerfIniDoesNotStopTheSave) {
+  WriteAccountFile("a.gameopt", "h\r\nbDIS_TRADE\t0\r\n", 10);
+  auto model = Load(kOptionIni, "[PERF]\r\nMaxPlayersDrawn=0\r\n");
+  std::filesystem::permissions(game.Native("perf.ini"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  model->SetOptionValue(9, 2);
+  model->SetOptionValue(32, 1);
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_TRUE(shown.empty());  // no box: the game keeps its old limits
+  EXPECT_EQ(view.closes, 1);
+  EXPECT_EQ(ReadTestFile(game.Native("perf.ini")), "[PERF]\r\nMaxPlayersDrawn=0\r\n");
+  EXPECT_EQ(ReadTestFile(AccountFile("a.gameopt")), "h\r\nbDIS_TRADE\t1\r\n");
+}
+
 TEST_F(OptionModelTest, SaveKeepsEveryOtherLineAndClosesTheDialog) {
   const std::string original =
       std::string("; written by the game\r\n") + kOptionIni + "[OTHER]\r\nkeep = me\r\n";
@@ -430,6 +475,81 @@ TEST_F(OptionModelTest, SaveKeepsEveryOtherLineAndClosesTheDialog) {
   EXPECT_EQ(IniValue(saved, "bShowRadar"), "1");
   EXPECT_EQ(IniValue(saved, "bSndMuteSfx"), "0");
   EXPECT_EQ(IniValue(saved, "dwVideoLevel"), "2");
+}
+
+TEST_F(OptionModelTest, SaveAddsMissingKeysInTheGamesOrder) {
+  auto model = Load("[SCREEN OPTION]\r\n[GRAPHIC OPTION]\r\n[SOUND OPTION]\r\n", nullptr, {});
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_EQ(OptionIni(),
+            "[SCREEN OPTION]\r\n"
+            "dwScrWidth = 1024\r\ndwScrHeight = 768\r\nuScrRefreshHz = 60\r\n"
+            "bScrWindowed = 1\r\nbScrWndFullSize = 0\r\n"
+            "[GRAPHIC OPTION]\r\n"
+            "dwVideoLevel = 0\r\ndwShadowChar = 2\r\ndwSkinDetail = 1\r\ndwFogRange = 1\r\n"
+            "dwTextureFilter = 1\r\nbBuff = 1\r\nbShadowLand = 1\r\nbRealReflect = 0\r\n"
+            "bRefract = 0\r\nbGlow = 0\r\nbPost = 0\r\nbClickEffect = 1\r\n"
+            "bTargetEffect = 1\r\nbMineEffect = 0\r\nbCharacterSimple = 0\r\n"
+            "bHideSkillEffect = 0\r\nbShowPing = 1\r\nbShowRadar = 1\r\nbShowMegaphone = 1\r\n"
+            "bShowPKCombo = 1\r\nbPKComboSound = 1\r\n"
+            "[SOUND OPTION]\r\n"
+            "bSndMuteSfx = 0\r\nbSndMuteMap = 0\r\nbSndMuteMusic = 0\r\n"
+            "nSndSfx = 0\r\nnSndMap = 0\r\nnSndMusic = 0\r\nnSndPKCombo = 0");
+}
+
+TEST_F(OptionModelTest, EachKeyFillsItsOwnSlot) {
+  struct Case {
+    const char* section;
+    const char* key;
+    int stored;
+    int slot;
+    std::int32_t value;
+  };
+  const Case cases[] = {
+      {"GRAPHIC OPTION", "dwVideoLevel", 1, 3, 1},
+      {"GRAPHIC OPTION", "dwShadowChar", 3, 4, 3},
+      {"GRAPHIC OPTION", "dwSkinDetail", 2, 5, 2},
+      {"GRAPHIC OPTION", "dwFogRange", 0, 6, 0},
+      {"GRAPHIC OPTION", "dwTextureFilter", 3, 7, 3},
+      {"GRAPHIC OPTION", "nUIScale", 175, 11, 4},
+      {"GRAPHIC OPTION", "bBuff", 0, 12, 0},
+      {"GRAPHIC OPTION", "bShadowLand", 0, 13, 0},
+      {"GRAPHIC OPTION", "bRealReflect", 1, 14, 1},
+      {"GRAPHIC OPTION", "bRefract", 1, 15, 1},
+      {"GRAPHIC OPTION", "bGlow", 1, 16, 1},
+      {"GRAPHIC OPTION", "bPost", 1, 17, 1},
+      {"GRAPHIC OPTION", "bClickEffect", 0, 18, 0},
+      {"GRAPHIC OPTION", "bTargetEffect", 0, 19, 0},
+      {"GRAPHIC OPTION", "bMineEffect", 1, 20, 1},
+      {"GRAPHIC OPTION", "bCharacterSimple", 1, 21, 1},
+      {"GRAPHIC OPTION", "bHideSkillEffect", 1, 22, 1},
+      {"GRAPHIC OPTION", "bShowPing", 0, 23, 0},
+      {"GRAPHIC OPTION", "bShowRadar", 0, 24, 0},
+      {"GRAPHIC OPTION", "bShowMegaphone", 0, 25, 0},
+      {"GRAPHIC OPTION", "bShowPKCombo", 0, 26, 0},
+      {"SOUND OPTION", "bSndMuteSfx", 1, 27, 1},
+      {"SOUND OPTION", "bSndMuteMap", 1, 28, 1},
+      {"SOUND OPTION", "bSndMuteMusic", 1, 29, 1},
+      {"GRAPHIC OPTION", "bPKComboSound", 0, 30, 1},
+      {"SOUND OPTION", "nSndSfx", -1980, 43, 1},
+      {"SOUND OPTION", "nSndMap", -1960, 44, 2},
+      {"SOUND OPTION", "nSndMusic", -1940, 45, 3},
+      {"SOUND OPTION", "nSndPKCombo", -1920, 46, 4},
+  };
+  // The key in the wrong section is not seen: the slot keeps its default.
+  const auto other = [](const char* section) {
+    return std::string(section) == "SOUND OPTION" ? "GRAPHIC OPTION" : "SOUND OPTION";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::string line = std::string(c.key) + "=" + std::to_string(c.stored) + "\r\n";
+    auto model = Load(std::string("[") + c.section + "]\r\n" + line);
+    const auto defaults = Load("[SCREEN OPTION]\r\n");
+    for (int i = 0; i < kOptionSlotCount; ++i) {
+      EXPECT_EQ(model->Value(i), i == c.slot ? c.value : defaults->Value(i)) << "slot " << i;
+    }
+    auto misplaced = Load(std::string("[") + other(c.section) + "]\r\n" + line);
+    EXPECT_EQ(misplaced->Value(c.slot), defaults->Value(c.slot));
+  }
 }
 
 TEST_F(OptionModelTest, AnEncryptedOptionIniStaysEncrypted) {
@@ -495,6 +615,36 @@ TEST_F(OptionModelTest, NewestAccountFileIsShownAndEveryFileIsRewritten) {
   ASSERT_TRUE(again->SaveOptions());
   EXPECT_EQ(ReadTestFile(AccountFile("old.gameopt")), "old\r\nbDIS_TRADE\t0\r\nbSHOW_TIP\t0\r\n");
   EXPECT_EQ(ReadTestFile(AccountFile("nokey.gameopt")), "other\r\nbSHOW_TIP\t0\r\n");
+}
+
+TEST_F(OptionModelTest, EachAccountKeyFillsItsOwnSlot) {
+  struct Case {
+    const char* key;
+    int slot;
+    std::int32_t fallback;  // when the file lacks the key
+  };
+  const Case cases[] = {
+      {"bDIS_CONFT", 31, 0},    {"bDIS_TRADE", 32, 0},     {"bDIS_PARTY", 33, 0},
+      {"bDIS_FRIEND", 34, 0},   {"bDIS_RIDE", 35, 0},      {"bNON_Rebirth", 36, 0},
+      {"bPrivateStats", 37, 1}, {"bFORCED_ATTACK", 38, 1}, {"bMOVABLE_ON_CHAT", 39, 0},
+      {"bNAME_DISPLAY", 40, 1}, {"bSHOW_SIMPLEHP", 41, 1}, {"bSHOW_TIP", 42, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::int32_t flipped = 1 - c.fallback;
+    WriteAccountFile("a.gameopt",
+                     "h\r\n" + std::string(c.key) + "\t" + std::to_string(flipped) + "\r\n", 10);
+    auto model = Load();
+    ASSERT_TRUE(model->AccountSettingsAvailable());
+    for (const Case& other : cases) {
+      EXPECT_EQ(model->Value(other.slot), other.slot == c.slot ? flipped : other.fallback)
+          << "slot " << other.slot;
+    }
+    model->SetOptionValue(c.slot, c.fallback);
+    ASSERT_TRUE(model->SaveOptions());
+    EXPECT_EQ(ReadTestFile(AccountFile("a.gameopt")),
+              "h\r\n" + std::string(c.key) + "\t" + std::to_string(c.fallback) + "\r\n");
+  }
 }
 
 TEST_F(OptionModelTest, WithoutAccountFilesTheDefaultsStayAndNothingIsWritten) {

@@ -3,6 +3,7 @@
 namespace miren {
 
 int FixedChoiceCount(int slotNumber) {
+  if (slotNumber == slot::kMode) return 3;  // Window, Borderless, Fullscreen
   // Basic set, Shadow, Detail, Distance, Texture filter, Their effects,
   // Players shown, Render, UI size.
   constexpr int kCounts[] = {4, 5, 3, 3, 5, 3, 4, 2, 6};

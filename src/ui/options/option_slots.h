@@ -100,8 +100,9 @@ inline constexpr std::array<AccountKeyRow, 12> kAccountKeys = {{
 inline constexpr std::array<std::string_view, 4> kVolumeKeys = {"nSndSfx", "nSndMap", "nSndMusic",
                                                                 "nSndPKCombo"};
 
-// Number of choices of the fixed choice items (slots 3 to 11); 0 for every
-// other slot (the resolution and refresh lists depend on the display).
+// Number of choices of the fixed choice items (slot 0 and slots 3 to 11); 0
+// for every other slot (the resolution and refresh lists depend on the
+// display).
 int FixedChoiceCount(int slotNumber);
 
 }  // namespace miren
