@@ -43,6 +43,11 @@ bool IsFeedLinkAllowed(std::string_view text) {
   const std::string_view host = UpTo(std::string_view(url).substr(kHttps.size()), "/?#");
   if (host.empty()) return false;
   if (host.find_first_of("@:\\ \t") != std::string_view::npos) return false;
+  // No host name holds a control character; a NUL would even cut the link
+  // short when it is opened, leaving only the host before it.
+  for (char c : host) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  }
   if (host == build_settings::kWebHost || host == build_settings::kDiscordInviteHost ||
       host == build_settings::kDiscordMainHost) {
     return true;

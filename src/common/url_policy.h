@@ -18,7 +18,7 @@ bool IsFeedUrlAllowed(std::string_view text);
 
 // "https://" towards the project's web host or one of its sub-domains, or
 // towards one of Discord's invite and main hosts; no port, no user
-// information, no backslash or blank in the host.
+// information, no backslash, blank or control character in the host.
 bool IsFeedLinkAllowed(std::string_view text);
 
 }  // namespace miren

@@ -89,6 +89,10 @@ TEST(IsFeedLinkAllowed, AcceptsTheProjectHostItsSubDomainsAndDiscord) {
                                    {"https://" + web + "\\@evil.org/", false},
                                    {"https://x ." + web + "/", false},
                                    {"https://x\t." + web + "/", false},
+                                   // Whatever stands before a NUL is all an opener sees.
+                                   {std::string("https://evil.org\0.", 18) + web + "/", false},
+                                   {"https://evil.org\n." + web + "/", false},
+                                   {"https://evil.org\x7F." + web + "/", false},
                                    {"https:///" + web, false},
                                    {"https://", false},
                                    {"", false},

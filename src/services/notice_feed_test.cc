@@ -129,6 +129,8 @@ TEST(ParseNoticeFeed, KeepsOnlyAllowedLinks) {
       {std::string("http://").append(build_settings::kWebHost).append("/"), ""},
       {"https://evil.example.org/", ""},
       {"javascript:alert(1)", ""},
+      // An escaped NUL would cut the link to the host before it when opened.
+      {"https://evil.example.org\\u0000." + std::string(build_settings::kWebHost) + "/", ""},
       {longLink, longLink},  // 511 units
       {tooLong, ""},         // 512 units
   };

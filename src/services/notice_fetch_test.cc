@@ -77,6 +77,28 @@ TEST_F(NoticeFetchTest, ReadsAtMost65536Bytes) {
   EXPECT_EQ(Fetch().wParam, 0u);
 }
 
+TEST_F(NoticeFetchTest, ABrokenTransferParsesWhatArrived) {
+  const std::string feed = kFeed;
+  struct Case {
+    const char* name;
+    size_t keep;  // body bytes sent before the connection closes
+    std::uintptr_t wParam;
+  };
+  const Case cases[] = {
+      {"the whole document arrived", feed.size(), 1},
+      {"cut inside the document", feed.size() - 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.SetBody(kPath, feed + std::string(100, ' '));
+    testing::HttpBehaviour broken;
+    broken.truncateAt = c.keep;
+    broken.truncateKeepsLength = true;  // the announced length is never reached
+    server_.SetBehaviour(kPath, broken);
+    EXPECT_EQ(Fetch().wParam, c.wParam);
+  }
+}
+
 TEST_F(NoticeFetchTest, InvalidDocumentsFail) {
   for (const char* body : {"", "[]", "{\"items\":{}}", "<html></html>"}) {
     SCOPED_TRACE(body);

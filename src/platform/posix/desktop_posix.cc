@@ -21,14 +21,42 @@ std::string Opener() {
   return openerOverride.empty() ? "xdg-open" : openerOverride;
 }
 
+// Closes every descriptor above the standard three in the child: the opener
+// often becomes (or starts) the browser, which must not keep the launcher's
+// files and connections open. Libraries do not always mark theirs
+// close-on-exec.
+class SpawnActions {
+ public:
+  SpawnActions() { ready_ = posix_spawn_file_actions_init(&actions_) == 0; }
+  ~SpawnActions() {
+    if (ready_) posix_spawn_file_actions_destroy(&actions_);
+  }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+
+  bool CloseAllButStandard() {
+    return ready_ && posix_spawn_file_actions_addclosefrom_np(&actions_, 3) == 0;
+  }
+  const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  bool ready_ = false;
+};
+
 }  // namespace
 
 bool OpenInBrowser(const std::string& url) {
+  // An argument ends at its first NUL: the opener would be handed another,
+  // shorter URL than the one that was checked.
+  if (url.find('\0') != std::string::npos) return false;
+  SpawnActions actions;
+  if (!actions.CloseAllButStandard()) return false;
   const std::string program = Opener();
   std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(url.c_str()),
                              nullptr};
   pid_t pid = -1;
-  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+  if (posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ) != 0) {
     return false;
   }
   // The opener may outlive the call (some desktops keep it until the browser

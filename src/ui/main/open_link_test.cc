@@ -68,6 +68,12 @@ TEST_F(OpenLinkTest, HandsTheLinkOverAsOneArgumentWithoutAShell) {
   EXPECT_FALSE(testing::PathExists(dir_.Native("pwned2")));
 }
 
+TEST_F(OpenLinkTest, NeverOpensALinkCutShortByANul) {
+  EXPECT_FALSE(OpenLink(std::string_view("https://evil.example\0.miren.example/", 36)));
+  ASSERT_TRUE(OpenLink("https://example.org/after"));
+  EXPECT_EQ(WaitForCalls(1), "1|https://example.org/after\n");  // the first link never arrived
+}
+
 TEST_F(OpenLinkTest, ReportsAnOpenerThatCannotStart) {
   platform::SetBrowserOpenerForTesting(dir_.Native("no-such-opener"));
   EXPECT_FALSE(OpenLink("https://example.org/"));
