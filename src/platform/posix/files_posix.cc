@@ -71,6 +71,14 @@ bool GetFileAttributes(const std::string& path, FileAttributes* attributes) {
   return true;
 }
 
+bool GetFileIdentity(const std::string& path, FileIdentity* identity) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  identity->device = static_cast<std::uint64_t>(st.st_dev);
+  identity->file = static_cast<std::uint64_t>(st.st_ino);
+  return true;
+}
+
 bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries) {
   entries->clear();
   std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
