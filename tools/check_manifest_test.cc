@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/http.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 #include "tools/command_result.h"
@@ -93,6 +94,21 @@ TEST(CheckManifestCommandTest, PrintsCountsDroppedLinesAndWarnings) {
       << run.out;
   EXPECT_NE(run.out.find("a.txt is listed twice"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("will not prune"), std::string::npos) << run.out;
+}
+
+TEST(CheckManifestCommandTest, WarnsAboutAManifestLongerThanTheLauncherFetches) {
+  ScopedTempDir dir;
+  for (const std::size_t size : {platform::kMaxBodyBytes, platform::kMaxBodyBytes + 1}) {
+    SCOPED_TRACE(size);
+    std::string text = "version 1\n#";
+    text.resize(size, 'p');
+    WriteTestFile(dir.path(), "manifest.txt", text);
+    const CommandResult run = RunCheck({dir.Native("manifest.txt")});
+    EXPECT_EQ(run.exit, kExitOk) << run.err;
+    EXPECT_EQ(run.out.find("the launcher reads no more than 67108864") != std::string::npos,
+              size > platform::kMaxBodyBytes)
+        << run.out;
+  }
 }
 
 TEST(CheckManifestCommandTest, FailsWithoutVersionLineOrFile) {
