@@ -70,6 +70,11 @@ struct Walker {
         if (!Walk(relative + "\\", native + platform::kNativeSeparator)) return false;
         continue;
       }
+      const std::string cacheProblem = DescribeFileCacheProblem(relative);
+      if (!cacheProblem.empty()) {
+        scan->warnings.push_back(relative + ": " + cacheProblem +
+                                 "; clients hash the file again on every run");
+      }
       scan->files.push_back({relative, native, entry.attributes.size});
     }
     return true;
