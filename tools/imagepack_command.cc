@@ -129,7 +129,8 @@ int RunImagePackCommand(const Arguments& args, CommandIo& io) {
               [](const auto& a, const auto& b) { return a.name < b.name; });
     for (const platform::FolderEntry& entry : entries) {
       const std::string entryName = std::string(folder) + "/" + entry.name;
-      if (entry.attributes.isFolder || entry.attributes.isReparsePoint) {
+      if (entry.attributes.isFolder || entry.attributes.isReparsePoint ||
+          entry.attributes.isSpecial) {
         io.err << "warning: skipping " << entryName << " (not a plain file)\n";
         continue;
       }

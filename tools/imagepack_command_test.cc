@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/image_codec.h"
 #include "tests/support/files.h"
@@ -31,12 +32,16 @@ TEST(ImagePackCommandTest, BuildsAPackTheLauncherLoadsAndLists) {
   WriteTestFile(dir.path(), "art/thumbs/slide+1.png", Png(21, 19));
   WriteTestFile(dir.path(), "art/thumbs/notes.txt", "not an image");
   WriteTestFile(dir.path(), "art/thumbs/nested/x.png", Png(2, 2));
+  // Read, a pipe would wait for a writer forever.
+  ASSERT_EQ(::mkfifo(dir.Native("art/thumbs/pipe.png").c_str(), 0644), 0);
   const CommandResult build =
       RunCommand(RunImagePackCommand, {dir.Native("art"), dir.Native("pack.mpk")});
   ASSERT_EQ(build.exit, kExitOk) << build.err;
   EXPECT_NE(build.err.find("thumbs/notes.txt is neither PNG nor JPEG"), std::string::npos)
       << build.err;
   EXPECT_NE(build.err.find("skipping thumbs/nested"), std::string::npos) << build.err;
+  EXPECT_NE(build.err.find("skipping thumbs/pipe.png (not a plain file)"), std::string::npos)
+      << build.err;
 
   CImagePack pack;
   ASSERT_TRUE(pack.Load(dir.Native("pack.mpk")));

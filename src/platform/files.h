@@ -19,6 +19,8 @@ struct FileAttributes {
   bool isFolder = false;
   bool readOnly = false;        // the owner may not write
   bool isReparsePoint = false;  // a symbolic link (to a file or a folder)
+  // A named pipe, socket or device: reading it may block or never end.
+  bool isSpecial = false;
 };
 
 struct FolderEntry {

@@ -48,6 +48,16 @@ TEST(FilesTest, AttributesDescribeTheEntryItself) {
   EXPECT_FALSE(attributes.readOnly);
 
   EXPECT_FALSE(GetFileAttributes(dir.Native("missing"), &attributes));
+
+  EXPECT_FALSE(attributes.isSpecial);
+  ASSERT_EQ(mkfifo(dir.Native("pipe").c_str(), 0644), 0);
+  ASSERT_TRUE(GetFileAttributes(dir.Native("pipe"), &attributes));
+  EXPECT_TRUE(attributes.isSpecial);
+  EXPECT_FALSE(attributes.isFolder);
+  ASSERT_TRUE(GetFileAttributes(dir.Native("sub"), &attributes));
+  EXPECT_FALSE(attributes.isSpecial);
+  ASSERT_TRUE(GetFileAttributes(dir.Native("link"), &attributes));
+  EXPECT_FALSE(attributes.isSpecial);
 }
 
 TEST(FilesTest, IdentityNamesTheFileHoweverThePathIsSpelled) {

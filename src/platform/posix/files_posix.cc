@@ -30,6 +30,7 @@ void FillAttributes(const struct stat& st, FileAttributes* attributes) {
   attributes->isFolder = S_ISDIR(st.st_mode);
   attributes->readOnly = (st.st_mode & S_IWUSR) == 0;
   attributes->isReparsePoint = S_ISLNK(st.st_mode);
+  attributes->isSpecial = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
 }
 
 struct DirCloser {
