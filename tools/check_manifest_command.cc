@@ -4,6 +4,7 @@
 #include "patch/manifest.h"
 #include "patch/prune.h"
 #include "platform/files.h"
+#include "platform/http.h"
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/manifest_lines.h"
@@ -67,6 +68,10 @@ int RunCheckManifestCommand(const Arguments& args, CommandIo& io) {
   if (removes && manifest.files.size() < kPruneMinimumManifestFiles) {
     io.out << "warning: fewer than " << kPruneMinimumManifestFiles
            << " files: the launcher will not prune or remove anything\n";
+  }
+  if (text.size() > platform::kMaxBodyBytes) {
+    io.out << "warning: " << text.size() << " bytes: the launcher reads no more than "
+           << platform::kMaxBodyBytes << " and sees the manifest cut inside a line\n";
   }
   if (!valid) {
     io.err << "patchtool check-manifest: " << path

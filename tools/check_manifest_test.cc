@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/http.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 #include "tools/command_result.h"
@@ -36,14 +37,19 @@ TEST(FindUnusedLinesTest, NotesExactlyTheLinesTheParserDropsOrIgnores) {
       " x a.txt\n"  // 8: no size
       "file " +
       d +
-      " 7\n"              // 9: no path
-      "prune ./\n"        // 10
-      "prune data//\n"    // 11: kept as data
-      "remove   \n"       // 12
-      "remove /abs\n"     // 13
-      "Version 4\n"       // 14: unknown keyword
-      " #note\n"          // 15: keyword "#"
-      "maintenance x\n";  // 16: read as 0, not dropped
+      " 7\n"             // 9: no path
+      "prune ./\n"       // 10
+      "prune data//\n"   // 11: kept as data
+      "remove   \n"      // 12
+      "remove /abs\n"    // 13
+      "Version 4\n"      // 14: unknown keyword
+      " #note\n"         // 15: keyword "#"
+      "maintenance x\n"  // 16: read as 0, not dropped
+      "file " +
+      d +
+      " 12:x\n"  // 17: the size ends at ':', which starts the path
+      "file " +
+      d + " 99999999999999999999 a.txt\n";  // 18
   const std::vector<ManifestLineNote> notes = FindUnusedLines(text);
   const struct {
     size_t line;
@@ -60,6 +66,8 @@ TEST(FindUnusedLinesTest, NotesExactlyTheLinesTheParserDropsOrIgnores) {
       {13, true, "separator"},
       {14, false, "unknown keyword \"Version\""},
       {15, false, "unknown keyword \"#note\""},
+      {17, true, "':'"},
+      {18, true, "does not fit 64 bits"},
   };
   ASSERT_EQ(notes.size(), std::size(kExpected));
   for (size_t i = 0; i < notes.size(); ++i) {
@@ -86,6 +94,21 @@ TEST(CheckManifestCommandTest, PrintsCountsDroppedLinesAndWarnings) {
       << run.out;
   EXPECT_NE(run.out.find("a.txt is listed twice"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("will not prune"), std::string::npos) << run.out;
+}
+
+TEST(CheckManifestCommandTest, WarnsAboutAManifestLongerThanTheLauncherFetches) {
+  ScopedTempDir dir;
+  for (const std::size_t size : {platform::kMaxBodyBytes, platform::kMaxBodyBytes + 1}) {
+    SCOPED_TRACE(size);
+    std::string text = "version 1\n#";
+    text.resize(size, 'p');
+    WriteTestFile(dir.path(), "manifest.txt", text);
+    const CommandResult run = RunCheck({dir.Native("manifest.txt")});
+    EXPECT_EQ(run.exit, kExitOk) << run.err;
+    EXPECT_EQ(run.out.find("the launcher reads no more than 67108864") != std::string::npos,
+              size > platform::kMaxBodyBytes)
+        << run.out;
+  }
 }
 
 TEST(CheckManifestCommandTest, FailsWithoutVersionLineOrFile) {

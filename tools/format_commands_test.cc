@@ -206,6 +206,34 @@ TEST(EncryptCommandTest, RefusesWhatWouldNotReadBack) {
   }
 }
 
+TEST(EncryptCommandTest, WarnsAboutWhatTheLauncherReadsDifferently) {
+  ScopedTempDir dir;
+  const std::string longest(4094, 'x');
+  const struct {
+    const char* name;
+    std::string text;
+    const char* warning;  // empty when there is none
+  } kCases[] = {
+      {"plain lines", "[A]\r\nk = v\r\n", ""},
+      {"longest whole line", "[A]\r\n" + longest + "\r\n", ""},
+      {"one byte more", "[A]\r\n\r\n" + longest + "y\r\n", "line 3 is longer than 4094 bytes"},
+      {"long last line", "[A]\n" + longest + longest, "line 2 is longer than 4094 bytes"},
+      {"zero byte", std::string("[A]\r\nk = \0v\r\n", 12), "holds zero bytes"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteTestFile(dir.path(), "plain", c.text);
+    const CommandResult run =
+        RunCommand(RunEncryptCommand, {dir.Native("plain"), dir.Native("enc")});
+    ASSERT_EQ(run.exit, kExitOk) << run.err;
+    if (*c.warning == '\0') {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err;
+    }
+  }
+}
+
 TEST(EncryptTextFileTest, AnEmptyTextIsTheVersionAlone) {
   EXPECT_EQ(EncryptTextFile(3, ""), std::string("\x03\0\0\0", 4));
   EXPECT_EQ(EncryptionVersionOf(std::string("\x05\0\0\0", 4)), 5);

@@ -50,6 +50,12 @@ bool BuildContainer(std::string_view content, ContainerKind kind, int zstdLevel,
   AppendLittleEndian32(container, parameters.first);
   AppendLittleEndian32(container, parameters.second);
   *container += payload;
+  // Content that zstd cannot shrink comes out a little larger than it went in.
+  if (container->size() > kMaxContainerContent + kContainerHeaderSize) {
+    container->clear();
+    *error = "too large for a packed container (the launcher reads at most 2 GiB)";
+    return false;
+  }
   return true;
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "common/text.h"
@@ -48,6 +49,19 @@ void WarnAboutUse(CommandIo& io, std::string_view folder, const std::string& nam
       !EndsWithIgnoreCase(name, ".png")) {
     io.err << "warning: " << entry
            << ": the launcher only picks backgrounds ending in .jpg or .png\n";
+  }
+}
+
+// The launcher looks names up without case and takes the first entry that
+// matches, so of two such names only the first is ever shown.
+void WarnAboutCaseTwins(CommandIo& io, const std::vector<ImagePackFile>& files) {
+  std::map<std::string, const std::string*> seen;
+  for (const ImagePackFile& file : files) {
+    const auto [it, inserted] = seen.emplace(LowerAscii(file.name), &file.name);
+    if (!inserted) {
+      io.err << "warning: " << *it->second << " and " << file.name
+             << " differ only in case: the launcher always shows " << *it->second << "\n";
+    }
   }
 }
 
@@ -102,13 +116,21 @@ int RunImagePackCommand(const Arguments& args, CommandIo& io) {
   bool anyFolder = false;
   for (const char* folder : kFolders) {
     std::vector<platform::FolderEntry> entries;
-    if (!platform::ListFolder(root + folder, &entries)) continue;
+    if (!platform::ListFolder(root + folder, &entries)) {
+      // A folder that is there but cannot be read would leave its images
+      // out of the pack without a word.
+      platform::FileAttributes attributes;
+      if (!platform::GetFileAttributes(root + folder, &attributes)) continue;
+      return Failure(io, "imagepack",
+                     "cannot read the folder " + root + folder + "; nothing written");
+    }
     anyFolder = true;
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });
     for (const platform::FolderEntry& entry : entries) {
       const std::string entryName = std::string(folder) + "/" + entry.name;
-      if (entry.attributes.isFolder || entry.attributes.isReparsePoint) {
+      if (entry.attributes.isFolder || entry.attributes.isReparsePoint ||
+          entry.attributes.isSpecial) {
         io.err << "warning: skipping " << entryName << " (not a plain file)\n";
         continue;
       }
@@ -133,6 +155,7 @@ int RunImagePackCommand(const Arguments& args, CommandIo& io) {
   if (files.empty()) {
     return Failure(io, "imagepack", "no images found; the launcher ignores an empty pack");
   }
+  WarnAboutCaseTwins(io, files);
   std::string directoryText;
   for (const ImagePackFile& file : files) directoryText += file.name + '\n';
   const ScramblerParameters parameters = ParametersFor(directoryText);

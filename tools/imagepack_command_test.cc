@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/image_codec.h"
 #include "tests/support/files.h"
@@ -31,12 +32,16 @@ TEST(ImagePackCommandTest, BuildsAPackTheLauncherLoadsAndLists) {
   WriteTestFile(dir.path(), "art/thumbs/slide+1.png", Png(21, 19));
   WriteTestFile(dir.path(), "art/thumbs/notes.txt", "not an image");
   WriteTestFile(dir.path(), "art/thumbs/nested/x.png", Png(2, 2));
+  // Read, a pipe would wait for a writer forever.
+  ASSERT_EQ(::mkfifo(dir.Native("art/thumbs/pipe.png").c_str(), 0644), 0);
   const CommandResult build =
       RunCommand(RunImagePackCommand, {dir.Native("art"), dir.Native("pack.mpk")});
   ASSERT_EQ(build.exit, kExitOk) << build.err;
   EXPECT_NE(build.err.find("thumbs/notes.txt is neither PNG nor JPEG"), std::string::npos)
       << build.err;
   EXPECT_NE(build.err.find("skipping thumbs/nested"), std::string::npos) << build.err;
+  EXPECT_NE(build.err.find("skipping thumbs/pipe.png (not a plain file)"), std::string::npos)
+      << build.err;
 
   CImagePack pack;
   ASSERT_TRUE(pack.Load(dir.Native("pack.mpk")));
@@ -56,12 +61,29 @@ TEST(ImagePackCommandTest, BuildsAPackTheLauncherLoadsAndLists) {
       << list.out;
 }
 
+TEST(ImagePackCommandTest, WarnsAboutNamesThatDifferOnlyInCase) {
+  ScopedTempDir dir;
+  WriteTestFile(dir.path(), "art/logos/Main.png", Png(4, 4));
+  WriteTestFile(dir.path(), "art/logos/main.png", Png(8, 8));
+  WriteTestFile(dir.path(), "art/thumbs/main.png", Png(2, 2));  // another folder: no clash
+  const CommandResult build =
+      RunCommand(RunImagePackCommand, {dir.Native("art"), dir.Native("pack.mpk")});
+  ASSERT_EQ(build.exit, kExitOk) << build.err;
+  EXPECT_NE(build.err.find("warning: logos/Main.png and logos/main.png differ only in case: "
+                           "the launcher always shows logos/Main.png\n"),
+            std::string::npos)
+      << build.err;
+  EXPECT_EQ(build.err.find("thumbs/main.png"), std::string::npos) << build.err;
+}
+
 TEST(ImagePackCommandTest, RefusesWhatTheLauncherCannotTake) {
   ScopedTempDir dir;
   WriteTestFile(dir.path(), "long/thumbs/" + std::string(89, 'n'), Png(2, 2));  // 96 with folder
   WriteTestFile(dir.path(), "fits/thumbs/" + std::string(88, 'n'), Png(2, 2));  // 95
   miren::testing::MakeFolder(dir.path(), "empty/logos");
   miren::testing::MakeFolder(dir.path(), "unrelated/other");
+  WriteTestFile(dir.path(), "not-a-folder/logos", "a file where the folder belongs");
+  WriteTestFile(dir.path(), "not-a-folder/thumbs/slide.png", Png(2, 2));
   const struct {
     const char* name;
     const char* folder;
@@ -72,6 +94,7 @@ TEST(ImagePackCommandTest, RefusesWhatTheLauncherCannotTake) {
       {"no images", "empty", kExitFailed, "no images"},
       {"no folders", "unrelated", kExitFailed, "none of logos/"},
       {"missing", "missing", kExitFailed, "none of logos/"},
+      {"unreadable folder", "not-a-folder", kExitFailed, "cannot read the folder"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -23,16 +23,17 @@ constexpr char kUsage[] =
     "\n"
     "Hashes every file under RELEASE_DIR (on all processors) and writes the manifest\n"
     "the launcher fetches as manifest.txt: '\\' separators, lower-case MD5 digests,\n"
-    "files sorted by path. Symbolic links are skipped. Names the launcher would drop\n"
-    "or misread are refused and nothing is written.\n"
+    "files sorted by path. Symbolic links, a top-level manifest.txt and the output\n"
+    "itself are skipped. Names the launcher would drop or misread are refused and\n"
+    "nothing is written.\n"
     "\n"
     "  --version N        patch version clients compare with their installed one\n"
     "  --maintenance 0|1  announce maintenance (default 0)\n"
     "  --prune FOLDER     clients delete unlisted files in FOLDER (repeatable; the\n"
     "                     launcher prunes only manifests of 1000 files or more)\n"
     "  --remove PATH      clients delete the single file PATH (repeatable)\n"
-    "  -o FILE            where to write (default RELEASE_DIR/manifest.txt, which is\n"
-    "                     never listed itself); written atomically\n";
+    "  -o FILE            where to write (default RELEASE_DIR/manifest.txt); written\n"
+    "                     atomically\n";
 
 std::string Slashes(std::string_view text) {
   std::string path(text);

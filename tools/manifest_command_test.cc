@@ -9,6 +9,7 @@
 namespace miren::tools {
 namespace {
 
+using miren::testing::MakeSymlink;
 using miren::testing::PathExists;
 using miren::testing::ReadTestFile;
 using miren::testing::ScopedTempDir;
@@ -63,6 +64,27 @@ TEST_F(ManifestCommandTest, WritesElsewhereWithDashO) {
   ASSERT_EQ(run.exit, kExitOk) << run.err;
   EXPECT_FALSE(PathExists(release_.Native("manifest.txt")));
   EXPECT_NE(ReadTestFile(elsewhere_.Native("m.txt")).find("version 3\n"), std::string::npos);
+}
+
+TEST_F(ManifestCommandTest, AnOutputInsideTheReleaseIsNeverListed) {
+  // A second run finds the first run's output in the folder; listed, it would
+  // carry the digest of the manifest that is being replaced.
+  MakeSymlink(release_.Native("data/staging.txt"), elsewhere_.Native("link.txt"));
+  const std::string spellings[] = {
+      release_.Native("data/staging.txt"),
+      release_.path() + "/./data//staging.txt",
+      release_.Native("data/../data/staging.txt"),
+      elsewhere_.Native("link.txt"),
+  };
+  for (const std::string& output : spellings) {
+    SCOPED_TRACE(output);
+    WriteTestFile(release_.path(), "data/staging.txt", "an earlier manifest");
+    const CommandResult run = RunManifest({release_.path(), "--version", "5", "-o", output});
+    ASSERT_EQ(run.exit, kExitOk) << run.err;
+    const std::string text = ReadTestFile(release_.Native("data/staging.txt"));
+    EXPECT_EQ(text.find("staging.txt"), std::string::npos) << text;
+    EXPECT_NE(text.find("version 5\n"), std::string::npos) << text;
+  }
 }
 
 TEST_F(ManifestCommandTest, BadInputWritesNothing) {
@@ -136,6 +158,15 @@ TEST_F(ManifestCommandTest, AnUnreadableFileFailsTheWholeManifest) {
   const CommandResult run = RunManifest({release_.path(), "--version", "1"});
   EXPECT_EQ(run.exit, kExitFailed);
   EXPECT_NE(run.err.find("cannot read locked.bin"), std::string::npos) << run.err;
+  EXPECT_FALSE(PathExists(release_.Native("manifest.txt")));
+}
+
+TEST_F(ManifestCommandTest, ANamedPipeFailsTheWholeManifestWithoutBlocking) {
+  ASSERT_EQ(::mkfifo(release_.Native("data/pipe").c_str(), 0644), 0);
+  const CommandResult run = RunManifest({release_.path(), "--version", "1"});
+  EXPECT_EQ(run.exit, kExitFailed);
+  EXPECT_NE(run.err.find("cannot read data\\pipe; no manifest written"), std::string::npos)
+      << run.err;
   EXPECT_FALSE(PathExists(release_.Native("manifest.txt")));
 }
 

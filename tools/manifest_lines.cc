@@ -1,6 +1,8 @@
 #include "tools/manifest_lines.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "common/text.h"
 #include "patch/manifest.h"
@@ -34,17 +36,27 @@ std::string Slashes(std::string_view text) {
   return path;
 }
 
+// Reads the size as the parser does: its digits end where the path may begin
+// ("12:x" is the size 12 and the path ":x").
 std::string ExplainFileLine(std::string_view rest) {
   const std::string_view digest = TakeToken(&rest);
   if (digest.empty()) return "no digest";
-  const std::string_view size = TakeToken(&rest);
-  const std::string_view sizeDigits =
-      !size.empty() && (size.front() == '+' || size.front() == '-') ? size.substr(1) : size;
-  if (sizeDigits.empty() || sizeDigits.front() < '0' || sizeDigits.front() > '9') return "no size";
+  rest = SkipSpace(rest);
+  size_t end = !rest.empty() && (rest.front() == '+' || rest.front() == '-') ? 1 : 0;
+  const size_t digitsStart = end;
+  std::uint64_t size = 0;
+  bool outOfRange = false;
+  for (; end < rest.size() && rest[end] >= '0' && rest[end] <= '9'; ++end) {
+    const auto digit = static_cast<std::uint64_t>(rest[end] - '0');
+    if (size > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) outOfRange = true;
+    size = size * 10 + digit;
+  }
+  if (end == digitsStart) return "no size";
+  if (outOfRange) return "the size does not fit 64 bits";
   if (digest.size() != 32) {
     return "the digest has " + std::to_string(digest.size()) + " characters, not 32";
   }
-  const std::string_view path = SkipBlanks(rest);
+  const std::string_view path = SkipBlanks(rest.substr(end));
   if (path.empty()) return "no path";
   return DescribePathProblem(Slashes(path), ManifestPathKind::kFile);
 }

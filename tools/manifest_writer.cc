@@ -1,5 +1,7 @@
 #include "tools/manifest_writer.h"
 
+#include "platform/http.h"
+
 namespace miren::tools {
 
 std::string FormatManifest(const PatchManifest& manifest) {
@@ -15,6 +17,13 @@ std::string FormatManifest(const PatchManifest& manifest) {
 }
 
 bool VerifyManifestText(std::string_view text, const PatchManifest& expected, std::string* error) {
+  // The launcher stops reading a fetched text past this size: it would see a
+  // manifest cut somewhere inside a line.
+  if (text.size() > platform::kMaxBodyBytes) {
+    *error = "the manifest is " + std::to_string(text.size()) +
+             " bytes; the launcher reads no more than " + std::to_string(platform::kMaxBodyBytes);
+    return false;
+  }
   PatchManifest parsed;
   if (!ParseManifest(text, &parsed)) {
     *error = "the launcher finds no version line";

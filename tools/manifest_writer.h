@@ -13,7 +13,8 @@ namespace miren::tools {
 std::string FormatManifest(const PatchManifest& manifest);
 
 // Reads `text` back with the launcher's own parser and checks that it gives
-// exactly `expected`. False with an error naming the first entry that differs.
+// exactly `expected`. False with an error naming the first entry that differs,
+// or when the text is longer than the launcher fetches.
 bool VerifyManifestText(std::string_view text, const PatchManifest& expected, std::string* error);
 
 }  // namespace miren::tools

@@ -46,6 +46,21 @@ std::string DescribePathProblem(std::string_view path, ManifestPathKind kind) {
   return "";
 }
 
+std::string DescribeFileCacheProblem(std::string_view path) {
+  // A cache line is "<md5> <size> <time> <path>": 32 characters, two numbers
+  // of up to 20 digits and three blanks before the path, read back in pieces
+  // of 1023 characters (the line end may go to the next piece).
+  constexpr std::size_t kLongestCachedPath = 1023 - (32 + 1 + 20 + 1 + 20 + 1);
+  if (!path.empty() && IsSpaceAscii(path.front())) {
+    return "it starts with white space, which the launcher's file cache drops";
+  }
+  if (path.size() > kLongestCachedPath) {
+    return "it is longer than " + std::to_string(kLongestCachedPath) +
+           " bytes, more than a line of the launcher's file cache holds";
+  }
+  return "";
+}
+
 bool ParserKeepsPath(std::string_view path, ManifestPathKind kind) {
   std::string line;
   switch (kind) {

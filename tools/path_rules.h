@@ -14,6 +14,11 @@ enum class ManifestPathKind { kFile, kRemove, kPrune };
 // launcher's parser, or an empty text when it would.
 std::string DescribePathProblem(std::string_view path, ManifestPathKind kind);
 
+// Why the launcher's file cache would lose the entry of a file listed under
+// this path (clients then hash the file again on every run), or an empty
+// text when it keeps it.
+std::string DescribeFileCacheProblem(std::string_view path);
+
 // True when the launcher's parser reads the line "<keyword> <path>" (or, for
 // files, a file line with that path) back with exactly this path.
 bool ParserKeepsPath(std::string_view path, ManifestPathKind kind);

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "common/text.h"
+#include "patch/local_state.h"
+#include "tests/support/temp_dir.h"
+
 namespace miren::tools {
 namespace {
 
@@ -45,6 +51,45 @@ TEST(PathRulesTest, ExplainsWhatTheParserDropsOrChanges) {
     }
     // The explanation must never contradict the parser.
     EXPECT_EQ(problem.empty(), ParserKeepsPath(c.path, c.kind));
+  }
+}
+
+TEST(PathRulesTest, ExplainsWhatTheFileCacheLoses) {
+  const struct {
+    std::string path;
+    const char* problem;  // part of the reason; empty when the cache keeps the path
+  } kCases[] = {
+      {"data\\a.bin", ""},
+      {"trailing blank ", ""},
+      {"inner\v\\tab", ""},
+      {"\vlead", "white space"},
+      {"\flead", "white space"},
+      {std::string(948, 'p'), ""},
+      {std::string(949, 'p'), "longer than 948 bytes"},
+      {"deep\\" + std::string(944, 'p'), "longer than 948 bytes"},
+  };
+  miren::testing::ScopedTempDir game;
+  const std::string gameFolder = game.path() + "/";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("[" + c.path + "]");
+    const std::string problem = DescribeFileCacheProblem(c.path);
+    if (*c.problem == '\0') {
+      EXPECT_EQ(problem, "");
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+    // The launcher's own cache, with numbers of the greatest width, decides.
+    const FileCacheEntry entry{UINT64_MAX, UINT64_MAX, std::string(32, 'd')};
+    FileCache saved;
+    saved[LowerAscii(c.path)] = entry;
+    SaveFileCache(gameFolder, {{c.path, entry.md5, entry.size}}, saved);
+    FileCache loaded;
+    LoadFileCache(gameFolder, &loaded);
+    const auto it = loaded.find(LowerAscii(c.path));
+    const bool kept = it != loaded.end() && it->second.md5 == entry.md5 &&
+                      it->second.size == entry.size &&
+                      it->second.lastWriteTime == entry.lastWriteTime;
+    EXPECT_EQ(problem.empty(), kept);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "common/text.h"
 #include "platform/files.h"
@@ -20,8 +21,18 @@ std::string WithSeparator(std::string folder) {
 
 struct Walker {
   const std::string& skipNativePath;
+  // The output's file when it exists already, so that "./rel/m.txt" and
+  // "rel/m.txt" (or a link to it) are one file: listing it would publish
+  // the digest of the manifest it is about to replace.
+  std::optional<platform::FileIdentity> skipFile;
   ReleaseScan* scan;
   std::string* error;
+
+  bool IsSkippedFile(const std::string& native, const platform::FileAttributes& attributes) const {
+    platform::FileIdentity identity;
+    return skipFile && !attributes.isFolder && platform::GetFileIdentity(native, &identity) &&
+           identity == *skipFile;
+  }
 
   // `relativeFolder` is empty or ends in '\'; `nativeFolder` ends in the
   // native separator.
@@ -38,7 +49,7 @@ struct Walker {
         scan->warnings.push_back("skipping symbolic link " + relative);
         continue;
       }
-      if (native == skipNativePath) continue;
+      if (native == skipNativePath || IsSkippedFile(native, entry.attributes)) continue;
       // The launcher fetches the manifest itself under this name at the top.
       if (relativeFolder.empty() && entry.name == "manifest.txt") {
         scan->warnings.push_back(
@@ -58,6 +69,11 @@ struct Walker {
       if (entry.attributes.isFolder) {
         if (!Walk(relative + "\\", native + platform::kNativeSeparator)) return false;
         continue;
+      }
+      const std::string cacheProblem = DescribeFileCacheProblem(relative);
+      if (!cacheProblem.empty()) {
+        scan->warnings.push_back(relative + ": " + cacheProblem +
+                                 "; clients hash the file again on every run");
       }
       scan->files.push_back({relative, native, entry.attributes.size});
     }
@@ -87,7 +103,11 @@ bool ScanRelease(const std::string& root, const std::string& skipNativePath, Rel
     *error = "no such folder: " + root;
     return false;
   }
-  Walker walker{skipNativePath, scan, error};
+  Walker walker{skipNativePath, std::nullopt, scan, error};
+  platform::FileIdentity skipFile;
+  if (!skipNativePath.empty() && platform::GetFileIdentity(skipNativePath, &skipFile)) {
+    walker.skipFile = skipFile;
+  }
   if (!walker.Walk("", WithSeparator(root))) return false;
   std::sort(scan->files.begin(), scan->files.end(), [](const ReleaseFile& a, const ReleaseFile& b) {
     return a.relativePath < b.relativePath;

@@ -22,9 +22,10 @@ struct ReleaseScan {
 
 // Walks `root` (a native folder path) and every folder under it. Symbolic
 // links are skipped with a warning, and so are a top-level "manifest.txt" and
-// the file `skipNativePath` (the manifest being written). False with an error text when the root or
-// a folder below it cannot be read: a manifest missing files would make clients prune them. Names
-// the launcher would drop or misread go to `problems`.
+// the file `skipNativePath` (the manifest being written), however either path
+// is spelled. False with an error text when the root or a folder below it
+// cannot be read: a manifest missing files would make clients prune them.
+// Names the launcher would drop or misread go to `problems`.
 bool ScanRelease(const std::string& root, const std::string& skipNativePath, ReleaseScan* scan,
                  std::string* error);
 

@@ -88,6 +88,24 @@ TEST(ReleaseScanTest, ReportsEveryNameTheLauncherWouldMisread) {
   EXPECT_TRUE(Mentions(scan.problems, "ok\\line\nbreak: it holds a line break"));
 }
 
+TEST(ReleaseScanTest, WarnsAboutNamesTheFileCacheLoses) {
+  ScopedTempDir dir;
+  WriteTestFile(dir.path(), "\vlead.txt", "x");
+  const std::string deep = std::string(200, 'a') + "/" + std::string(200, 'b') + "/" +
+                           std::string(200, 'c') + "/" + std::string(200, 'd') + "/" +
+                           std::string(200, 'e');
+  WriteTestFile(dir.path(), deep, "x");
+  WriteTestFile(dir.path(), "fine.txt", "x");
+  ReleaseScan scan;
+  std::string error;
+  ASSERT_TRUE(ScanRelease(dir.path(), "", &scan, &error)) << error;
+  EXPECT_EQ(scan.files.size(), 3u);
+  ASSERT_EQ(scan.warnings.size(), 2u);
+  EXPECT_TRUE(Mentions(scan.warnings, "\vlead.txt: it starts with white space"));
+  EXPECT_TRUE(Mentions(scan.warnings, "eeee: it is longer than 948 bytes"));
+  EXPECT_TRUE(Mentions(scan.warnings, "clients hash the file again on every run"));
+}
+
 TEST(ReleaseScanTest, WarnsAboutNamesThatDifferOnlyInCase) {
   ScopedTempDir dir;
   WriteTestFile(dir.path(), "Readme.txt", "1");

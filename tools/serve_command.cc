@@ -1,4 +1,5 @@
 #include <mutex>
+#include <string_view>
 
 #include "platform/files.h"
 #include "platform/static_file_server.h"
@@ -28,6 +29,25 @@ bool IsLoopback(const std::string& address) {
 
 std::string UrlHost(const std::string& address) {
   return address.find(':') != std::string::npos ? "[" + address + "]" : address;
+}
+
+// A requested path as the log shows it: control bytes (a line break, a
+// terminal escape) sent by a client come out as %XX, so no request can forge
+// log lines or drive the operator's terminal.
+std::string LoggedPath(std::string_view path) {
+  std::string logged;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      logged += '%';
+      logged += kHex[byte >> 4];
+      logged += kHex[byte & 15];
+    } else {
+      logged += c;
+    }
+  }
+  return logged;
 }
 
 }  // namespace
@@ -62,7 +82,7 @@ int RunServeCommand(const Arguments& args, CommandIo& io) {
   if (!parsed.Has("--quiet")) {
     log = [&io, &logMutex](const platform::ServedRequest& request) {
       std::lock_guard<std::mutex> lock(logMutex);
-      io.out << request.method << " " << request.path << " " << request.status << " "
+      io.out << request.method << " " << LoggedPath(request.path) << " " << request.status << " "
              << request.bytes << std::endl;
     };
   }

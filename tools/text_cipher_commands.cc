@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "common/build_settings.h"
+#include "gamefiles/ini_document.h"
 #include "gamefiles/packed_container.h"
 #include "gamefiles/string_file.h"
 #include "platform/files.h"
@@ -31,6 +32,23 @@ constexpr int kDecryptLineBytes = 1 << 20;
 
 bool IsContainer(std::string_view bytes) {
   return HasContainerMagic(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The number (from 1) of the first line the launcher's settings reader would
+// split, or 0 when every line is read whole.
+std::size_t FirstOverlongLine(std::string_view text) {
+  const std::size_t longestWhole = kIniReaderBufferSize - 2;
+  std::size_t lineNumber = 1;
+  std::size_t length = 0;
+  for (const char c : text) {
+    if (c == '\r' || c == '\n') {
+      length = 0;
+      if (c == '\n') ++lineNumber;
+    } else if (++length > longestWhole) {
+      return lineNumber;
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -69,6 +87,10 @@ int RunEncryptCommand(const Arguments& args, CommandIo& io) {
   if (text.find('\0') != std::string::npos) {
     io.err << "warning: " << in
            << " holds zero bytes; the launcher reads no further on those lines\n";
+  }
+  if (const std::size_t line = FirstOverlongLine(text)) {
+    io.err << "warning: " << in << " line " << line << " is longer than "
+           << kIniReaderBufferSize - 2 << " bytes; the launcher reads it in pieces and warns\n";
   }
   if (!platform::ReplaceFileContents(out, EncryptTextFile(version, text))) {
     return Failure(io, "encrypt", "cannot write " + out);

@@ -14,7 +14,6 @@
 namespace miren {
 namespace {
 
-constexpr int kReaderBufferSize = 4096;
 constexpr int kWrittenVersion = 5;
 constexpr std::string_view kBlanks = " \t";
 
@@ -50,7 +49,7 @@ bool CIniDocument::Load(const std::string& path) {
   lines_.clear();
   loaded_ = false;
   encrypted_ = BeginsWithVersion(path);
-  CStringFile reader(kReaderBufferSize);
+  CStringFile reader(kIniReaderBufferSize);
   if (!reader.Open(path, encrypted_)) return false;
   std::string line;
   while (reader.GetNextLine(&line) != 0) lines_.push_back(line);

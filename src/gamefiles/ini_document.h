@@ -10,6 +10,10 @@
 
 namespace miren {
 
+// The line buffer of the text reader under every document: lines of up to
+// 4094 bytes are read whole, longer ones are split with a warning.
+inline constexpr int kIniReaderBufferSize = 4096;
+
 class CIniDocument {
  public:
   // True when the file was opened and read. A file that begins with an

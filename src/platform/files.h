@@ -19,6 +19,8 @@ struct FileAttributes {
   bool isFolder = false;
   bool readOnly = false;        // the owner may not write
   bool isReparsePoint = false;  // a symbolic link (to a file or a folder)
+  // A named pipe, socket or device: reading it may block or never end.
+  bool isSpecial = false;
 };
 
 struct FolderEntry {
@@ -28,6 +30,17 @@ struct FolderEntry {
 
 // False when the entry does not exist or cannot be examined.
 bool GetFileAttributes(const std::string& path, FileAttributes* attributes);
+
+// Which file a path names, following symbolic links: two paths name the same
+// file exactly when their identities are equal, however they are spelled.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// False when the file does not exist or cannot be examined.
+bool GetFileIdentity(const std::string& path, FileIdentity* identity);
 
 // Lists a folder without "." and "..", in the order the file system returns
 // the entries. False when the folder cannot be opened.

@@ -48,6 +48,36 @@ TEST(FilesTest, AttributesDescribeTheEntryItself) {
   EXPECT_FALSE(attributes.readOnly);
 
   EXPECT_FALSE(GetFileAttributes(dir.Native("missing"), &attributes));
+
+  EXPECT_FALSE(attributes.isSpecial);
+  ASSERT_EQ(mkfifo(dir.Native("pipe").c_str(), 0644), 0);
+  ASSERT_TRUE(GetFileAttributes(dir.Native("pipe"), &attributes));
+  EXPECT_TRUE(attributes.isSpecial);
+  EXPECT_FALSE(attributes.isFolder);
+  ASSERT_TRUE(GetFileAttributes(dir.Native("sub"), &attributes));
+  EXPECT_FALSE(attributes.isSpecial);
+  ASSERT_TRUE(GetFileAttributes(dir.Native("link"), &attributes));
+  EXPECT_FALSE(attributes.isSpecial);
+}
+
+TEST(FilesTest, IdentityNamesTheFileHoweverThePathIsSpelled) {
+  ScopedTempDir dir;
+  testing::WriteTestFile(dir.path(), "sub/f.bin", "1");
+  testing::WriteTestFile(dir.path(), "sub/g.bin", "1");
+  testing::MakeSymlink(dir.Native("sub/f.bin"), dir.Native("link"));
+  FileIdentity f;
+  ASSERT_TRUE(GetFileIdentity(dir.Native("sub/f.bin"), &f));
+  for (const std::string& spelling :
+       {dir.path() + "/./sub//f.bin", dir.Native("sub/../sub/f.bin"), dir.Native("link")}) {
+    SCOPED_TRACE(spelling);
+    FileIdentity other;
+    ASSERT_TRUE(GetFileIdentity(spelling, &other));
+    EXPECT_EQ(other, f);
+  }
+  FileIdentity g;
+  ASSERT_TRUE(GetFileIdentity(dir.Native("sub/g.bin"), &g));
+  EXPECT_FALSE(g == f);
+  EXPECT_FALSE(GetFileIdentity(dir.Native("missing"), &g));
 }
 
 TEST(FilesTest, FolderOperations) {

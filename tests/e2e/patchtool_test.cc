@@ -8,6 +8,7 @@
 
 #include "common/build_settings.h"
 #include "patch/manifest.h"
+#include "platform/http.h"
 #include "tests/support/background_process.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
@@ -194,6 +195,29 @@ TEST(PatchToolTest, BadInputGivesOneMessageAndNoOutput) {
     EXPECT_EQ(usage.exitCode, 0) << command;
     EXPECT_NE(usage.output.find(std::string("usage: patchtool ") + command), std::string::npos);
   }
+}
+
+TEST(PatchToolTest, ServeLogsEveryRequestOnOneLineWithControlBytesEscaped) {
+  ScopedTempDir dir;
+  WriteTestFile(dir.path(), "Data/a+b c.txt", "hello");
+  miren::testing::BackgroundProcess server(
+      {MIREN_PATCHTOOL_PATH, "serve", dir.path(), "--port", "0"});
+  ASSERT_TRUE(server.WaitForOutput("(Ctrl+C stops)")) << server.output();
+  const std::string base = "http://127.0.0.1:" + PortFromBanner(server.output());
+  std::string body;
+  std::string error;
+  ASSERT_TRUE(platform::HttpGetToString(base + "/Data/a+b%20c.txt", &body, &error)) << error;
+  EXPECT_EQ(body, "hello");
+  // A line break and a terminal escape sent by a client.
+  EXPECT_FALSE(
+      platform::HttpGetToString(base + "/x%0AGET%20/forged%20200%200%1B%5B2J", &body, &error));
+  ASSERT_TRUE(server.WaitForOutput("/forged")) << server.output();
+  EXPECT_NE(server.output().find("GET /Data/a+b c.txt 200 5\n"), std::string::npos)
+      << server.output();
+  EXPECT_NE(server.output().find("GET /x%0AGET /forged 200 0%1B[2J 404 "), std::string::npos)
+      << server.output();
+  EXPECT_EQ(server.output().find('\x1b'), std::string::npos) << server.output();
+  EXPECT_EQ(server.Stop(), 0) << server.output();
 }
 
 TEST(PatchToolTest, ServeRefusesAPortThatIsTaken) {

@@ -30,6 +30,7 @@ void FillAttributes(const struct stat& st, FileAttributes* attributes) {
   attributes->isFolder = S_ISDIR(st.st_mode);
   attributes->readOnly = (st.st_mode & S_IWUSR) == 0;
   attributes->isReparsePoint = S_ISLNK(st.st_mode);
+  attributes->isSpecial = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
 }
 
 struct DirCloser {
@@ -68,6 +69,14 @@ bool GetFileAttributes(const std::string& path, FileAttributes* attributes) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return false;
   FillAttributes(st, attributes);
+  return true;
+}
+
+bool GetFileIdentity(const std::string& path, FileIdentity* identity) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  identity->device = static_cast<std::uint64_t>(st.st_dev);
+  identity->file = static_cast<std::uint64_t>(st.st_ino);
   return true;
 }
 
