@@ -1,18 +1,16 @@
 // Account-file values over arbitrary bytes: a found value lies inside the
 // text right after its key, and a replacement changes that value alone.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_support.h"
 #include "ui/options/account_files.h"
 #include "ui/options/option_slots.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using miren::fuzz::Check;
 
 }  // namespace
 

@@ -1,16 +1,14 @@
 // ParseClubWarSchedule over arbitrary bytes: no crash, and an accepted
 // schedule always lies in the accepted years with its start after "now".
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
+#include "fuzz/fuzz_support.h"
 #include "services/club_war.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using miren::fuzz::Check;
 
 constexpr std::int64_t k2020 = 1577836800000;     // 2020-01-01T00:00:00Z
 constexpr std::int64_t kEnd2200 = 7289654400000;  // 2201-01-01T00:00:00Z

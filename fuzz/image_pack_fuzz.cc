@@ -4,19 +4,17 @@
 // payload scrambled as a packer would), so mutations reach the directory and
 // the image bytes behind the scrambler.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "gamefiles/packed_container.h"
 #include "platform/bitmap.h"
 #include "theme/image_pack.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using miren::fuzz::Check;
 
 std::vector<std::uint8_t> WrapPayload(const std::uint8_t* data, size_t size) {
   std::vector<std::uint8_t> file = {'Q', 'Z', 'P', 'K', 1, 0, 0, 0, 7, 0, 0, 0, 9, 0, 0, 0};

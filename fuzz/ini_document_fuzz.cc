@@ -4,15 +4,12 @@
 // container, 'C' packs an encrypted file; anything else is written as is
 // (plain text, or a container or encrypted file made by the mutations).
 // Every loaded document must hold clean lines and survive Save and Load.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "gamefiles/container_fixtures.h"
 #include "gamefiles/ini_document.h"
 #include "gamefiles/text_file_fixtures.h"
@@ -20,30 +17,7 @@
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-// A private folder for the one file every input is written to.
-class FuzzFolder {
- public:
-  FuzzFolder() {
-    folder_ =
-        std::filesystem::temp_directory_path() / ("miren-ini-fuzz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
-    platform_ = std::make_unique<miren::platform::ScopedMessageBoxHandler>(
-        miren::platform::AnswerWithoutAsking);
-  }
-  ~FuzzFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  std::string File() const { return (folder_ / "fuzz.ini").string(); }
-
- private:
-  std::filesystem::path folder_;
-  std::unique_ptr<miren::platform::ScopedMessageBoxHandler> platform_;
-};
+using miren::fuzz::Check;
 
 std::string Form(const std::string& input) {
   if (input.size() < 2) return input;
@@ -79,8 +53,10 @@ bool RoundTrips(const std::vector<std::string>& lines) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-  static FuzzFolder folder;
-  const std::string path = folder.File();
+  static const miren::fuzz::ScratchFolder folder("ini");
+  static const miren::platform::ScopedMessageBoxHandler silent(
+      miren::platform::AnswerWithoutAsking);
+  const std::string path = folder.File("fuzz.ini");
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     const std::string contents = Form(std::string(reinterpret_cast<const char*>(data), size));

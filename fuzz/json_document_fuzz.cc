@@ -1,16 +1,14 @@
 // ParseJsonDocument over arbitrary bytes: no crash, and every accepted tree
 // keeps the invariants its readers rely on.
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
+#include "fuzz/fuzz_support.h"
 #include "services/json_reader.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using miren::fuzz::Check;
 
 void CheckValue(const miren::JsonValue& value, int depth) {
   Check(depth <= miren::kJsonMaxDepth);

@@ -1,17 +1,15 @@
 // The three flat scanners over arbitrary bytes: no crash, no read outside the
 // text, and results that stay within what each scanner promises.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_support.h"
 #include "services/json_scanners.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using miren::fuzz::Check;
 
 }  // namespace
 

@@ -1,17 +1,15 @@
 // ParseManifest over arbitrary bytes: no crash, and every stored path keeps
 // the invariants that stop it from leaving the game folder.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_support.h"
 #include "patch/manifest.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using miren::fuzz::Check;
 
 void CheckPath(const std::string& path) {
   Check(!path.empty());

@@ -2,10 +2,10 @@
 // explanations call fine must come back unchanged from the launcher's parser
 // once written, and the line notes never crash or disagree with the parser.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_support.h"
 #include "patch/manifest.h"
 #include "tools/manifest_lines.h"
 #include "tools/manifest_writer.h"
@@ -13,9 +13,7 @@
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using miren::fuzz::Check;
 
 }  // namespace
 

@@ -1,17 +1,15 @@
 // ParseNoticeFeed over arbitrary bytes: no crash, and every item it keeps is
 // one the news panel can show as it is.
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 #include "common/url_policy.h"
+#include "fuzz/fuzz_support.h"
 #include "services/notice_feed.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using miren::fuzz::Check;
 
 void CheckText(const std::u16string& text, size_t limit) {
   Check(text.size() <= limit);

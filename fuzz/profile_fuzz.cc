@@ -1,39 +1,17 @@
 // The profile functions over arbitrary settings files: after a write the key
 // reads back as written, other keys read as before, and writing the same
 // value again changes nothing.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "platform/profile.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-class FuzzFolder {
- public:
-  FuzzFolder() {
-    folder_ =
-        std::filesystem::temp_directory_path() / ("miren-profile-fuzz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
-  }
-  ~FuzzFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  std::string File() const { return (folder_ / "perf.ini").string(); }
-
- private:
-  std::filesystem::path folder_;
-};
+using miren::fuzz::Check;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -43,7 +21,7 @@ std::string ReadAll(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-  static const FuzzFolder folder;
+  static const miren::fuzz::ScratchFolder folder("profile");
   if (size < 2) return 0;
   constexpr const char* kSections[] = {"PERF", "perf", "Other"};
   constexpr const char* kKeys[] = {"MaxFps", "HARDWAREVP", "x"};
@@ -51,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const char* key = kKeys[(data[0] / 3) % 3];
   const char* otherKey = kKeys[((data[0] / 3) + 1) % 3];
   const std::uint32_t value = data[1];
-  const std::string path = folder.File();
+  const std::string path = folder.File("perf.ini");
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data + 2), static_cast<std::streamsize>(size - 2));

@@ -4,18 +4,16 @@
 // next 4 bytes, the rest scrambled as a packer would), so mutations reach the
 // stored payload and the zstd frame behind the scrambler.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "gamefiles/container_fixtures.h"
 #include "gamefiles/packed_container.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using miren::fuzz::Check;
 
 std::uint32_t ReadLittleEndian32(const std::string& bytes, size_t at) {
   std::uint32_t value = 0;
