@@ -215,6 +215,12 @@ TEST(CanvasTest, BitmapDrawingScalesCutsAndMirrors) {
       {"whole", {0, 0, 2, 2}, false, 0xFFFF0000, 0xFF00FF00},
       {"mirrored", {0, 0, 2, 2}, true, 0xFF00FF00, 0xFFFF0000},
       {"right column", {1, 0, 1, 2}, false, 0xFF00FF00, 0xFF00FF00},
+      // Only the part of the source inside the bitmap is drawn, onto the
+      // part of the destination it maps to.
+      {"starting left of the bitmap", {-1, 0, 2, 2}, false, 0, 0xFFFF0000},
+      {"reaching past the right edge", {1, 0, 2, 2}, false, 0xFF00FF00, 0},
+      {"mirrored, starting left of it", {-1, 0, 2, 2}, true, 0xFFFF0000, 0},
+      {"wholly outside", {5, -7, 2, 2}, false, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
