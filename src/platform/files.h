@@ -48,7 +48,8 @@ bool RemoveFolder(const std::string& path);
 // Moves a file into place, replacing an existing file at the destination.
 bool MoveFileReplacing(const std::string& from, const std::string& to);
 
-// Reads a whole file into `contents` without newline translation.
+// Reads a whole file into `contents` without newline translation. False for
+// anything but a regular file: a folder, a named pipe or a device.
 bool ReadWholeFile(const std::string& path, std::string* contents);
 
 // Replaces the file with `contents`, byte for byte (no newline translation).

@@ -1,6 +1,7 @@
 #include "theme/theme_images.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -101,6 +102,18 @@ TEST(LoadThemeImagesTest, NoImagesLeaveTheDefaults) {
   EXPECT_EQ(theme.accentColor, 0xFF8C5AFFu);
   EXPECT_TRUE(theme.background.empty());
   EXPECT_EQ(theme.backgroundName, "");
+
+  // Named pipes in place of the pack and of the only logo are skipped, not
+  // waited on.
+  testing::ScopedTempDir pipes;
+  testing::MakeFolder(pipes.path(), "Textures");
+  testing::MakeFolder(pipes.path(), "launcher/logos");
+  ASSERT_EQ(mkfifo(pipes.Native("Textures/miren_launcher.mpk").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(pipes.Native("launcher/logos/pipe.png").c_str(), 0600), 0);
+  ThemeImages piped;
+  LoadThemeImages(pipes.path(), ThemeSettings{}, OnDay(kDay), pack, &piped);
+  EXPECT_FALSE(pack.IsLoaded());
+  EXPECT_TRUE(piped.logo.empty());
 
   // A grey logo is shown but keeps the accent colour.
   testing::ScopedTempDir greyDir;

@@ -115,10 +115,12 @@ bool MoveFileReplacing(const std::string& from, const std::string& to) {
 
 bool ReadWholeFile(const std::string& path, std::string* contents) {
   contents->clear();
-  FdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  // A named pipe or device in place of a file would block or never end:
+  // open without waiting and read regular files only.
+  FdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0) return false;
   struct stat st;
-  if (fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (st.st_size > 0) contents->reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
