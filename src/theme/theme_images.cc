@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "common/text.h"
 #include "platform/canvas.h"
@@ -37,6 +38,16 @@ bool EnsurePack(const std::string& gameFolder, CImagePack& pack) {
 }
 
 }  // namespace
+
+ThemeSettings ReadThemeSettings(const CIniDocument& settings) {
+  ThemeSettings theme;
+  theme.theme = settings.GetString("Launcher", "Theme", "daily");
+  theme.background = settings.GetString("Launcher", "Background", "daily");
+  for (std::size_t n = 1; n <= kGallerySlots; ++n) {
+    theme.thumbs[n - 1] = settings.GetString("Thumbs", "Item" + std::to_string(n), "");
+  }
+  return theme;
+}
 
 std::array<std::string, 3> SplitGalleryValue(std::string_view value) {
   std::array<std::string, 3> fields;

@@ -35,6 +35,30 @@ void WritePack(const testing::ScopedTempDir& dir, const std::vector<ImagePackFil
   WriteTestFile(dir.path(), "Textures/miren_launcher.mpk", pack);
 }
 
+TEST(ReadThemeSettingsTest, TakesTheChoicesAndSlidesFromTheLauncherSettings) {
+  testing::ScopedTempDir dir;
+  WriteTestFile(dir.path(), "empty.ini", "");
+  WriteTestFile(dir.path(), "launcher.ini",
+                "[Launcher]\r\nTheme = 2\r\nBackground=Random\r\n[Thumbs]\r\n"
+                "Item1=a.png|First|https://a.example/\r\nItem8= h.png \r\nItem9=i.png\r\n"
+                "Item0=z.png\r\n");
+  CIniDocument none;
+  ASSERT_TRUE(none.Load(dir.Native("empty.ini")));
+  ThemeSettings defaults = ReadThemeSettings(none);
+  EXPECT_EQ(defaults.theme, "daily");
+  EXPECT_EQ(defaults.background, "daily");
+  for (const std::string& item : defaults.thumbs) EXPECT_EQ(item, "");
+
+  CIniDocument ini;
+  ASSERT_TRUE(ini.Load(dir.Native("launcher.ini")));
+  ThemeSettings read = ReadThemeSettings(ini);
+  EXPECT_EQ(read.theme, "2");
+  EXPECT_EQ(read.background, "Random");
+  EXPECT_EQ(read.thumbs[0], "a.png|First|https://a.example/");
+  for (std::size_t i = 1; i < 7; ++i) EXPECT_EQ(read.thumbs[i], "") << i;
+  EXPECT_EQ(read.thumbs[7], "h.png");
+}
+
 TEST(SplitGalleryValueTest, TokenisesLikeATokenizer) {
   struct Case {
     const char* value;
