@@ -175,6 +175,20 @@ TEST(CanvasTest, AnArcAfterAClosedFigureStartsAFigureOfItsOwn) {
   EXPECT_EQ(AlphaOf(d.bitmap.GetPixel(35, 18)), 0);
 }
 
+TEST(PathTest, AResetPathStartsAFreshFigure) {
+  Path path;
+  path.AddArc(RectF{0, 0, 10, 10}, 180, 90);  // leaves its figure open
+  path.Reset();
+  path.AddLine(PointF{1, 2}, PointF{3, 4});
+  ASSERT_EQ(path.elements().size(), 2u);
+  EXPECT_EQ(path.elements()[0].op, Path::Op::kMoveTo);
+  path.AddArc(RectF{0, 0, 10, 10}, 0, 90);
+  path.Reset();
+  path.AddEllipse(RectF{0, 0, 10, 10});
+  ASSERT_EQ(path.elements().size(), 2u);  // the ellipse and its close, nothing before
+  EXPECT_EQ(path.elements()[0].op, Path::Op::kArc);
+}
+
 TEST(CanvasTest, OverlappingFiguresFillAndClipByAlternation) {
   // A ring: two concentric ellipses in one path leave the inner one open,
   // in a fill and in a clip alike.
