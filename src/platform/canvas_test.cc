@@ -390,16 +390,43 @@ TEST(CanvasTest, WrappedTextTakesSeveralLinesInsideItsBox) {
   EXPECT_LE(e.right, 159);
 }
 
+bool SamePixels(const Bitmap& a, const Bitmap& b) {
+  return std::equal(a.data(), a.data() + a.width() * a.height(), b.data());
+}
+
+TEST(CanvasTest, WordTrimmingDependsOnlyOnTheWordsThatFit) {
+  // Whatever follows the words that fit, the box shows the same words and
+  // the ellipsis.
+  auto draw = [](const std::string& text, TextTrimming trimming = TextTrimming::kEllipsisWord) {
+    Drawn d = MakeCanvas(200, 60);
+    d.canvas->DrawText(text, RectF{10, 5, 150, 40}, Font{"Segoe UI", 14, FontStyle::kRegular},
+                       0xFFFFFFFF, TextFormat{TextAlign::kNear, TextAlign::kNear, trimming, true});
+    d.canvas->Flush();
+    return d.bitmap;
+  };
+  const std::string start = "cannot open the manifest of the patch server, please try again";
+  std::string longTail = start;
+  for (int i = 0; i < 3000; ++i) longTail += " word" + std::to_string(i);
+  Bitmap shortText = draw(start + " later today or tomorrow");
+  EXPECT_TRUE(SamePixels(shortText, draw(longTail)));
+  // What shows is whole words and an ellipsis: exactly one word prefix,
+  // drawn untrimmed with the ellipsis, gives the same pixels.
+  int matches = 0;
+  for (std::size_t cut = start.find(' '); cut != std::string::npos;
+       cut = start.find(' ', cut + 1)) {
+    if (SamePixels(shortText, draw(start.substr(0, cut) + "\u2026", TextTrimming::kNone))) {
+      ++matches;
+    }
+  }
+  EXPECT_EQ(matches, 1);
+}
+
 Bitmap DrawCentred(const std::string& text, const char* family) {
   Drawn d = MakeCanvas(40, 40);
   d.canvas->DrawText(text, RectF{0, 0, 40, 40}, Font{family, 24, FontStyle::kRegular}, 0xFFFFFFFF,
                      OneLine(TextAlign::kCenter, TextAlign::kCenter));
   d.canvas->Flush();
   return d.bitmap;
-}
-
-bool SamePixels(const Bitmap& a, const Bitmap& b) {
-  return std::equal(a.data(), a.data() + a.width() * a.height(), b.data());
 }
 
 TEST(CanvasTest, IconCodePointsDrawGlyphsOfTheIconFont) {

@@ -502,11 +502,32 @@ class CairoCanvas final : public Canvas {
     for (std::size_t i = 1; i < text.size(); ++i) {
       if (text[i] == ' ' && text[i - 1] != ' ') cuts.push_back(i);
     }
-    for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
-      std::string candidate = text.substr(0, *it) + "\u2026";
+    auto fits = [&](std::size_t cut) {
+      std::string candidate = text.substr(0, cut) + "\u2026";
       pango_layout_set_text(layout, candidate.data(), static_cast<int>(candidate.size()));
-      if (!pango_layout_is_ellipsized(layout)) return;
+      return !pango_layout_is_ellipsized(layout);
+    };
+    // A longer prefix never needs fewer lines, so the longest one that fits
+    // is found by doubling, then halving: a long text costs a few layouts of
+    // about the length that fits, not one layout per word.
+    std::size_t fitting = 0;  // cuts[0 .. fitting) fit
+    std::size_t failing = cuts.size();
+    for (std::size_t probe = 0; probe < failing; probe = 2 * probe + 1) {
+      if (!fits(cuts[probe])) {
+        failing = probe;
+        break;
+      }
+      fitting = probe + 1;
     }
+    while (fitting < failing) {
+      std::size_t middle = fitting + (failing - fitting) / 2;
+      if (fits(cuts[middle])) {
+        fitting = middle + 1;
+      } else {
+        failing = middle;
+      }
+    }
+    if (fitting > 0 && fits(cuts[fitting - 1])) return;
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
   }
 
