@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -64,6 +65,13 @@ void AddStop(cairo_pattern_t* pattern, double offset, Argb c) {
 double ParametricAngle(double degrees, double rx, double ry) {
   double a = degrees * std::numbers::pi / 180.0;
   return std::atan2(rx * std::sin(a), ry * std::cos(a));
+}
+
+// Pango's fixed-point units for a box side; a side too long for them (over
+// two million pixels) is as good as unlimited.
+int PangoUnits(float pixels) {
+  return static_cast<int>(
+      std::min<double>(static_cast<double>(pixels) * PANGO_SCALE, std::numeric_limits<int>::max()));
 }
 
 // Icon text re-addressed to the substitute font; invalid UTF-8 is dropped.
@@ -225,13 +233,13 @@ class CairoCanvas final : public Canvas {
                                                             : PANGO_STYLE_NORMAL);
     pango_layout_set_font_description(layout.get(), description.get());
     pango_layout_set_single_paragraph_mode(layout.get(), !format.wrap);
-    const int width = static_cast<int>(box.width * PANGO_SCALE);
+    const int width = PangoUnits(box.width);
     if (format.wrap) {
       pango_layout_set_width(layout.get(), width);
       pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
       pango_layout_set_alignment(layout.get(), Alignment(format.horizontal));
       if (format.trimming != TextTrimming::kNone) {
-        pango_layout_set_height(layout.get(), static_cast<int>(box.height * PANGO_SCALE));
+        pango_layout_set_height(layout.get(), PangoUnits(box.height));
       }
     } else if (format.trimming != TextTrimming::kNone) {
       pango_layout_set_width(layout.get(), width);
