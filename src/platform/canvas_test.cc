@@ -298,6 +298,16 @@ TEST(CanvasTest, ScaleBitmapKeepsAFlatColour) {
     EXPECT_NEAR(RedOf(c), 0x40, 2);
     EXPECT_NEAR(BlueOf(c), 0xC0, 2);
   }
+  // Into straight alpha, with a translucent source.
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) source.SetPixel(x, y, 0x804080C0);
+  Bitmap straight = ScaleBitmap(source, 64, 64, PixelFormat::kArgb);
+  ASSERT_EQ(straight.width(), 64);
+  EXPECT_EQ(straight.format(), PixelFormat::kArgb);
+  Argb c = straight.GetPixel(31, 31);
+  EXPECT_EQ(AlphaOf(c), 0x80);
+  EXPECT_NEAR(RedOf(c), 0x40, 2);
+  EXPECT_NEAR(BlueOf(c), 0xC0, 2);
   EXPECT_TRUE(ScaleBitmap(source, 0, 64, PixelFormat::kArgb).empty());
   EXPECT_TRUE(ScaleBitmap(Bitmap(), 64, 64, PixelFormat::kArgb).empty());
 }
