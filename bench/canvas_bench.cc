@@ -56,6 +56,25 @@ void BM_ToolkitRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ToolkitRepaint)->Unit(benchmark::kMillisecond);
 
+// A wrapped status text trimmed at a word, by its length in words: the
+// cost should hardly grow with the words that do not fit.
+void BM_WordTrimmedStatus(benchmark::State& state) {
+  std::string text = "cannot open the manifest of the patch server";
+  for (int i = 0; i < state.range(0); ++i) text += " word" + std::to_string(i);
+  Bitmap frame(400, 60, PixelFormat::kPremultipliedArgb);
+  std::unique_ptr<miren::Canvas> canvas = miren::platform::CreateBitmapCanvas(&frame);
+  const miren::platform::TextFormat format{miren::TextAlign::kNear, miren::TextAlign::kCenter,
+                                           miren::platform::TextTrimming::kEllipsisWord, true};
+  for (auto _ : state) {
+    canvas->DrawText(text, RectF{10, 5, 300, 40},
+                     miren::platform::Font{"Segoe UI", 13, miren::FontStyle::kRegular},
+                     miren::Palette::TextSecondary, format);
+    canvas->Flush();
+    benchmark::DoNotOptimize(frame.data());
+  }
+}
+BENCHMARK(BM_WordTrimmedStatus)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 void BM_DecodeFullHdPng(benchmark::State& state) {
   std::string png, error;
   miren::platform::EncodePng(Gradient(1920, 1080), &png, &error);

@@ -72,13 +72,16 @@ void Canvas::DrawBitmap(const Bitmap& bitmap, const RectF& destination) {
 Bitmap ScaleBitmap(const Bitmap& source, int width, int height, PixelFormat format) {
   Bitmap result(width, height, format);
   if (result.empty() || source.empty()) return Bitmap();
-  std::unique_ptr<Canvas> canvas = CreateBitmapCanvas(&result);
-  if (!canvas) return Bitmap();
-  canvas->SetInterpolationMode(InterpolationMode::kHighQualityBicubic);
-  canvas->SetPixelOffsetMode(PixelOffsetMode::kHalf);
-  canvas->DrawBitmap(source, RectF{0, 0, static_cast<float>(width), static_cast<float>(height)});
-  canvas->Flush();
-  if (canvas->lastStatus() != CanvasStatus::kOk) return Bitmap();
+  {
+    // The canvas writes into `result` when it goes, so it must go first.
+    std::unique_ptr<Canvas> canvas = CreateBitmapCanvas(&result);
+    if (!canvas) return Bitmap();
+    canvas->SetInterpolationMode(InterpolationMode::kHighQualityBicubic);
+    canvas->SetPixelOffsetMode(PixelOffsetMode::kHalf);
+    canvas->DrawBitmap(source, RectF{0, 0, static_cast<float>(width), static_cast<float>(height)});
+    canvas->Flush();
+    if (canvas->lastStatus() != CanvasStatus::kOk) return Bitmap();
+  }
   return result;
 }
 

@@ -123,7 +123,8 @@ class Canvas {
   virtual void ResetClip() = 0;
 
   // Draws the `source` part of the bitmap scaled into `destination` with the
-  // current interpolation mode.
+  // current interpolation mode. Of a source reaching past the bitmap only the
+  // part inside it is drawn, onto the part of `destination` it maps to.
   virtual void DrawBitmap(const Bitmap& bitmap, const RectF& destination, const RectF& source,
                           const BitmapDrawOptions& options = {}) = 0;
 

@@ -175,6 +175,20 @@ TEST(CanvasTest, AnArcAfterAClosedFigureStartsAFigureOfItsOwn) {
   EXPECT_EQ(AlphaOf(d.bitmap.GetPixel(35, 18)), 0);
 }
 
+TEST(PathTest, AResetPathStartsAFreshFigure) {
+  Path path;
+  path.AddArc(RectF{0, 0, 10, 10}, 180, 90);  // leaves its figure open
+  path.Reset();
+  path.AddLine(PointF{1, 2}, PointF{3, 4});
+  ASSERT_EQ(path.elements().size(), 2u);
+  EXPECT_EQ(path.elements()[0].op, Path::Op::kMoveTo);
+  path.AddArc(RectF{0, 0, 10, 10}, 0, 90);
+  path.Reset();
+  path.AddEllipse(RectF{0, 0, 10, 10});
+  ASSERT_EQ(path.elements().size(), 2u);  // the ellipse and its close, nothing before
+  EXPECT_EQ(path.elements()[0].op, Path::Op::kArc);
+}
+
 TEST(CanvasTest, OverlappingFiguresFillAndClipByAlternation) {
   // A ring: two concentric ellipses in one path leave the inner one open,
   // in a fill and in a clip alike.
@@ -215,6 +229,12 @@ TEST(CanvasTest, BitmapDrawingScalesCutsAndMirrors) {
       {"whole", {0, 0, 2, 2}, false, 0xFFFF0000, 0xFF00FF00},
       {"mirrored", {0, 0, 2, 2}, true, 0xFF00FF00, 0xFFFF0000},
       {"right column", {1, 0, 1, 2}, false, 0xFF00FF00, 0xFF00FF00},
+      // Only the part of the source inside the bitmap is drawn, onto the
+      // part of the destination it maps to.
+      {"starting left of the bitmap", {-1, 0, 2, 2}, false, 0, 0xFFFF0000},
+      {"reaching past the right edge", {1, 0, 2, 2}, false, 0xFF00FF00, 0},
+      {"mirrored, starting left of it", {-1, 0, 2, 2}, true, 0xFFFF0000, 0},
+      {"wholly outside", {5, -7, 2, 2}, false, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,6 +298,16 @@ TEST(CanvasTest, ScaleBitmapKeepsAFlatColour) {
     EXPECT_NEAR(RedOf(c), 0x40, 2);
     EXPECT_NEAR(BlueOf(c), 0xC0, 2);
   }
+  // Into straight alpha, with a translucent source.
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) source.SetPixel(x, y, 0x804080C0);
+  Bitmap straight = ScaleBitmap(source, 64, 64, PixelFormat::kArgb);
+  ASSERT_EQ(straight.width(), 64);
+  EXPECT_EQ(straight.format(), PixelFormat::kArgb);
+  Argb c = straight.GetPixel(31, 31);
+  EXPECT_EQ(AlphaOf(c), 0x80);
+  EXPECT_NEAR(RedOf(c), 0x40, 2);
+  EXPECT_NEAR(BlueOf(c), 0xC0, 2);
   EXPECT_TRUE(ScaleBitmap(source, 0, 64, PixelFormat::kArgb).empty());
   EXPECT_TRUE(ScaleBitmap(Bitmap(), 64, 64, PixelFormat::kArgb).empty());
 }
@@ -370,16 +400,43 @@ TEST(CanvasTest, WrappedTextTakesSeveralLinesInsideItsBox) {
   EXPECT_LE(e.right, 159);
 }
 
+bool SamePixels(const Bitmap& a, const Bitmap& b) {
+  return std::equal(a.data(), a.data() + a.width() * a.height(), b.data());
+}
+
+TEST(CanvasTest, WordTrimmingDependsOnlyOnTheWordsThatFit) {
+  // Whatever follows the words that fit, the box shows the same words and
+  // the ellipsis.
+  auto draw = [](const std::string& text, TextTrimming trimming = TextTrimming::kEllipsisWord) {
+    Drawn d = MakeCanvas(200, 60);
+    d.canvas->DrawText(text, RectF{10, 5, 150, 40}, Font{"Segoe UI", 14, FontStyle::kRegular},
+                       0xFFFFFFFF, TextFormat{TextAlign::kNear, TextAlign::kNear, trimming, true});
+    d.canvas->Flush();
+    return d.bitmap;
+  };
+  const std::string start = "cannot open the manifest of the patch server, please try again";
+  std::string longTail = start;
+  for (int i = 0; i < 3000; ++i) longTail += " word" + std::to_string(i);
+  Bitmap shortText = draw(start + " later today or tomorrow");
+  EXPECT_TRUE(SamePixels(shortText, draw(longTail)));
+  // What shows is whole words and an ellipsis: exactly one word prefix,
+  // drawn untrimmed with the ellipsis, gives the same pixels.
+  int matches = 0;
+  for (std::size_t cut = start.find(' '); cut != std::string::npos;
+       cut = start.find(' ', cut + 1)) {
+    if (SamePixels(shortText, draw(start.substr(0, cut) + "\u2026", TextTrimming::kNone))) {
+      ++matches;
+    }
+  }
+  EXPECT_EQ(matches, 1);
+}
+
 Bitmap DrawCentred(const std::string& text, const char* family) {
   Drawn d = MakeCanvas(40, 40);
   d.canvas->DrawText(text, RectF{0, 0, 40, 40}, Font{family, 24, FontStyle::kRegular}, 0xFFFFFFFF,
                      OneLine(TextAlign::kCenter, TextAlign::kCenter));
   d.canvas->Flush();
   return d.bitmap;
-}
-
-bool SamePixels(const Bitmap& a, const Bitmap& b) {
-  return std::equal(a.data(), a.data() + a.width() * a.height(), b.data());
 }
 
 TEST(CanvasTest, IconCodePointsDrawGlyphsOfTheIconFont) {

@@ -67,7 +67,8 @@ bool MoveFileReplacing(const std::string& from, const std::string& to);
 // execute permissions do nothing.
 void KeepExecutePermission(const std::string& from, const std::string& to);
 
-// Reads a whole file into `contents` without newline translation.
+// Reads a whole file into `contents` without newline translation. False for
+// anything but a regular file: a folder, a named pipe or a device.
 bool ReadWholeFile(const std::string& path, std::string* contents);
 
 // Replaces the file with `contents`, byte for byte (no newline translation).

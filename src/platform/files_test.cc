@@ -113,6 +113,10 @@ TEST(FilesTest, WholeFilesKeepEveryByte) {
   EXPECT_EQ(read, bytes);
   EXPECT_FALSE(ReadWholeFile(dir.Native("missing"), &read));
   EXPECT_FALSE(ReadWholeFile(dir.path(), &read));  // a folder
+  // A named pipe nobody writes to would block for ever, a device may never end.
+  ASSERT_EQ(mkfifo(dir.Native("pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(ReadWholeFile(dir.Native("pipe"), &read));
+  EXPECT_FALSE(ReadWholeFile("/dev/zero", &read));
   EXPECT_FALSE(WriteWholeFile(dir.Native("missing/f"), bytes));
 
   ASSERT_TRUE(WriteWholeFile(dir.Native("g"), "new"));

@@ -22,7 +22,10 @@ class Path {
     float sweepDegrees = 0;  // kArc: positive sweeps clockwise
   };
 
-  void Reset() { elements_.clear(); }
+  void Reset() {
+    elements_.clear();
+    figureOpen_ = false;
+  }
 
   // Continues the current figure: a line joins the previous point to the
   // arc's start. The angles are true angles on the ellipse.

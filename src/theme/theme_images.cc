@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "common/text.h"
 #include "platform/canvas.h"
@@ -37,6 +38,16 @@ bool EnsurePack(const std::string& gameFolder, CImagePack& pack) {
 }
 
 }  // namespace
+
+ThemeSettings ReadThemeSettings(const CIniDocument& settings) {
+  ThemeSettings theme;
+  theme.theme = settings.GetString("Launcher", "Theme", "daily");
+  theme.background = settings.GetString("Launcher", "Background", "daily");
+  for (std::size_t n = 1; n <= kGallerySlots; ++n) {
+    theme.thumbs[n - 1] = settings.GetString("Thumbs", "Item" + std::to_string(n), "");
+  }
+  return theme;
+}
 
 std::array<std::string, 3> SplitGalleryValue(std::string_view value) {
   std::array<std::string, 3> fields;
@@ -97,17 +108,20 @@ platform::Bitmap MakeGalleryThumbnail(const platform::Bitmap& image) {
   platform::Bitmap thumbnail(kGalleryWidth, kGalleryHeight,
                              platform::PixelFormat::kPremultipliedArgb);
   if (image.empty()) return thumbnail;
-  std::unique_ptr<platform::Canvas> canvas = platform::CreateBitmapCanvas(&thumbnail);
-  if (!canvas) return {};
-  canvas->SetInterpolationMode(platform::InterpolationMode::kHighQualityBicubic);
-  canvas->SetPixelOffsetMode(platform::PixelOffsetMode::kHalf);
-  const float scale = std::max(static_cast<float>(kGalleryWidth) / image.width(),
-                               static_cast<float>(kGalleryHeight) / image.height());
-  const float width = image.width() * scale;
-  const float height = image.height() * scale;
-  canvas->DrawBitmap(image, platform::RectF{(kGalleryWidth - width) / 2,
-                                            (kGalleryHeight - height) / 2, width, height});
-  canvas->Flush();
+  {
+    // The canvas holds on to `thumbnail`, so it goes before the bitmap is returned.
+    std::unique_ptr<platform::Canvas> canvas = platform::CreateBitmapCanvas(&thumbnail);
+    if (!canvas) return {};
+    canvas->SetInterpolationMode(platform::InterpolationMode::kHighQualityBicubic);
+    canvas->SetPixelOffsetMode(platform::PixelOffsetMode::kHalf);
+    const float scale = std::max(static_cast<float>(kGalleryWidth) / image.width(),
+                                 static_cast<float>(kGalleryHeight) / image.height());
+    const float width = image.width() * scale;
+    const float height = image.height() * scale;
+    canvas->DrawBitmap(image, platform::RectF{(kGalleryWidth - width) / 2,
+                                              (kGalleryHeight - height) / 2, width, height});
+    canvas->Flush();
+  }
   return thumbnail;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gamefiles/ini_document.h"
 #include "platform/bitmap.h"
 #include "theme/image_choice.h"
 #include "theme/image_pack.h"
@@ -41,6 +42,10 @@ struct ThemeImages {
   std::string backgroundName;   // as listed, without its folder
   std::vector<GalleryItem> gallery;
 };
+
+// [Launcher] Theme and Background (default "daily") and [Thumbs] Item1 to
+// Item8 (default empty) of the launcher settings document.
+ThemeSettings ReadThemeSettings(const CIniDocument& settings);
 
 // Splits a gallery value at '|' into image name, caption and link: runs of
 // separators count as one and leading ones are skipped; each field trimmed.

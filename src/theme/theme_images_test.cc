@@ -1,6 +1,7 @@
 #include "theme/theme_images.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -32,6 +33,30 @@ void WritePack(const testing::ScopedTempDir& dir, const std::vector<ImagePackFil
   std::string pack, error;
   ASSERT_TRUE(BuildImagePack(files, 3, 4, &pack, &error)) << error;
   WriteTestFile(dir.path(), "Textures/miren_launcher.mpk", pack);
+}
+
+TEST(ReadThemeSettingsTest, TakesTheChoicesAndSlidesFromTheLauncherSettings) {
+  testing::ScopedTempDir dir;
+  WriteTestFile(dir.path(), "empty.ini", "");
+  WriteTestFile(dir.path(), "launcher.ini",
+                "[Launcher]\r\nTheme = 2\r\nBackground=Random\r\n[Thumbs]\r\n"
+                "Item1=a.png|First|https://a.example/\r\nItem8= h.png \r\nItem9=i.png\r\n"
+                "Item0=z.png\r\n");
+  CIniDocument none;
+  ASSERT_TRUE(none.Load(dir.Native("empty.ini")));
+  ThemeSettings defaults = ReadThemeSettings(none);
+  EXPECT_EQ(defaults.theme, "daily");
+  EXPECT_EQ(defaults.background, "daily");
+  for (const std::string& item : defaults.thumbs) EXPECT_EQ(item, "");
+
+  CIniDocument ini;
+  ASSERT_TRUE(ini.Load(dir.Native("launcher.ini")));
+  ThemeSettings read = ReadThemeSettings(ini);
+  EXPECT_EQ(read.theme, "2");
+  EXPECT_EQ(read.background, "Random");
+  EXPECT_EQ(read.thumbs[0], "a.png|First|https://a.example/");
+  for (std::size_t i = 1; i < 7; ++i) EXPECT_EQ(read.thumbs[i], "") << i;
+  EXPECT_EQ(read.thumbs[7], "h.png");
 }
 
 TEST(SplitGalleryValueTest, TokenisesLikeATokenizer) {
@@ -101,6 +126,18 @@ TEST(LoadThemeImagesTest, NoImagesLeaveTheDefaults) {
   EXPECT_EQ(theme.accentColor, 0xFF8C5AFFu);
   EXPECT_TRUE(theme.background.empty());
   EXPECT_EQ(theme.backgroundName, "");
+
+  // Named pipes in place of the pack and of the only logo are skipped, not
+  // waited on.
+  testing::ScopedTempDir pipes;
+  testing::MakeFolder(pipes.path(), "Textures");
+  testing::MakeFolder(pipes.path(), "launcher/logos");
+  ASSERT_EQ(mkfifo(pipes.Native("Textures/miren_launcher.mpk").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(pipes.Native("launcher/logos/pipe.png").c_str(), 0600), 0);
+  ThemeImages piped;
+  LoadThemeImages(pipes.path(), ThemeSettings{}, OnDay(kDay), pack, &piped);
+  EXPECT_FALSE(pack.IsLoaded());
+  EXPECT_TRUE(piped.logo.empty());
 
   // A grey logo is shown but keeps the accent colour.
   testing::ScopedTempDir greyDir;

@@ -4,7 +4,9 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -63,6 +65,13 @@ void AddStop(cairo_pattern_t* pattern, double offset, Argb c) {
 double ParametricAngle(double degrees, double rx, double ry) {
   double a = degrees * std::numbers::pi / 180.0;
   return std::atan2(rx * std::sin(a), ry * std::cos(a));
+}
+
+// Pango's fixed-point units for a box side; a side too long for them (over
+// two million pixels) is as good as unlimited.
+int PangoUnits(float pixels) {
+  return static_cast<int>(
+      std::min<double>(static_cast<double>(pixels) * PANGO_SCALE, std::numeric_limits<int>::max()));
 }
 
 // Icon text re-addressed to the substitute font; invalid UTF-8 is dropped.
@@ -157,13 +166,16 @@ class CairoCanvas final : public Canvas {
 
   void ResetClip() override { cairo_reset_clip(cr()); }
 
-  void DrawBitmap(const Bitmap& bitmap, const RectF& destination, const RectF& source,
-                  const BitmapDrawOptions& options) override {
-    if (bitmap.empty() || !Finite(destination) || !Finite(source) || source.width <= 0 ||
-        source.height <= 0) {
+  void DrawBitmap(const Bitmap& bitmap, const RectF& requestedDestination,
+                  const RectF& requestedSource, const BitmapDrawOptions& options) override {
+    if (bitmap.empty() || !Finite(requestedDestination) || !Finite(requestedSource) ||
+        requestedSource.width <= 0 || requestedSource.height <= 0) {
       return Record(CanvasStatus::kInvalidParameter);
     }
-    if (destination.width == 0 || destination.height == 0) return;
+    if (requestedDestination.width == 0 || requestedDestination.height == 0) return;
+    RectF source = requestedSource;
+    RectF destination = requestedDestination;
+    if (!ClipToBitmap(bitmap, options.mirrorX, &source, &destination)) return;
     std::vector<std::uint32_t> premultiplied;
     SurfacePtr image = WrapBitmap(bitmap, &premultiplied);
     if (!image) return Record(CanvasStatus::kOutOfMemory);
@@ -221,13 +233,13 @@ class CairoCanvas final : public Canvas {
                                                             : PANGO_STYLE_NORMAL);
     pango_layout_set_font_description(layout.get(), description.get());
     pango_layout_set_single_paragraph_mode(layout.get(), !format.wrap);
-    const int width = static_cast<int>(box.width * PANGO_SCALE);
+    const int width = PangoUnits(box.width);
     if (format.wrap) {
       pango_layout_set_width(layout.get(), width);
       pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
       pango_layout_set_alignment(layout.get(), Alignment(format.horizontal));
       if (format.trimming != TextTrimming::kNone) {
-        pango_layout_set_height(layout.get(), static_cast<int>(box.height * PANGO_SCALE));
+        pango_layout_set_height(layout.get(), PangoUnits(box.height));
       }
     } else if (format.trimming != TextTrimming::kNone) {
       pango_layout_set_width(layout.get(), width);
@@ -415,6 +427,27 @@ class CairoCanvas final : public Canvas {
     return Invalid();
   }
 
+  // Cuts the source down to the bitmap's pixels and the destination down to
+  // the part they land on: a sub-surface reaching past its bitmap makes the
+  // drawing library read outside the pixel buffer. False when nothing is left.
+  static bool ClipToBitmap(const Bitmap& bitmap, bool mirrorX, RectF* source, RectF* destination) {
+    const double left = std::max<double>(source->x, 0);
+    const double top = std::max<double>(source->y, 0);
+    const double right = std::min<double>(source->right(), bitmap.width());
+    const double bottom = std::min<double>(source->bottom(), bitmap.height());
+    if (right <= left || bottom <= top) return false;
+    const double sx = static_cast<double>(destination->width) / source->width;
+    const double sy = static_cast<double>(destination->height) / source->height;
+    const double cutBefore = mirrorX ? source->right() - right : left - source->x;
+    *destination =
+        RectF{static_cast<float>(destination->x + cutBefore * sx),
+              static_cast<float>(destination->y + (top - source->y) * sy),
+              static_cast<float>((right - left) * sx), static_cast<float>((bottom - top) * sy)};
+    *source = RectF{static_cast<float>(left), static_cast<float>(top),
+                    static_cast<float>(right - left), static_cast<float>(bottom - top)};
+    return true;
+  }
+
   // High-quality bicubic: a cubic kernel when enlarging; when reducing, box
   // filtering, which is as smooth and several times faster.
   cairo_filter_t Filter(bool enlarging) const {
@@ -477,11 +510,32 @@ class CairoCanvas final : public Canvas {
     for (std::size_t i = 1; i < text.size(); ++i) {
       if (text[i] == ' ' && text[i - 1] != ' ') cuts.push_back(i);
     }
-    for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
-      std::string candidate = text.substr(0, *it) + "\u2026";
+    auto fits = [&](std::size_t cut) {
+      std::string candidate = text.substr(0, cut) + "\u2026";
       pango_layout_set_text(layout, candidate.data(), static_cast<int>(candidate.size()));
-      if (!pango_layout_is_ellipsized(layout)) return;
+      return !pango_layout_is_ellipsized(layout);
+    };
+    // A longer prefix never needs fewer lines, so the longest one that fits
+    // is found by doubling, then halving: a long text costs a few layouts of
+    // about the length that fits, not one layout per word.
+    std::size_t fitting = 0;  // cuts[0 .. fitting) fit
+    std::size_t failing = cuts.size();
+    for (std::size_t probe = 0; probe < failing; probe = 2 * probe + 1) {
+      if (!fits(cuts[probe])) {
+        failing = probe;
+        break;
+      }
+      fitting = probe + 1;
     }
+    while (fitting < failing) {
+      std::size_t middle = fitting + (failing - fitting) / 2;
+      if (fits(cuts[middle])) {
+        fitting = middle + 1;
+      } else {
+        failing = middle;
+      }
+    }
+    if (fitting > 0 && fits(cuts[fitting - 1])) return;
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
   }
 

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "platform/files.h"
@@ -135,23 +136,7 @@ void KeepExecutePermission(const std::string& from, const std::string& to) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string* contents) {
-  contents->clear();
-  FdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) return false;
-  struct stat st;
-  if (fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  if (st.st_size > 0) contents->reserve(static_cast<size_t>(st.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(file.fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      contents->clear();
-      return false;
-    }
-    if (got == 0) return true;
-    contents->append(buffer, static_cast<size_t>(got));
-  }
+  return ReadFileHead(path, std::numeric_limits<std::uint64_t>::max(), contents, nullptr);
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& contents) {
@@ -174,6 +159,7 @@ bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* con
   struct stat st;
   if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (fileSize) *fileSize = static_cast<std::uint64_t>(st.st_size);
+  contents->reserve(static_cast<size_t>(std::min<std::uint64_t>(st.st_size, limit)));
   char buffer[65536];
   while (contents->size() < limit) {
     const std::uint64_t wanted = std::min<std::uint64_t>(sizeof buffer, limit - contents->size());

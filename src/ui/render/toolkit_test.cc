@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -141,6 +142,83 @@ TEST(GlassCardTest, ShadowTintOutlineAndBlurredBackground) {
   // The blurred picture stays inside the rounded corners.
   EXPECT_LT(RedOf(glass.At(21, 21)), 0x40);
   EXPECT_EQ(glass.canvas->interpolationMode(), platform::InterpolationMode::kHighQualityBicubic);
+}
+
+// Alpha of n layers of one alpha drawn over each other.
+double Layered(int alpha, int n) { return 255.0 * (1.0 - std::pow(1.0 - alpha / 255.0, n)); }
+
+TEST(GlassCardTest, TheShadowHasThreeLayersAndHangsThreePixelsLow) {
+  // Card (20, 20, 80, 60): the layers reach 6, 4 and 2 pixels out on the
+  // left and right, 3, 1 and -1 above and 9, 7 and 5 below.
+  struct Probe {
+    int x, y, layers;
+  } probes[] = {
+      {60, 16, 0}, {60, 17, 1},  {60, 18, 1},  {60, 82, 3},  {60, 85, 2},  {60, 86, 2},
+      {60, 87, 1}, {60, 88, 1},  {60, 89, 0},  {13, 50, 0},  {14, 50, 1},  {16, 50, 2},
+      {18, 50, 3}, {101, 50, 3}, {103, 50, 2}, {105, 50, 1}, {106, 50, 0},
+  };
+  Surface s(120, 100);
+  DrawGlassCard(*s.canvas, RectF{20, 20, 80, 60}, 12, 150, kDefaultAccent, nullptr);
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(::testing::Message() << p.x << "," << p.y);
+    Argb c = s.At(p.x, p.y);
+    EXPECT_NEAR(AlphaOf(c), Layered(0x16, p.layers), 1.5);
+    if (p.layers > 0) {
+      EXPECT_EQ(c & 0x00FFFFFF, 0u);  // black
+    }
+  }
+}
+
+TEST(GlassCardTest, TheBodyIsTheTintAndAFaintAccentOverTheShadow) {
+  Surface s(120, 100);
+  DrawGlassCard(*s.canvas, RectF{20, 20, 80, 60}, 12, 150, kDefaultAccent, nullptr);
+  // Below the sheen: shadow, then 0x96080912, then the accent at 0x0A.
+  double alpha = Layered(0x16, 3) / 255.0;
+  double rgb[3] = {0, 0, 0};
+  auto over = [&](Argb c) {
+    double a = AlphaOf(c) / 255.0;
+    const int channel[3] = {RedOf(c), GreenOf(c), BlueOf(c)};
+    for (int i = 0; i < 3; ++i) rgb[i] = channel[i] * a + rgb[i] * (1 - a);
+    alpha = a + alpha * (1 - a);
+  };
+  over(0x96080912);
+  over(platform::WithAlpha(kDefaultAccent, 0x0A));
+  Argb body = s.At(60, 70);
+  EXPECT_NEAR(AlphaOf(body), alpha * 255, 1.5);
+  EXPECT_NEAR(RedOf(body), rgb[0] / alpha, 2);
+  EXPECT_NEAR(GreenOf(body), rgb[1] / alpha, 2);
+  EXPECT_NEAR(BlueOf(body), rgb[2] / alpha, 2);
+  // The sheen fades out 46 pixels below the top.
+  EXPECT_EQ(s.At(60, 66), body);
+  EXPECT_NE(s.At(60, 64), body);
+}
+
+TEST(PrimaryButtonTest, TheGlowHasThreeRingsOfTheAccent) {
+  // Button (30, 30, 100, 40): rings 9, 6 and 3 pixels out in alpha 0x1A,
+  // 0x34 and 0x4E, each over the ones outside it.
+  struct Probe {
+    int y;
+    double alpha;
+  } probes[] = {
+      {20, 0},
+      {21, 0x1A},
+      {23, 0x1A},
+      {24, 0x1A + 0x34 * (1 - 0x1A / 255.0)},
+      {26, 0x1A + 0x34 * (1 - 0x1A / 255.0)},
+      {27, 255 * (1 - (1 - 0x1A / 255.0) * (1 - 0x34 / 255.0) * (1 - 0x4E / 255.0))},
+  };
+  Surface s(160, 100);
+  DrawPrimaryButton(*s.canvas, RectF{30, 30, 100, 40}, kDefaultAccent, true, true, false, 10);
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.y);
+    Argb c = s.At(80, p.y);
+    EXPECT_NEAR(AlphaOf(c), p.alpha, 1.5);
+    if (p.alpha > 0) {  // premultiplied storage rounds faint colours
+      EXPECT_NEAR(RedOf(c), RedOf(kDefaultAccent), 6);
+      EXPECT_NEAR(GreenOf(c), GreenOf(kDefaultAccent), 6);
+      EXPECT_NEAR(BlueOf(c), BlueOf(kDefaultAccent), 6);
+    }
+  }
 }
 
 TEST(PrimaryButtonTest, GlowBodyAndPressedShift) {
