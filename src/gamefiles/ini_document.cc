@@ -7,6 +7,7 @@
 
 #include "common/build_settings.h"
 #include "common/text.h"
+#include "gamefiles/packed_container.h"
 #include "gamefiles/rijndael.h"
 #include "gamefiles/string_file.h"
 #include "platform/files.h"
@@ -23,6 +24,7 @@ struct FileCloser {
 
 // True when the file begins with a little-endian encryption version.
 bool BeginsWithVersion(const std::string& path) {
+  if (!IsRegularFile(path)) return false;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) return false;
   unsigned char bytes[4];

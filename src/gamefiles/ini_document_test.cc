@@ -1,6 +1,7 @@
 #include "gamefiles/ini_document.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -344,6 +345,12 @@ TEST_F(IniDocumentTest, FilesThatDoNotLoad) {
     EXPECT_FALSE(document.loaded());
     EXPECT_TRUE(document.lines().empty());
   }
+  // A named pipe in place of the file is refused without blocking the load.
+  ASSERT_EQ(std::remove(Path().c_str()), 0);
+  ASSERT_EQ(mkfifo(Path().c_str(), 0600), 0);
+  CIniDocument document;
+  EXPECT_FALSE(document.Load(Path()));
+  EXPECT_FALSE(document.loaded());
 }
 
 TEST_F(IniDocumentTest, PackedFilesLoadAsPlainText) {

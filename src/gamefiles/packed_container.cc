@@ -41,15 +41,14 @@ bool HasContainerMagic(const std::uint8_t* bytes, std::size_t size) {
   return size >= 4 && (std::memcmp(bytes, "QZT1", 4) == 0 || std::memcmp(bytes, "QZT2", 4) == 0);
 }
 
-bool IsFolder(const std::string& path) {
+bool IsRegularFile(const std::string& path) {
   std::error_code error;
-  return std::filesystem::is_directory(path, error);
+  return std::filesystem::is_regular_file(path, error);
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* data) {
   data->clear();
-  // Some systems open a folder as a file; it is never one.
-  if (IsFolder(path)) return false;
+  if (!IsRegularFile(path)) return false;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) return false;
   if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;

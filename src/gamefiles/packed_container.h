@@ -15,8 +15,10 @@ inline constexpr std::size_t kContainerHeaderSize = 16;
 // True when `bytes` (at least 4 of them) begin with "QZT1" or "QZT2".
 bool HasContainerMagic(const std::uint8_t* bytes, std::size_t size);
 
-// True when `path` names a folder (or a link to one).
-bool IsFolder(const std::string& path);
+// True when `path` names a regular file (or a link to one). Only such a file
+// is ever opened for reading: a folder is never a file, and a named pipe or
+// a device would block the opener or never end.
+bool IsRegularFile(const std::string& path);
 
 // Reads a whole file and unpacks it when it is a container. On failure
 // `data` is left empty.

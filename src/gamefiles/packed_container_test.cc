@@ -1,6 +1,7 @@
 #include "gamefiles/packed_container.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -154,6 +155,7 @@ TEST(PackedContainerTest, ReadWholeFileUnpacksOrPassesThrough) {
                          Compressed(text, static_cast<std::uint32_t>(text.size())));
   testing::WriteTestFile(dir.path(), "broken.ini", MakeContainer("QZT1", 99, text));
   testing::MakeFolder(dir.path(), "folder.ini");
+  ASSERT_EQ(mkfifo(dir.Native("pipe.ini").c_str(), 0600), 0);
   struct Case {
     const char* file;
     bool ok;
@@ -162,6 +164,7 @@ TEST(PackedContainerTest, ReadWholeFileUnpacksOrPassesThrough) {
   const Case cases[] = {
       {"plain.ini", true, text},  {"empty.ini", true, ""},   {"stored.ini", true, text},
       {"packed.ini", true, text}, {"broken.ini", false, ""}, {"missing.ini", false, ""},
+      {"folder.ini", false, ""},  {"pipe.ini", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

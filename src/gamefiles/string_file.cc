@@ -34,7 +34,7 @@ CStringFile::~CStringFile() { Close(); }
 
 bool CStringFile::Open(const std::string& path, bool encrypted) {
   Close();
-  if (IsFolder(path)) return false;
+  if (!IsRegularFile(path)) return false;
   file_.reset(std::fopen(path.c_str(), "rb"));
   if (!file_) return false;
   std::uint8_t magic[4];

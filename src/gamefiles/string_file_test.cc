@@ -1,6 +1,7 @@
 #include "gamefiles/string_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -284,6 +285,11 @@ TEST_F(StringFileTest, MissingFileClosedFileAndRewind) {
   EXPECT_EQ(file.GetNextLine(&line), 0u);
   testing::MakeFolder(dir.path(), "folder.txt");
   EXPECT_FALSE(file.Open(dir.Native("folder.txt"), false));
+  // A named pipe or an endless device is refused without blocking.
+  ASSERT_EQ(mkfifo(dir.Native("pipe.txt").c_str(), 0600), 0);
+  EXPECT_FALSE(file.Open(dir.Native("pipe.txt"), false));
+  EXPECT_FALSE(file.Open(dir.Native("pipe.txt"), true));
+  EXPECT_FALSE(file.Open("/dev/zero", false));
 
   struct Case {
     const char* name;
