@@ -211,11 +211,10 @@ TEST(PatchToolTest, ServeLogsEveryRequestOnOneLineWithControlBytesEscaped) {
   // A line break and a terminal escape sent by a client.
   EXPECT_FALSE(
       platform::HttpGetToString(base + "/x%0AGET%20/forged%20200%200%1B%5B2J", &body, &error));
-  ASSERT_TRUE(server.WaitForOutput("/forged")) << server.output();
-  EXPECT_NE(server.output().find("GET /Data/a+b c.txt 200 5\n"), std::string::npos)
-      << server.output();
-  EXPECT_NE(server.output().find("GET /x%0AGET /forged 200 0%1B[2J 404 "), std::string::npos)
-      << server.output();
+  // Each request is logged once its answer has gone out, by the thread that
+  // served it, so the two lines may come in either order and a little late.
+  EXPECT_TRUE(server.WaitForOutput("GET /Data/a+b c.txt 200 5\n")) << server.output();
+  EXPECT_TRUE(server.WaitForOutput("GET /x%0AGET /forged 200 0%1B[2J 404 ")) << server.output();
   EXPECT_EQ(server.output().find('\x1b'), std::string::npos) << server.output();
   EXPECT_EQ(server.Stop(), 0) << server.output();
 }
