@@ -123,7 +123,6 @@ void CStringFile::Refill() {
   }
   bytesInBuffer_ = static_cast<int>(got);
   bufferPosition_ = 0;
-  lastBuffer_ = got < wanted;
 }
 
 void CStringFile::WarnLineTooLong(int size) const {
@@ -144,6 +143,8 @@ std::uint32_t CStringFile::ReadLine(char* out, int size) {
   const auto available = [this] {
     return bufferPosition_ < static_cast<std::uint32_t>(bytesInBuffer_);
   };
+  // A used-up buffer is refilled; at the end of the source the refill reads
+  // nothing, and whatever was collected is the last line.
   for (;;) {
     if (lineCounter_ == 0 || !available()) {
       Refill();
@@ -181,15 +182,6 @@ std::uint32_t CStringFile::ReadLine(char* out, int size) {
         }
       }
       ++bufferPosition_;
-    }
-    if (lastBuffer_) {
-      if (count == 0) {
-        lineCounter_ = 0;
-        return 0;
-      }
-      out[count] = '\0';
-      if (lineCounter_ == 0) lineCounter_ = 1;
-      return lineCounter_;
     }
   }
 }

@@ -63,7 +63,6 @@ class CStringFile final : public CBaseString {
   std::uint32_t bufferPosition_ = 0;
   std::vector<char> buffer_;
   std::vector<char> lineBuffer_;
-  bool lastBuffer_ = false;
   bool encrypted_ = false;
   int version_ = -1;
   std::string fileName_;
