@@ -456,9 +456,8 @@ void CRijndael::EncryptPadded(const char* in, char* out, std::size_t n) {
 void CRijndael::DecryptBuffer(char* buffer, std::size_t n) {
   CheckInitialized();
   CheckLength(n);
-  std::vector<char> scratch(buffer, buffer + n);
   RestartChain();
-  Decrypt(scratch.data(), buffer, n);
+  Decrypt(buffer, buffer, n);
 }
 
 }  // namespace miren
