@@ -1,14 +1,9 @@
 #include "gamefiles/ini_document.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <limits>
-#include <memory>
+#include <utility>
 
-#include "common/build_settings.h"
 #include "common/text.h"
-#include "gamefiles/packed_container.h"
-#include "gamefiles/rijndael.h"
+#include "gamefiles/encrypted_text_file.h"
 #include "gamefiles/string_file.h"
 #include "platform/files.h"
 
@@ -18,21 +13,10 @@ namespace {
 constexpr int kWrittenVersion = 5;
 constexpr std::string_view kBlanks = " \t";
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // True when the file begins with a little-endian encryption version.
 bool BeginsWithVersion(const std::string& path) {
-  if (!IsRegularFile(path)) return false;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
-  unsigned char bytes[4];
-  if (std::fread(bytes, 1, sizeof bytes, file.get()) != sizeof bytes) return false;
-  const std::uint32_t version = std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
-                                (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24);
-  return version >= build_settings::kFirstTextFileVersion &&
-         version <= build_settings::kLastTextFileVersion;
+  std::string head;
+  return platform::ReadFileHead(path, 4, &head, nullptr) && EncryptionVersionOf(head).has_value();
 }
 
 std::string_view TrimBlanks(std::string_view text) { return TrimCharacters(text, kBlanks); }
@@ -151,21 +135,7 @@ bool CIniDocument::Save() {
     text += lines_[i];
   }
   if (!encrypted_) return platform::ReplaceFileContents(path_, text);
-
-  std::string file;
-  for (int i = 0; i < 4; ++i) file.push_back(static_cast<char>(kWrittenVersion >> (8 * i)));
-  // An empty text is the version alone: the cipher has no empty message.
-  if (!text.empty()) {
-    const std::string_view key = build_settings::kTextFileKeys[kWrittenVersion - 1];
-    const int keyLength = static_cast<int>(key.size());
-    CRijndael cipher;
-    cipher.SetKey(kWrittenVersion, key.data(), keyLength, nullptr, keyLength, 16,
-                  CRijndael::kModeEcb, CRijndael::kPadZeros);
-    std::string encrypted(cipher.PaddedLength(text.size()), '\0');
-    cipher.EncryptPadded(text.data(), encrypted.data(), text.size());
-    file += encrypted;
-  }
-  return platform::ReplaceFileContents(path_, file);
+  return platform::ReplaceFileContents(path_, EncryptTextFile(kWrittenVersion, text));
 }
 
 }  // namespace miren

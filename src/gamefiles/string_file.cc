@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/build_settings.h"
+#include "gamefiles/encrypted_text_file.h"
 #include "gamefiles/packed_container.h"
 #include "platform/message_box.h"
 
@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::size_t kLongestFileName = 259;
 constexpr int kCipherBlockSize = 16;
-constexpr char kZeroChain[CRijndael::kMaxBlockSize] = {};
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
@@ -52,21 +51,15 @@ bool CStringFile::Open(const std::string& path, bool encrypted) {
   fileName_ = path.substr(0, kLongestFileName);
   if (!encrypted) return true;
 
-  std::uint8_t versionBytes[4];
-  const std::size_t got = ReadSource(reinterpret_cast<char*>(versionBytes), sizeof versionBytes);
-  const std::int32_t version = static_cast<std::int32_t>(
-      std::uint32_t{versionBytes[0]} | (std::uint32_t{versionBytes[1]} << 8) |
-      (std::uint32_t{versionBytes[2]} << 16) | (std::uint32_t{versionBytes[3]} << 24));
-  if (got != sizeof versionBytes || version < build_settings::kFirstTextFileVersion ||
-      version > build_settings::kLastTextFileVersion) {
+  char versionBytes[4];
+  const std::size_t got = ReadSource(versionBytes, sizeof versionBytes);
+  const std::optional<int> version = EncryptionVersionOf(std::string_view(versionBytes, got));
+  if (!version) {
     SeekSource(0);
     return false;
   }
-  version_ = version;
-  const std::string_view key = build_settings::kTextFileKeys[version - 1];
-  const int keyLength = static_cast<int>(key.size());
-  cipher_.SetKey(version, key.data(), keyLength, kZeroChain, keyLength, kCipherBlockSize,
-                 CRijndael::kModeEcb, CRijndael::kPadZeros);
+  version_ = *version;
+  SetTextFileKey(version_, &cipher_);
   return true;
 }
 

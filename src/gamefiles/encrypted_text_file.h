@@ -1,0 +1,24 @@
+// The encrypted form of game text files: the 4-byte little-endian version
+// (1 to 5), then the text zero-padded to whole 16-byte blocks and encrypted
+// in ECB with that version's key text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "gamefiles/rijndael.h"
+
+namespace miren {
+
+// The version that the first 4 of `bytes` announce; nothing when there are
+// fewer or they hold anything but 1 to 5.
+std::optional<int> EncryptionVersionOf(std::string_view bytes);
+
+// Keys `cipher` for the text files of `version` (1 to 5).
+void SetTextFileKey(int version, CRijndael* cipher);
+
+// The whole file holding `text`; an empty text gives the version alone.
+std::string EncryptTextFile(int version, std::string_view text);
+
+}  // namespace miren
