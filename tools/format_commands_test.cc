@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gamefiles/encrypted_text_file.h"
 #include "gamefiles/ini_document.h"
 #include "gamefiles/packed_container.h"
 #include "tests/support/files.h"

@@ -1,8 +1,6 @@
 #include "tools/format_writers.h"
 
-#include "common/build_settings.h"
 #include "gamefiles/packed_container.h"
-#include "gamefiles/rijndael.h"
 #include "platform/zstd_compress.h"
 
 namespace miren::tools {
@@ -57,31 +55,6 @@ bool BuildContainer(std::string_view content, ContainerKind kind, int zstdLevel,
     return false;
   }
   return true;
-}
-
-std::string EncryptTextFile(int version, std::string_view text) {
-  std::string file;
-  AppendLittleEndian32(&file, static_cast<std::uint32_t>(version));
-  if (text.empty()) return file;
-  const std::string_view key = build_settings::kTextFileKeys[version - 1];
-  const int keyLength = static_cast<int>(key.size());
-  CRijndael cipher;
-  cipher.SetKey(version, key.data(), keyLength, nullptr, keyLength, 16, CRijndael::kModeEcb,
-                CRijndael::kPadZeros);
-  std::string encrypted(cipher.PaddedLength(text.size()), '\0');
-  cipher.EncryptPadded(text.data(), encrypted.data(), text.size());
-  return file + encrypted;
-}
-
-std::optional<int> EncryptionVersionOf(std::string_view bytes) {
-  if (bytes.size() < 4) return std::nullopt;
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<std::uint8_t>(bytes[i]);
-  if (value < static_cast<std::uint32_t>(build_settings::kFirstTextFileVersion) ||
-      value > static_cast<std::uint32_t>(build_settings::kLastTextFileVersion)) {
-    return std::nullopt;
-  }
-  return static_cast<int>(value);
 }
 
 }  // namespace miren::tools

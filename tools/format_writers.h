@@ -1,9 +1,8 @@
-// Writers of the game's data formats that the launcher only reads: packed
-// containers and encrypted text files.
+// Writer of the game's packed containers, which the launcher only reads
+// (encrypted text files: gamefiles/encrypted_text_file.h).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,14 +25,5 @@ enum class ContainerKind { kStored, kZstd };
 // with an error text when the content is too large or compression fails.
 bool BuildContainer(std::string_view content, ContainerKind kind, int zstdLevel,
                     std::string* container, std::string* error);
-
-// An encrypted game text file: the 4-byte little-endian version (1 to 5),
-// then `text` zero-padded to whole 16-byte blocks and encrypted in ECB with
-// that version's key. An empty text gives the version alone.
-std::string EncryptTextFile(int version, std::string_view text);
-
-// The encryption version a file's first bytes announce (1 to 5), as the
-// launcher's settings reader tells encrypted files apart; nothing otherwise.
-std::optional<int> EncryptionVersionOf(std::string_view bytes);
 
 }  // namespace miren::tools

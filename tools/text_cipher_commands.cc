@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "common/build_settings.h"
+#include "gamefiles/encrypted_text_file.h"
 #include "gamefiles/ini_document.h"
 #include "gamefiles/packed_container.h"
 #include "gamefiles/string_file.h"
