@@ -13,6 +13,7 @@
 #include "gamefiles/text_file_fixtures.h"
 #include "platform/message_box.h"
 #include "tests/support/files.h"
+#include "tests/support/hex.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zstd_frames.h"
@@ -26,16 +27,6 @@ std::string Join(const Lines& lines) {
   std::string text;
   for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
   return text;
-}
-
-std::string Hex(std::string_view bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += kDigits[c >> 4];
-    hex += kDigits[c & 15];
-  }
-  return hex;
 }
 
 class IniDocumentTest : public ::testing::Test {
@@ -400,9 +391,10 @@ class IniDocumentAesToolTest : public IniDocumentTest {
   std::string RunOpenssl(const std::string& cipher, const std::string& key, bool decrypt,
                          const std::string& in) {
     testing::WriteTestFile(dir_.path(), "aes.in", in);
+    const std::string keyHex = testing::HexText(key);
     std::vector<std::string> argv = {openssl_, "enc",
                                      cipher,   "-K",
-                                     Hex(key), "-nopad",
+                                     keyHex,   "-nopad",
                                      "-in",    dir_.Native("aes.in"),
                                      "-out",   dir_.Native("aes.out")};
     if (decrypt) argv.push_back("-d");

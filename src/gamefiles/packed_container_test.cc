@@ -10,6 +10,7 @@
 #include "common/build_settings.h"
 #include "gamefiles/container_fixtures.h"
 #include "tests/support/files.h"
+#include "tests/support/hex.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zstd_frames.h"
 
@@ -136,13 +137,7 @@ TEST(PackedContainerTest, ScramblerKeepsItsShippedKeystream) {
   }
   std::string bytes = "Hello, container";
   Scramble(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size(), 0x01020304, 0xa0b0c0d0);
-  std::string hex;
-  for (unsigned char c : bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    hex += kDigits[c >> 4];
-    hex += kDigits[c & 15];
-  }
-  EXPECT_EQ(hex, "a8e17c4dd26bf382591d710f1181920c");
+  EXPECT_EQ(testing::HexText(bytes), "a8e17c4dd26bf382591d710f1181920c");
 }
 
 TEST(PackedContainerTest, ReadWholeFileUnpacksOrPassesThrough) {

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hex.h"
+
 namespace miren {
 namespace {
+
+using testing::HexText;
 
 std::string FromHex(const std::string& hex) {
   std::string bytes;
@@ -17,16 +21,6 @@ std::string FromHex(const std::string& hex) {
     bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   }
   return bytes;
-}
-
-std::string ToHex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex.push_back(kDigits[c >> 4]);
-    hex.push_back(kDigits[c & 15]);
-  }
-  return hex;
 }
 
 // Keys the cipher with `key` used as is (version 1 applies no transform).
@@ -163,7 +157,7 @@ TEST(RijndaelTest, MatchesTheAesKnownAnswers) {
     CRijndael cipher;
     SetRawKey(&cipher, FromHex(c.key), 16, CRijndael::kModeEcb);
     const std::string encrypted = Encrypt(&cipher, plain);
-    EXPECT_EQ(ToHex(encrypted), c.expected);
+    EXPECT_EQ(HexText(encrypted), c.expected);
     EXPECT_EQ(Decrypt(&cipher, encrypted), plain);
   }
 }
@@ -187,13 +181,13 @@ TEST(RijndaelTest, ChainedModesMatchTheirKnownAnswers) {
     SCOPED_TRACE(c.mode);
     CRijndael cipher;
     SetRawKey(&cipher, key, 16, c.mode, chain);
-    EXPECT_EQ(ToHex(Encrypt(&cipher, plain)), c.expected);
+    EXPECT_EQ(HexText(Encrypt(&cipher, plain)), c.expected);
 
     // The chain carries over between calls, and RestartChain starts afresh.
     cipher.RestartChain();
     const std::string first = Encrypt(&cipher, plain.substr(0, 16));
     const std::string second = Encrypt(&cipher, plain.substr(16));
-    EXPECT_EQ(ToHex(first + second), c.expected);
+    EXPECT_EQ(HexText(first + second), c.expected);
 
     cipher.RestartChain();
     EXPECT_EQ(Decrypt(&cipher, FromHex(c.expected)), plain);
@@ -215,8 +209,9 @@ TEST(RijndaelTest, EveryBlockAndKeySizeMatchesTheTextbookCipherAndRoundTrips) {
       const std::string encrypted = Encrypt(&cipher, plain);
       const ReferenceRijndael reference(key, blockSize);
       for (size_t at = 0; at < plain.size(); at += static_cast<size_t>(blockSize)) {
-        EXPECT_EQ(ToHex(encrypted.substr(at, static_cast<size_t>(blockSize))),
-                  ToHex(reference.EncryptBlock(plain.substr(at, static_cast<size_t>(blockSize)))));
+        EXPECT_EQ(
+            HexText(encrypted.substr(at, static_cast<size_t>(blockSize))),
+            HexText(reference.EncryptBlock(plain.substr(at, static_cast<size_t>(blockSize)))));
       }
       EXPECT_EQ(Decrypt(&cipher, encrypted), plain);
       for (int mode : {CRijndael::kModeCbc, CRijndael::kModeCfb}) {

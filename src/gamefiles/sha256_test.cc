@@ -4,25 +4,17 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include "tests/support/hex.h"
 
 namespace miren {
 namespace {
 
-std::string Hex(const char* bytes, size_t size) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (size_t i = 0; i < size; ++i) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    hex += kDigits[c >> 4];
-    hex += kDigits[c & 15];
-  }
-  return hex;
-}
-
 std::string Digest(CSHA* sha) {
   char out[CSHA::kDigestSize];
   sha->FinalDigest(out);
-  return Hex(out, sizeof out);
+  return testing::HexText(std::string_view(out, sizeof out));
 }
 
 TEST(ShaTest, MatchesThePublishedDigests) {
