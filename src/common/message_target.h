@@ -36,10 +36,4 @@ class MessageTarget {
   virtual bool Post(Message message) = 0;
 };
 
-// The target of headless runs: nothing listens, every post fails.
-class NullMessageTarget final : public MessageTarget {
- public:
-  bool Post(Message) override { return false; }
-};
-
 }  // namespace miren
