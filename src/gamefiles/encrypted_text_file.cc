@@ -20,8 +20,8 @@ std::optional<int> EncryptionVersionOf(std::string_view bytes) {
 void SetTextFileKey(int version, CRijndael* cipher) {
   const std::string_view key = build_settings::kTextFileKeys[version - 1];
   const int keyLength = static_cast<int>(key.size());
-  cipher->SetKey(version, key.data(), keyLength, nullptr, keyLength, 16, CRijndael::kModeEcb,
-                 CRijndael::kPadZeros);
+  cipher->SetKey(version, key.data(), keyLength, nullptr, keyLength, kTextFileBlockSize,
+                 CRijndael::kModeEcb, CRijndael::kPadZeros);
 }
 
 std::string EncryptTextFile(int version, std::string_view text) {

@@ -11,6 +11,8 @@
 
 namespace miren {
 
+inline constexpr int kTextFileBlockSize = 16;
+
 // The version that the first 4 of `bytes` announce; nothing when there are
 // fewer or they hold anything but 1 to 5.
 std::optional<int> EncryptionVersionOf(std::string_view bytes);

@@ -11,13 +11,12 @@ namespace miren {
 namespace {
 
 constexpr std::size_t kLongestFileName = 259;
-constexpr int kCipherBlockSize = 16;
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
 std::size_t RoundUpToBlock(int size) {
-  return static_cast<std::size_t>((size + kCipherBlockSize - 1) / kCipherBlockSize *
-                                  kCipherBlockSize);
+  return static_cast<std::size_t>((size + kTextFileBlockSize - 1) / kTextFileBlockSize *
+                                  kTextFileBlockSize);
 }
 
 }  // namespace
