@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ class StringFileTest : public ::testing::Test {
   }
 
   std::vector<Line> ReadFile(const std::string& contents, bool encrypted = false) {
-    dir_.reset(new testing::ScopedTempDir);
+    dir_ = std::make_unique<testing::ScopedTempDir>();
     testing::WriteTestFile(dir_->path(), "file.txt", contents);
     CStringFile file(4096);
     EXPECT_TRUE(file.Open(Path(), encrypted));
@@ -160,7 +161,7 @@ TEST_F(StringFileTest, WarningTextIsCutToFit) {
 }
 
 TEST_F(StringFileTest, ReadLineFillsTheCallersBuffer) {
-  dir_.reset(new testing::ScopedTempDir);
+  dir_ = std::make_unique<testing::ScopedTempDir>();
   testing::WriteTestFile(dir_->path(), "file.txt", "abcdef\r\ngh");
   CStringFile file(4096);
   ASSERT_TRUE(file.Open(Path(), false));
