@@ -1,8 +1,5 @@
 #include "app/patch_now_mode.h"
 
-#include <cstdio>
-#include <limits>
-
 #include "app/report_file.h"
 #include "common/text.h"
 #include "gamefiles/ini_document.h"
