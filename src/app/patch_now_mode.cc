@@ -2,6 +2,7 @@
 
 #include "app/report_file.h"
 #include "common/text.h"
+#include "config/launcher_settings.h"
 #include "gamefiles/ini_document.h"
 #include "patch/manifest_fetch.h"
 #include "platform/clock.h"
@@ -10,11 +11,9 @@
 namespace miren {
 namespace {
 
-constexpr std::int32_t kDefaultWorkerCount = 32;
-
 std::int32_t ConfiguredWorkerCount(const CIniDocument& settings, std::string_view argument) {
   if (!argument.empty()) return ParseWorkerCountArgument(argument);
-  return settings.GetInt("Patch", "Threads", kDefaultWorkerCount);
+  return settings.GetInt("Patch", "Threads", kDefaultPatchWorkers);
 }
 
 }  // namespace
