@@ -1,23 +1,19 @@
 #include "app/patch_now_mode.h"
 
-#include <cstdio>
-#include <limits>
-
 #include "app/report_file.h"
 #include "common/text.h"
+#include "config/launcher_settings.h"
 #include "gamefiles/ini_document.h"
+#include "patch/manifest_fetch.h"
 #include "platform/clock.h"
-#include "platform/http.h"
 #include "platform/paths.h"
 
 namespace miren {
 namespace {
 
-constexpr std::int32_t kDefaultWorkerCount = 32;
-
 std::int32_t ConfiguredWorkerCount(const CIniDocument& settings, std::string_view argument) {
   if (!argument.empty()) return ParseWorkerCountArgument(argument);
-  return settings.GetInt("Patch", "Threads", kDefaultWorkerCount);
+  return settings.GetInt("Patch", "Threads", kDefaultPatchWorkers);
 }
 
 }  // namespace
@@ -54,14 +50,10 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument) {
   const std::uint32_t startTick = platform::TickCount32();
 
   PatchManifest manifest;
-  std::string body;
   if (baseUrl.empty()) {
     report.error = "launcher.ini has no [Patch] Url";
-  } else if (!platform::HttpGetToString(platform::BuildFileUrl(baseUrl, "manifest.txt"), &body,
-                                        &report.error)) {
-    // The HTTP layer's text explains the failure.
-  } else if (!ParseManifest(body, &manifest)) {
-    report.error = "bad manifest";
+  } else if (!FetchManifest(baseUrl, &manifest, &report.error)) {
+    // The fetch's text explains the failure.
   } else {
     report.success = RunPatchHeadless(baseUrl, baseFolder, manifest, /*force=*/false,
                                       report.threads, &report.result);

@@ -123,10 +123,7 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
   request.reset();
 
   if (ReplaceTarget(part, target)) return true;
-  *error = "cannot replace " + target + " (close the game first)";
-  platform::DeleteFile(part);
-  shared.bytesDone.fetch_sub(received);
-  return false;
+  return abandon("cannot replace " + target + " (close the game first)");
 }
 
 bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& entry,

@@ -8,13 +8,20 @@
 
 namespace miren {
 
+bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::string* error) {
+  std::string body;
+  if (!platform::HttpGetToString(platform::BuildFileUrl(baseUrl, "manifest.txt"), &body, error)) {
+    return false;
+  }
+  if (ParseManifest(body, manifest)) return true;
+  *error = "bad manifest";
+  return false;
+}
+
 void ManifestFetchThread(std::shared_ptr<MessageTarget> window, std::string baseUrl) {
   auto fetched = std::make_unique<FetchedManifest>();
-  std::string body;
   std::string error;  // the window shows its own text for a failed fetch
-  const bool valid =
-      platform::HttpGetToString(platform::BuildFileUrl(baseUrl, "manifest.txt"), &body, &error) &&
-      ParseManifest(body, &fetched->manifest);
+  const bool valid = FetchManifest(baseUrl, &fetched->manifest, &error);
   if (!window) return;
   Message message;
   message.id = kMsgManifestFetched;

@@ -17,6 +17,11 @@ struct FetchedManifest final : MessageRecord {
   PatchManifest manifest;
 };
 
+// Downloads baseUrl + "/manifest.txt" and parses it into `manifest`. On false
+// *error holds the HTTP layer's text, or "bad manifest" when the text arrived
+// but does not parse (`manifest` then keeps what was read).
+bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::string* error);
+
 // Starts a fetch on its own thread and returns at once. The thread posts
 // exactly one kMsgManifestFetched and keeps `window` alive until then; when
 // no thread can be started nothing is posted.

@@ -51,6 +51,29 @@ TEST(ManifestFetchTest, PostsOneRecordPerFetch) {
   }
 }
 
+TEST(ManifestFetchTest, AFailedFetchSaysWhy) {
+  TestHttpServer server;
+  server.SetBody("/versionless/manifest.txt", "file 0cc175b9c0f1b6a831c399e269772661 1 a.txt\n");
+  server.SetBody("/gone/manifest.txt", "version 3\n");
+  server.SetBehaviour("/gone/manifest.txt", Answering(404));
+  const struct {
+    const char* folder;
+    std::string error;
+    size_t files;  // what the record keeps of the text
+  } cases[] = {
+      {"/versionless", "bad manifest", 1},
+      {"/gone", server.Url("/gone/manifest.txt") + " returned HTTP 404", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    PatchManifest manifest;
+    std::string error;
+    EXPECT_FALSE(FetchManifest(server.Url(c.folder), &manifest, &error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(manifest.files.size(), c.files);
+  }
+}
+
 TEST(ManifestFetchTest, UnreachableServerPostsAnEmptyInvalidRecord) {
   int port = 0;
   {

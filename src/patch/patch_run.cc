@@ -103,6 +103,21 @@ std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std
   return shared.filesDone.load();
 }
 
+// The inputs of one run; also lets the HTTP layer open a connection per worker.
+PatchRunContext PrepareRunContext(MessageTarget* window, std::string_view baseUrl,
+                                  std::string_view gameFolder, const PatchManifest& manifest,
+                                  bool force, std::int32_t threads) {
+  PatchRunContext context;
+  context.window = window;
+  context.baseUrl = std::string(baseUrl);
+  context.gameFolder = std::string(gameFolder);
+  context.manifest = manifest;
+  context.force = force;
+  context.workerCount = ClampWorkerCount(threads);
+  platform::SetMaxConnectionsPerServer(std::max(context.workerCount, 2));
+  return context;
+}
+
 // The thread of an asynchronous run; `window` stays alive until it ends.
 void PatchThread(std::shared_ptr<MessageTarget> window, std::unique_ptr<PatchRunContext> context) {
   auto result = std::make_unique<PatchResult>();
@@ -229,13 +244,8 @@ bool RunPatch(const PatchRunContext& context, PatchResult* result) {
 bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder,
                       const PatchManifest& manifest, bool force, std::int32_t threads,
                       PatchResult* result) {
-  PatchRunContext context;
-  context.baseUrl = std::string(baseUrl);
-  context.gameFolder = std::string(gameFolder);
-  context.manifest = manifest;
-  context.force = force;
-  context.workerCount = ClampWorkerCount(threads);
-  platform::SetMaxConnectionsPerServer(std::max(context.workerCount, 2));
+  const PatchRunContext context =
+      PrepareRunContext(nullptr, baseUrl, gameFolder, manifest, force, threads);
   PatchCancelFlag().exchange(0);
   return RunPatch(context, result);
 }
@@ -243,14 +253,8 @@ bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder,
 void StartPatchRun(std::shared_ptr<MessageTarget> window, std::string_view baseUrl,
                    std::string_view gameFolder, const PatchManifest& manifest, bool force,
                    std::int32_t threads) {
-  auto context = std::make_unique<PatchRunContext>();
-  context->window = window.get();
-  context->baseUrl = std::string(baseUrl);
-  context->gameFolder = std::string(gameFolder);
-  context->manifest = manifest;
-  context->force = force;
-  context->workerCount = ClampWorkerCount(threads);
-  platform::SetMaxConnectionsPerServer(std::max(context->workerCount, 2));
+  auto context = std::make_unique<PatchRunContext>(
+      PrepareRunContext(window.get(), baseUrl, gameFolder, manifest, force, threads));
 
   RunFinishedEvent& finished = PatchRunFinishedEvent();
   PatchCancelFlag().exchange(0);
