@@ -13,13 +13,19 @@
 
 namespace miren::testing {
 
-// A PNG of one flat colour.
-inline std::string FlatPng(int width, int height, platform::Argb color) {
-  platform::Bitmap b(width, height, platform::PixelFormat::kArgb);
+// A bitmap of one flat colour.
+inline platform::Bitmap FlatBitmap(int width, int height, platform::Argb color,
+                                   platform::PixelFormat format = platform::PixelFormat::kArgb) {
+  platform::Bitmap b(width, height, format);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) b.SetPixel(x, y, color);
+  return b;
+}
+
+// A PNG of one flat colour.
+inline std::string FlatPng(int width, int height, platform::Argb color) {
   std::string png, error;
-  platform::EncodePng(b, &png, &error);
+  platform::EncodePng(FlatBitmap(width, height, color), &png, &error);
   return png;
 }
 
