@@ -8,28 +8,22 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "gamefiles/packed_container.h"
 #include "platform/bitmap.h"
 #include "theme/image_pack.h"
+#include "theme/theme_fixtures.h"
 
 namespace {
 
 using miren::fuzz::Check;
 
-std::vector<std::uint8_t> WrapPayload(const std::uint8_t* data, size_t size) {
-  std::vector<std::uint8_t> file = {'Q', 'Z', 'P', 'K', 1, 0, 0, 0, 7, 0, 0, 0, 9, 0, 0, 0};
-  std::vector<std::uint8_t> payload(data, data + size);
-  miren::Scramble(payload.data(), payload.size(), 7, 9);
-  file.insert(file.end(), payload.begin(), payload.end());
-  return file;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-  std::vector<std::uint8_t> file = size >= 1 && data[0] == 'P'
-                                       ? WrapPayload(data + 1, size - 1)
-                                       : std::vector<std::uint8_t>(data, data + size);
+  std::string input(reinterpret_cast<const char*>(data), size);
+  if (!input.empty() && input[0] == 'P') {
+    input = miren::testing::WrapImagePackPayload(input.substr(1));
+  }
+  const std::vector<std::uint8_t> file(input.begin(), input.end());
   miren::CImagePack pack;
   const bool loaded = pack.LoadFromMemory(file);
   if (!loaded) Check(!pack.IsLoaded() && pack.count() == 0);

@@ -30,11 +30,6 @@ bool LooksLikeImage(std::string_view bytes) {
   return bytes.starts_with("\x89PNG\r\n\x1a\n") || bytes.starts_with("\xff\xd8\xff");
 }
 
-bool EndsWithIgnoreCase(std::string_view name, std::string_view suffix) {
-  return name.size() >= suffix.size() &&
-         EqualsIgnoreCaseAscii(name.substr(name.size() - suffix.size()), suffix);
-}
-
 // What the launcher never shows, so the operator hears of it now.
 void WarnAboutUse(CommandIo& io, std::string_view folder, const std::string& name,
                   const std::string& bytes) {
@@ -42,11 +37,11 @@ void WarnAboutUse(CommandIo& io, std::string_view folder, const std::string& nam
   if (!LooksLikeImage(bytes)) {
     io.err << "warning: " << entry << " is neither PNG nor JPEG; the launcher cannot show it\n";
   }
-  if (folder == "logos" && !EndsWithIgnoreCase(name, ".png")) {
+  if (folder == "logos" && !EndsWithIgnoreCaseAscii(name, ".png")) {
     io.err << "warning: " << entry << ": the launcher only picks logos ending in .png\n";
   }
-  if (folder == "backgrounds" && !EndsWithIgnoreCase(name, ".jpg") &&
-      !EndsWithIgnoreCase(name, ".png")) {
+  if (folder == "backgrounds" && !EndsWithIgnoreCaseAscii(name, ".jpg") &&
+      !EndsWithIgnoreCaseAscii(name, ".png")) {
     io.err << "warning: " << entry
            << ": the launcher only picks backgrounds ending in .jpg or .png\n";
   }

@@ -26,6 +26,11 @@ bool StartsWithIgnoreCaseAscii(std::string_view text, std::string_view prefix) {
          EqualsIgnoreCaseAscii(text.substr(0, prefix.size()), prefix);
 }
 
+bool EndsWithIgnoreCaseAscii(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         EqualsIgnoreCaseAscii(text.substr(text.size() - suffix.size()), suffix);
+}
+
 bool IsSpaceAscii(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }

@@ -14,6 +14,7 @@ std::string LowerAscii(std::string_view text);
 
 bool EqualsIgnoreCaseAscii(std::string_view a, std::string_view b);
 bool StartsWithIgnoreCaseAscii(std::string_view text, std::string_view prefix);
+bool EndsWithIgnoreCaseAscii(std::string_view text, std::string_view suffix);
 
 // White space as the C library's isspace sees it in the "C" locale.
 bool IsSpaceAscii(char c);

@@ -1,7 +1,6 @@
 #include "theme/image_choice.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 #include "common/text.h"
@@ -9,8 +8,6 @@
 #include "platform/local_time.h"
 
 namespace miren {
-
-namespace {}  // namespace
 
 ImageChoiceClock ImageChoiceClock::Now() {
   return ImageChoiceClock{platform::LocalTimeAsFileTime(), platform::TickCount32()};

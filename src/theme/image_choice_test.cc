@@ -4,12 +4,15 @@
 
 #include <string>
 
+#include "theme/theme_fixtures.h"
+
 namespace miren {
 namespace {
 
 using platform::Argb;
 using platform::Bitmap;
 using platform::PixelFormat;
+using testing::FlatBitmap;
 
 // Noon of local day `day` (days since 1601-01-01).
 ImageChoiceClock Day(std::uint64_t day, std::uint32_t tick = 0) {
@@ -66,23 +69,16 @@ TEST(ChooseImageIndexTest, TheSystemClockGivesADayAfter2020) {
   EXPECT_LT(ChooseImageIndex("daily", 4, 3), 4u);
 }
 
-Bitmap Filled(int w, int h, Argb color, PixelFormat format = PixelFormat::kArgb) {
-  Bitmap b(w, h, format);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.SetPixel(x, y, color);
-  return b;
-}
-
 TEST(AccentColorFromLogoTest, AveragesTheOpaqueColouredPixels) {
   const Argb fallback = 0xFF8C5AFF;
   // Left half red, right half blue, on a 20 x 20 logo: 100 samples.
-  Bitmap split = Filled(20, 20, 0xFFFF0000);
+  Bitmap split = FlatBitmap(20, 20, 0xFFFF0000);
   for (int y = 0; y < 20; ++y)
     for (int x = 10; x < 20; ++x) split.SetPixel(x, y, 0xFF0000FF);
   // Green samples over grey: 5 rows of 10 sampled pixels make 50, the
   // least that counts; one column fewer leaves 45.
   auto greenOverGrey = [](int sampledColumns) {
-    Bitmap b = Filled(20, 20, 0xFF808080);
+    Bitmap b = FlatBitmap(20, 20, 0xFF808080);
     for (int y = 0; y < 10; y += 2)
       for (int x = 0; x < 2 * sampledColumns; x += 2) b.SetPixel(x, y, 0xFF20C040);
     return b;
@@ -97,14 +93,14 @@ TEST(AccentColorFromLogoTest, AveragesTheOpaqueColouredPixels) {
       {"red and blue", split, 0xFF7F007F},
       {"green over grey", mixed, 0xFF20C040},
       {"45 coloured samples", fewColoured, fallback},
-      {"only grey", Filled(40, 40, 0xFF7A7A80), fallback},
-      {"mostly transparent", Filled(40, 40, 0xC7FF0000), fallback},
-      {"opaque enough", Filled(40, 40, 0xC8FF0000), 0xFFFF0000},
-      {"premultiplied storage", Filled(40, 40, 0xE000FF00, PixelFormat::kPremultipliedArgb),
+      {"only grey", FlatBitmap(40, 40, 0xFF7A7A80), fallback},
+      {"mostly transparent", FlatBitmap(40, 40, 0xC7FF0000), fallback},
+      {"opaque enough", FlatBitmap(40, 40, 0xC8FF0000), 0xFFFF0000},
+      {"premultiplied storage", FlatBitmap(40, 40, 0xE000FF00, PixelFormat::kPremultipliedArgb),
        0xFF00FF00},
       {"empty", Bitmap(), fallback},
-      {"just below 60 apart", Filled(40, 40, 0xFF40407B), fallback},
-      {"60 apart", Filled(40, 40, 0xFF40407C), 0xFF40407C},
+      {"just below 60 apart", FlatBitmap(40, 40, 0xFF40407B), fallback},
+      {"60 apart", FlatBitmap(40, 40, 0xFF40407C), 0xFF40407C},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -17,11 +17,6 @@ std::uint32_t ReadLittleEndian32(const std::uint8_t* p) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-bool EndsWithIgnoreCaseAscii(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() &&
-         EqualsIgnoreCaseAscii(text.substr(text.size() - suffix.size()), suffix);
-}
-
 }  // namespace
 
 void CImagePack::Clear() {

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "gamefiles/packed_container.h"
 #include "platform/files.h"
 #include "tests/support/temp_dir.h"
 #include "theme/image_pack_writer.h"
@@ -16,6 +14,9 @@ namespace miren {
 namespace {
 
 using testing::FlatPng;
+using testing::ImagePackCount;
+using testing::ImagePackEntry;
+using testing::WrapImagePackPayload;
 
 std::vector<std::uint8_t> Bytes(const std::string& s) {
   return std::vector<std::uint8_t>(s.begin(), s.end());
@@ -25,35 +26,6 @@ std::string Pack(const std::vector<ImagePackFile>& files) {
   std::string pack, error;
   EXPECT_TRUE(BuildImagePack(files, 0x11223344, 0x55667788, &pack, &error)) << error;
   return pack;
-}
-
-void Put32(std::string* s, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) (*s)[at + i] = static_cast<char>(v >> (8 * i));
-}
-
-// A pack file around a payload given in clear.
-std::string WrapPayload(std::string payload, std::uint32_t version = 1) {
-  std::string file = "QZPK";
-  file.resize(16);
-  Put32(&file, 4, version);
-  Put32(&file, 8, 7);
-  Put32(&file, 12, 9);
-  Scramble(reinterpret_cast<std::uint8_t*>(payload.data()), payload.size(), 7, 9);
-  return file + payload;
-}
-
-std::string Entry(std::string name, std::uint32_t offset, std::uint32_t size) {
-  name.resize(kImagePackNameSize, '\0');
-  std::string e = name + std::string(8, '\0');
-  Put32(&e, 96, offset);
-  Put32(&e, 100, size);
-  return e;
-}
-
-std::string Count(std::uint32_t n) {
-  std::string c(4, '\0');
-  Put32(&c, 0, n);
-  return c;
 }
 
 TEST(ImagePackTest, LoadsAPackFromAFileAndListsByFolderAndExtension) {
@@ -86,27 +58,29 @@ TEST(ImagePackTest, LoadsAPackFromAFileAndListsByFolderAndExtension) {
 
 TEST(ImagePackTest, BadFilesAreRefusedAndLeaveThePackEmpty) {
   const std::string png = FlatPng(2, 2, 0xFF000000);
-  std::string goodPayload = Count(1) + Entry("logos/a.png", 0, png.size()) + png;
-  std::string wrongMagic = WrapPayload(goodPayload);
+  std::string goodPayload = ImagePackCount(1) + ImagePackEntry("logos/a.png", 0, png.size()) + png;
+  std::string wrongMagic = WrapImagePackPayload(goodPayload);
   wrongMagic[3] = 'X';
   struct Case {
     const char* name;
     std::string file;
   } cases[] = {
       {"empty", ""},
-      {"header only", WrapPayload("")},
-      {"19 bytes", WrapPayload("abc")},
+      {"header only", WrapImagePackPayload("")},
+      {"19 bytes", WrapImagePackPayload("abc")},
       {"wrong magic", wrongMagic},
-      {"version 2", WrapPayload(goodPayload, 2)},
-      {"version 0", WrapPayload(goodPayload, 0)},
-      {"10001 entries", WrapPayload(Count(10001) + std::string(104 * 10001, 'x'))},
-      {"directory cut short", WrapPayload(Count(3) + Entry("logos/a.png", 0, 1))},
-      {"huge count", WrapPayload(Count(0xFFFFFFFF))},
+      {"version 2", WrapImagePackPayload(goodPayload, 2)},
+      {"version 0", WrapImagePackPayload(goodPayload, 0)},
+      {"10001 entries",
+       WrapImagePackPayload(ImagePackCount(10001) + std::string(104 * 10001, 'x'))},
+      {"directory cut short",
+       WrapImagePackPayload(ImagePackCount(3) + ImagePackEntry("logos/a.png", 0, 1))},
+      {"huge count", WrapImagePackPayload(ImagePackCount(0xFFFFFFFF))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CImagePack pack;
-    ASSERT_TRUE(pack.LoadFromMemory(Bytes(WrapPayload(goodPayload))));
+    ASSERT_TRUE(pack.LoadFromMemory(Bytes(WrapImagePackPayload(goodPayload))));
     EXPECT_FALSE(pack.LoadFromMemory(Bytes(c.file)));
     EXPECT_FALSE(pack.IsLoaded());
     EXPECT_TRUE(pack.List("logos", ".png").empty());
@@ -117,17 +91,18 @@ TEST(ImagePackTest, BadFilesAreRefusedAndLeaveThePackEmpty) {
 }
 
 TEST(ImagePackTest, TenThousandEntriesAreAccepted) {
-  std::string payload = Count(10000);
-  for (int i = 0; i < 10000; ++i) payload += Entry("thumbs/" + std::to_string(i) + ".png", 0, 0);
+  std::string payload = ImagePackCount(10000);
+  for (int i = 0; i < 10000; ++i)
+    payload += ImagePackEntry("thumbs/" + std::to_string(i) + ".png", 0, 0);
   CImagePack pack;
-  ASSERT_TRUE(pack.LoadFromMemory(Bytes(WrapPayload(payload))));
+  ASSERT_TRUE(pack.LoadFromMemory(Bytes(WrapImagePackPayload(payload))));
   EXPECT_EQ(pack.count(), 10000u);
   EXPECT_EQ(pack.List("thumbs", ".png").size(), 10000u);
 }
 
 TEST(ImagePackTest, AnEmptyPackLoadsButReadsAsNotLoaded) {
   CImagePack pack;
-  EXPECT_TRUE(pack.LoadFromMemory(Bytes(WrapPayload(Count(0)))));
+  EXPECT_TRUE(pack.LoadFromMemory(Bytes(WrapImagePackPayload(ImagePackCount(0)))));
   EXPECT_FALSE(pack.IsLoaded());
 }
 
@@ -151,8 +126,8 @@ TEST(ImagePackTest, EntryRangesOutsideTheDataAreaGiveNoImage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CImagePack pack;
-    ASSERT_TRUE(pack.LoadFromMemory(
-        Bytes(WrapPayload(Count(1) + Entry("thumbs/x.png", c.offset, c.size) + png))));
+    ASSERT_TRUE(pack.LoadFromMemory(Bytes(WrapImagePackPayload(
+        ImagePackCount(1) + ImagePackEntry("thumbs/x.png", c.offset, c.size) + png))));
     EXPECT_EQ(pack.LoadImage("thumbs", "x.png").empty(), !c.decodes);
   }
 }
@@ -162,9 +137,9 @@ TEST(ImagePackTest, ANameFillingAllNinetySixBytesIsReadWithoutOverrun) {
   const std::string longName = "logos/" + std::string(86, 'n') + ".png";  // 96 bytes
   ASSERT_EQ(longName.size(), 96u);
   // The entry's offset field follows the name directly: no zero byte ends it.
-  std::string payload = Count(1) + Entry(longName, 0, png.size()) + png;
+  std::string payload = ImagePackCount(1) + ImagePackEntry(longName, 0, png.size()) + png;
   CImagePack pack;
-  ASSERT_TRUE(pack.LoadFromMemory(Bytes(WrapPayload(payload))));
+  ASSERT_TRUE(pack.LoadFromMemory(Bytes(WrapImagePackPayload(payload))));
   EXPECT_EQ(pack.EntryName(0), longName);
   EXPECT_EQ(pack.List("logos", ".png"), (std::vector<std::string>{longName.substr(6)}));
   EXPECT_FALSE(pack.LoadImage("logos", longName.substr(6)).empty());

@@ -14,23 +14,23 @@ namespace miren {
 
 namespace {
 
-platform::Bitmap DecodeLooseFile(const std::string& gameFolder, std::string_view folder,
-                                 const std::string& name) {
-  platform::Bitmap image;
-  std::string error;
+// "launcher\<folder>\<name>" in the game folder; without a name, the folder
+// itself with its trailing separator.
+std::string LoosePath(const std::string& gameFolder, std::string_view folder,
+                      std::string_view name = {}) {
   std::string relative = "launcher\\";
   relative += folder;
   relative += '\\';
   relative += name;
-  platform::DecodeImageFile(platform::NativePath(gameFolder, relative), &image, &error);
-  return image;
+  return platform::NativePath(gameFolder, relative);
 }
 
-std::string LooseFolder(const std::string& gameFolder, std::string_view folder) {
-  std::string relative = "launcher\\";
-  relative += folder;
-  relative += '\\';
-  return platform::NativePath(gameFolder, relative);
+platform::Bitmap DecodeLooseFile(const std::string& gameFolder, std::string_view folder,
+                                 const std::string& name) {
+  platform::Bitmap image;
+  std::string error;
+  platform::DecodeImageFile(LoosePath(gameFolder, folder, name), &image, &error);
+  return image;
 }
 
 bool EnsurePack(const std::string& gameFolder, CImagePack& pack) {
@@ -73,7 +73,7 @@ void LoadThemeImages(const std::string& gameFolder, const ThemeSettings& setting
 
   const std::vector<std::string> logos =
       usePack ? pack.List("logos", ".png")
-              : FindImageFiles(LooseFolder(gameFolder, "logos"), "*.png");
+              : FindImageFiles(LoosePath(gameFolder, "logos"), "*.png");
   if (!logos.empty()) {
     const std::size_t i = ChooseImageIndex(settings.theme, logos.size(), 0, clock);
     platform::Bitmap logo = load("logos", logos[i]);
@@ -91,7 +91,7 @@ void LoadThemeImages(const std::string& gameFolder, const ThemeSettings& setting
   for (const Kind& kind : {Kind{".jpg", "*.jpg"}, Kind{".png", "*.png"}}) {
     std::vector<std::string> found =
         usePack ? pack.List("backgrounds", kind.extension)
-                : FindImageFiles(LooseFolder(gameFolder, "backgrounds"), kind.pattern);
+                : FindImageFiles(LoosePath(gameFolder, "backgrounds"), kind.pattern);
     backgrounds.insert(backgrounds.end(), found.begin(), found.end());
   }
   if (!backgrounds.empty()) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "gamefiles/packed_container.h"
 #include "platform/files.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -165,17 +164,10 @@ TEST(LoadThemeImagesTest, APackIsUsedInsteadOfLooseFilesEvenWhenItHasNone) {
 TEST(LoadThemeImagesTest, ARejectedPackFallsBackToLooseFiles) {
   testing::ScopedTempDir dir;
   WriteTestFile(dir.path(), "launcher/logos/loose.png", FlatPng(8, 8, ColourOf(1)));
-  // 10001 entries claimed.
-  std::vector<ImagePackFile> files(10000, ImagePackFile{"logos/x.png", ""});
-  std::string pack, error;
-  ASSERT_TRUE(BuildImagePack(files, 3, 4, &pack, &error));
-  std::string payload = pack.substr(16);
-  std::vector<std::uint8_t> bytes(payload.begin(), payload.end());
-  Scramble(bytes.data(), bytes.size(), 3, 4);
-  bytes[0] = 0x11;  // 10000 = 0x2710 -> 0x2711
-  Scramble(bytes.data(), bytes.size(), 3, 4);
-  WriteTestFile(dir.path(), "Textures/miren_launcher.mpk",
-                pack.substr(0, 16) + std::string(bytes.begin(), bytes.end()));
+  // 10001 entries claimed, 10000 present.
+  std::string payload = testing::ImagePackCount(10001);
+  for (int i = 0; i < 10000; ++i) payload += testing::ImagePackEntry("logos/x.png", 0, 0);
+  WriteTestFile(dir.path(), "Textures/miren_launcher.mpk", testing::WrapImagePackPayload(payload));
 
   CImagePack imagePack;
   ThemeImages theme;

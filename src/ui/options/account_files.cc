@@ -8,11 +8,7 @@
 namespace miren {
 namespace {
 
-bool HasAccountFileName(std::string_view name) {
-  constexpr std::string_view kExtension = ".gameopt";
-  return name.size() >= kExtension.size() &&
-         EqualsIgnoreCaseAscii(name.substr(name.size() - kExtension.size()), kExtension);
-}
+bool HasAccountFileName(std::string_view name) { return EndsWithIgnoreCaseAscii(name, ".gameopt"); }
 
 }  // namespace
 

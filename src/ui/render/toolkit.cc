@@ -19,6 +19,14 @@ using platform::TextRenderingHint;
 using platform::TextTrimming;
 using platform::WithAlpha;
 
+namespace {
+
+RectF Grown(const RectF& r, float by) {
+  return RectF{r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
+}
+
+}  // namespace
+
 void SetHighQuality(Canvas& canvas) {
   canvas.SetSmoothingMode(SmoothingMode::kAntiAlias);
   canvas.SetInterpolationMode(InterpolationMode::kHighQualityBicubic);
@@ -58,10 +66,9 @@ void FillRoundedRect(Canvas& canvas, const RectF& rect, float radius, Argb color
 void DrawGlassCard(Canvas& canvas, const RectF& rect, float radius, int tintAlpha, Argb accent,
                    const Bitmap* blurredBackground) {
   for (int d = 3; d >= 1; --d) {
-    float e = 2.0f * d;
-    FillRoundedRect(canvas,
-                    RectF{rect.x - e, rect.y - e + 3, rect.width + 2 * e, rect.height + 2 * e},
-                    radius + 2.0f * d, 0x16000000);
+    RectF shadow = Grown(rect, 2.0f * d);
+    shadow.y += 3;
+    FillRoundedRect(canvas, shadow, radius + 2.0f * d, 0x16000000);
   }
   Path card;
   RoundedRectPath(card, rect, radius);
@@ -71,8 +78,8 @@ void DrawGlassCard(Canvas& canvas, const RectF& rect, float radius, int tintAlph
     canvas.DrawBitmap(*blurredBackground, rect, rect);
     canvas.SetInterpolationMode(InterpolationMode::kHighQualityBicubic);
   }
-  canvas.FillRectangle(
-      Brush::Solid((static_cast<std::uint32_t>(tintAlpha & 0xFF) << 24) + 0x080912), rect);
+  canvas.FillRectangle(Brush::Solid(WithAlpha(0x080912, static_cast<std::uint32_t>(tintAlpha))),
+                       rect);
   canvas.FillRectangle(Brush::LinearGradient(PointF{rect.x, rect.y - 1},
                                              PointF{rect.x, rect.y + 46}, 0x16FFFFFF, 0x00FFFFFF),
                        RectF{rect.x, rect.y, rect.width, 46});
@@ -92,14 +99,6 @@ void DrawGlyph(Canvas& canvas, char32_t codePoint, const RectF& rect, float size
   DrawTextBox(canvas, Utf8FromCodePoint(codePoint), rect, size, FontStyle::kRegular, color,
               TextAlign::kCenter, TextAlign::kCenter, kIconFamily);
 }
-
-namespace {
-
-RectF Grown(const RectF& r, float by) {
-  return RectF{r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
-}
-
-}  // namespace
 
 void DrawPrimaryButton(Canvas& canvas, const RectF& rect, Argb accent, bool enabled, bool hovered,
                        bool pressed, float radius) {
