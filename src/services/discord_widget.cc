@@ -64,7 +64,7 @@ void ReadDiscordWidget(std::string_view body, const AvatarDownloader& download,
     DiscordMember member;
     member.name = RawFieldOrEmpty(text, "username");
     member.status = RawFieldOrEmpty(text, "status");
-    const size_t game = text.size() >= 6 ? text.find("\"game\"") : std::string::npos;
+    const size_t game = text.find("\"game\"");
     if (game != std::string::npos) {
       member.game = RawFieldOrEmpty(std::string_view(text).substr(game), "name");
     }
