@@ -170,9 +170,8 @@ bool StartClubWarFetch(std::shared_ptr<MessageTarget> target, const std::string&
     auto schedule = std::make_unique<ClubWarSchedule>();
     std::string body;
     std::string error;  // the window shows no reason
-    const bool read = platform::HttpGetToString(url, &body, &error) &&
-                      body.size() <= kMaxClubWarBodyBytes &&
-                      ParseClubWarSchedule(body, schedule.get());
+    const bool read =
+        platform::HttpGetToString(url, &body, &error) && ParseClubWarSchedule(body, schedule.get());
     target->Post(Message{kMsgClubWarSchedule, read ? 1u : 0u, std::move(schedule)});
   });
 }

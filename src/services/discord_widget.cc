@@ -10,6 +10,7 @@
 #include "platform/image_codec.h"
 #include "platform/worker_thread.h"
 #include "services/json_scanners.h"
+#include "services/json_text.h"
 
 namespace miren {
 namespace {
@@ -18,9 +19,7 @@ namespace {
 // stops at the first non-digit; no digits give 0.
 std::int32_t LeadingNumber(std::string_view raw) {
   size_t i = 0;
-  while (i < raw.size() && (raw[i] == ' ' || raw[i] == '\t' || raw[i] == '\n' || raw[i] == '\r')) {
-    ++i;
-  }
+  while (i < raw.size() && IsJsonSpace(raw[i])) ++i;
   std::int64_t number = 0;
   for (; i < raw.size() && raw[i] >= '0' && raw[i] <= '9'; ++i) {
     // Saturates instead of overflowing on absurd counts.
@@ -64,7 +63,7 @@ void ReadDiscordWidget(std::string_view body, const AvatarDownloader& download,
     DiscordMember member;
     member.name = RawFieldOrEmpty(text, "username");
     member.status = RawFieldOrEmpty(text, "status");
-    const size_t game = text.size() >= 6 ? text.find("\"game\"") : std::string::npos;
+    const size_t game = text.find("\"game\"");
     if (game != std::string::npos) {
       member.game = RawFieldOrEmpty(std::string_view(text).substr(game), "name");
     }

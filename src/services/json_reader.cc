@@ -18,21 +18,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-void AppendUnitAsUtf8(std::string* out, unsigned unit) {
-  // Surrogates are not paired here: each one gets its own three-byte form,
-  // which the UTF-16 conversion later turns into U+FFFD.
-  if (unit < 0x80) {
-    out->push_back(static_cast<char>(unit));
-  } else if (unit < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (unit >> 6)));
-    out->push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xE0 | (unit >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-  }
-}
-
 class Parser {
  public:
   explicit Parser(std::string_view input) : input_(input) {}
@@ -147,7 +132,9 @@ class Parser {
             unit = (unit << 4) | static_cast<unsigned>(digit);
           }
           position_ += 4;
-          AppendUnitAsUtf8(&buffer, unit);
+          // Surrogates are not paired here: each one gets its own three-byte
+          // form, which the UTF-16 conversion later turns into U+FFFD.
+          AppendUtf8(static_cast<char32_t>(unit), &buffer);
           break;
         }
         case 'n':

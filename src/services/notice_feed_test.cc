@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "common/build_settings.h"
 #include "common/unicode.h"
 #include "platform/ui_language.h"
+#include "tests/support/environment.h"
 
 namespace miren {
 namespace {
@@ -184,24 +184,19 @@ TEST(ParseNoticeFeed, TranslatedTitlesMakeItemsUsable) {
 }
 
 TEST(ParseNoticeFeed, AnIndonesianInterfaceShowsTheIndonesianTranslation) {
-  const char* saved = std::getenv("LANGUAGE");
-  const std::string previous = saved ? saved : "";
   const std::string feed =
       Feed(R"({"title":"Update","translations":{"id":{"title":"Pembaruan"}}})");
   std::vector<NoticeItem> list;
-  setenv("LANGUAGE", "id_ID.UTF-8", 1);
-  ASSERT_TRUE(ParseNoticeFeed(feed, &list));
-  ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0].title, u"Pembaruan");
-  setenv("LANGUAGE", "en_US.UTF-8", 1);
+  {
+    const testing::ScopedEnvironmentVariable language("LANGUAGE", "id_ID.UTF-8");
+    ASSERT_TRUE(ParseNoticeFeed(feed, &list));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].title, u"Pembaruan");
+  }
+  const testing::ScopedEnvironmentVariable language("LANGUAGE", "en_US.UTF-8");
   ASSERT_TRUE(ParseNoticeFeed(feed, &list));
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].title, u"Update");
-  if (saved) {
-    setenv("LANGUAGE", previous.c_str(), 1);
-  } else {
-    unsetenv("LANGUAGE");
-  }
 }
 
 TEST(TranslationCodeFor, MapsThreeLanguagesOnly) {

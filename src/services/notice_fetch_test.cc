@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "services/notice_feed.h"
 #include "tests/support/http_test_server.h"
@@ -142,11 +141,8 @@ TEST_F(NoticeFetchTest, AClosedWindowDropsTheList) {
   ASSERT_TRUE(StartNoticeFetch(target_, server_.Url(kPath)));
   std::weak_ptr<testing::QueueMessageTarget> watched = target_;
   target_.reset();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!watched.expired() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(watched.expired());  // the worker finished and let go of its target
+  // The worker finished and let go of its target.
+  EXPECT_TRUE(testing::WaitUntilReleased(watched, std::chrono::seconds(30)));
   EXPECT_EQ(server_.RequestCount(kPath), 1);
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "tests/support/queue_target.h"
 #include "tests/support/tcp_listener.h"
@@ -81,11 +80,7 @@ TEST_F(ServerProbeTest, AClosedWindowDropsTheResult) {
   ASSERT_TRUE(StartServerProbe(&state_, target_, "127.0.0.1", listener.port()));
   std::weak_ptr<testing::QueueMessageTarget> watched = target_;
   target_.reset();  // the worker keeps the target alive until it has posted
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!watched.expired() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(watched.expired());
+  EXPECT_TRUE(testing::WaitUntilReleased(watched, std::chrono::seconds(20)));
 }
 
 }  // namespace

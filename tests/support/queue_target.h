@@ -5,8 +5,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "common/message_target.h"
 
@@ -47,5 +49,16 @@ class QueueMessageTarget final : public MessageTarget {
   std::deque<Message> messages_;  // guarded by mutex_
   bool refuse_ = false;           // guarded by mutex_
 };
+
+// Waits at most `timeout` until every owner of the watched target has let go
+// of it, as a worker does once it has finished; true when that happened.
+inline bool WaitUntilReleased(const std::weak_ptr<QueueMessageTarget>& watched,
+                              std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!watched.expired() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return watched.expired();
+}
 
 }  // namespace miren::testing

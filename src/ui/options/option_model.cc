@@ -254,17 +254,14 @@ std::string OptionModel::GetPlayInfoFolder() const {
 }
 
 bool OptionModel::LoadAccountOptions() {
-  accountFiles_.clear();
-  newestAccountFile_.clear();
   accountSettingsAvailable_ = false;
   for (const AccountKeyRow& row : kAccountKeys) slots_[row.slot] = row.defaultValue;
 
-  const AccountFileList found = FindAccountFiles(GetPlayInfoFolder());
-  accountFiles_ = found.paths;
-  newestAccountFile_ = found.newest;
-  if (newestAccountFile_.empty()) return false;
+  AccountFileList found = FindAccountFiles(GetPlayInfoFolder());
+  accountFiles_ = std::move(found.paths);
+  if (found.newest.empty()) return false;
   std::string text;
-  if (!platform::ReadFileHead(newestAccountFile_, kAccountFileReadLimit, &text, nullptr)) {
+  if (!platform::ReadFileHead(found.newest, kAccountFileReadLimit, &text, nullptr)) {
     return false;
   }
   accountSettingsAvailable_ = true;

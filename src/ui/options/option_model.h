@@ -125,7 +125,6 @@ class OptionModel {
   std::int32_t storedUiScale_ = 0;
   PerfValues storedPerf_;
   std::vector<std::string> accountFiles_;
-  std::string newestAccountFile_;
   bool accountSettingsAvailable_ = false;
 };
 

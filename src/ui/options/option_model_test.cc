@@ -5,8 +5,10 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/text.h"
 #include "gamefiles/text_file_fixtures.h"
 #include "platform/message_box.h"
 #include "tests/support/files.h"
@@ -51,18 +53,12 @@ std::string IniValue(const std::string& text, const std::string& key) {
   while (begin < text.size()) {
     size_t end = text.find_first_of("\r\n", begin);
     if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(begin, end - begin);
+    const std::string_view line = std::string_view(text).substr(begin, end - begin);
     begin = end + 1;
     const size_t equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    std::string name = line.substr(0, equals);
-    name.erase(0, name.find_first_not_of(" \t"));
-    name.erase(name.find_last_not_of(" \t") + 1);
-    if (name != key) continue;
-    std::string value = line.substr(equals + 1);
-    value.erase(0, value.find_first_not_of(" \t"));
-    value.erase(value.find_last_not_of(" \t") + 1);
-    return value;
+    if (equals == std::string_view::npos) continue;
+    if (TrimCharacters(line.substr(0, equals), " \t") != key) continue;
+    return std::string(TrimCharacters(line.substr(equals + 1), " \t"));
   }
   return "<absent>";
 }
