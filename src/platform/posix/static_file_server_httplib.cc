@@ -74,9 +74,7 @@ std::string ContentTypeOf(std::string_view path) {
   };
   for (const Type& type : kTypes) {
     if (path.size() >= type.extension.size() &&
-        std::equal(type.extension.begin(), type.extension.end(),
-                   path.end() - static_cast<std::ptrdiff_t>(type.extension.size()),
-                   [](char a, char b) { return a == LowerAsciiChar(b); })) {
+        EqualsIgnoreCaseAscii(path.substr(path.size() - type.extension.size()), type.extension)) {
       return type.type;
     }
   }
