@@ -13,22 +13,15 @@
 #include <memory>
 
 #include "platform/files.h"
+#include "platform/posix/file_time.h"
 #include "platform/posix/owned_fd.h"
 
 namespace miren::platform {
 namespace {
 
-// Seconds between 1601-01-01 and 1970-01-01.
-constexpr std::uint64_t kFileTimeEpochOffset = 11644473600ULL;
-
-std::uint64_t ToFileTime(const struct timespec& t) {
-  const std::uint64_t seconds = static_cast<std::uint64_t>(t.tv_sec) + kFileTimeEpochOffset;
-  return seconds * 10000000ULL + static_cast<std::uint64_t>(t.tv_nsec) / 100;
-}
-
 void FillAttributes(const struct stat& st, FileAttributes* attributes) {
   attributes->size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-  attributes->lastWriteTime = ToFileTime(st.st_mtim);
+  attributes->lastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
   attributes->isFolder = S_ISDIR(st.st_mode);
   attributes->readOnly = (st.st_mode & S_IWUSR) == 0;
   attributes->isReparsePoint = S_ISLNK(st.st_mode);
