@@ -40,12 +40,6 @@ void Canvas::FillEllipse(const Brush& brush, const RectF& bounds) {
   FillPath(brush, path);
 }
 
-void Canvas::FillPolygon(const Brush& brush, std::span<const PointF> points) {
-  Path path;
-  path.AddPolygon(points);
-  FillPath(brush, path);
-}
-
 void Canvas::DrawRectangle(const Pen& pen, const RectF& rect) {
   Path path;
   path.AddRectangle(rect);

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -141,7 +140,6 @@ class Canvas {
   // Conveniences over FillPath and DrawPath.
   void FillRectangle(const Brush& brush, const RectF& rect);
   void FillEllipse(const Brush& brush, const RectF& bounds);
-  void FillPolygon(const Brush& brush, std::span<const PointF> points);
   void DrawRectangle(const Pen& pen, const RectF& rect);
   void DrawEllipse(const Pen& pen, const RectF& bounds);
   void DrawLine(const Pen& pen, PointF from, PointF to);

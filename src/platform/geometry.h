@@ -34,10 +34,6 @@ struct RectF {
 
   constexpr float right() const { return x + width; }
   constexpr float bottom() const { return y + height; }
-  // From {left, top, right, bottom}.
-  static constexpr RectF FromEdges(float left, float top, float right, float bottom) {
-    return RectF{left, top, right - left, bottom - top};
-  }
 };
 
 }  // namespace miren::platform

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/support/environment.h"
+#include "tests/support/files.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -399,12 +400,7 @@ TEST_F(HttpTest, TwoOpenRequestsOfOneSessionEachSeeTheirOwnEnd) {
 }
 
 TEST_F(HttpTest, ServesFilesOfItsFolderAndNothingAboveIt) {
-  {
-    std::FILE* file = std::fopen(folder_.Native("served.txt").c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs("from disk", file);
-    std::fclose(file);
-  }
+  miren::testing::WriteTestFile(folder_.path(), "served.txt", "from disk");
   std::string body;
   std::string error;
   ASSERT_TRUE(HttpGetToString(server_.Url("/served.txt"), &body, &error)) << error;

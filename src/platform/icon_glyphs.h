@@ -13,10 +13,8 @@ inline constexpr std::string_view kIconFontFamily = "Segoe MDL2 Assets";
 inline constexpr std::string_view kTextFontFamily = "Segoe UI";
 inline constexpr std::string_view kSymbolFontFamily = "Segoe UI Symbol";
 
-// The family that really draws the icons and the file it comes from.
+// The family that really draws the icons.
 inline constexpr std::string_view kIconFontSubstitute = "Material Icons";
-inline constexpr std::string_view kIconFontFile =
-    "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
 
 struct IconGlyph {
   char32_t codePoint;   // as the painting code names it

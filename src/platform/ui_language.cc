@@ -37,8 +37,7 @@ constexpr LanguageCode kLanguages[] = {
 
 std::uint16_t PrimaryLanguageOfLocale(std::string_view locale) {
   // language[_territory][.codeset][@modifier]
-  std::string code(locale.substr(0, locale.find_first_of("_.@-")));
-  for (char& c : code) c = LowerAsciiChar(c);
+  const std::string code = LowerAscii(locale.substr(0, locale.find_first_of("_.@-")));
   if (code == "c" || code == "posix") return kLanguageEnglish;
   for (const LanguageCode& entry : kLanguages) {
     if (entry.code == code) return entry.language;

@@ -101,6 +101,24 @@ std::string FamilyList(std::string_view family) {
   return std::string(family) + ",DejaVu Sans,sans-serif";
 }
 
+// A cairo surface over the bitmap's pixels, premultiplied into `scratch`
+// when the bitmap keeps straight alpha. Null when cairo refuses it.
+SurfacePtr WrapBitmap(const Bitmap& bitmap, std::vector<std::uint32_t>* scratch) {
+  unsigned char* pixels;
+  if (bitmap.format() == PixelFormat::kPremultipliedArgb) {
+    pixels = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bitmap.data()));
+  } else {
+    std::size_t count = static_cast<std::size_t>(bitmap.width()) * bitmap.height();
+    scratch->resize(count);
+    for (std::size_t i = 0; i < count; ++i) (*scratch)[i] = Premultiply(bitmap.data()[i]);
+    pixels = reinterpret_cast<unsigned char*>(scratch->data());
+  }
+  SurfacePtr surface(cairo_image_surface_create_for_data(
+      pixels, CAIRO_FORMAT_ARGB32, bitmap.width(), bitmap.height(), bitmap.width() * 4));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  return surface;
+}
+
 class CairoCanvas final : public Canvas {
  public:
   CairoCanvas(Bitmap* target, SurfacePtr surface, std::vector<std::uint32_t> shadow)
@@ -464,24 +482,6 @@ class CairoCanvas final : public Canvas {
     return CAIRO_FILTER_GOOD;
   }
 
-  // A cairo surface over the bitmap's pixels, premultiplied into `scratch`
-  // when the bitmap keeps straight alpha.
-  static SurfacePtr WrapBitmap(const Bitmap& bitmap, std::vector<std::uint32_t>* scratch) {
-    unsigned char* pixels;
-    if (bitmap.format() == PixelFormat::kPremultipliedArgb) {
-      pixels = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bitmap.data()));
-    } else {
-      std::size_t count = static_cast<std::size_t>(bitmap.width()) * bitmap.height();
-      scratch->resize(count);
-      for (std::size_t i = 0; i < count; ++i) (*scratch)[i] = Premultiply(bitmap.data()[i]);
-      pixels = reinterpret_cast<unsigned char*>(scratch->data());
-    }
-    SurfacePtr surface(cairo_image_surface_create_for_data(
-        pixels, CAIRO_FORMAT_ARGB32, bitmap.width(), bitmap.height(), bitmap.width() * 4));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-    return surface;
-  }
-
   void ApplyTextOptions(PangoLayout* layout) {
     FontOptionsPtr options(cairo_font_options_create());
     switch (textHint_) {
@@ -588,17 +588,11 @@ class CairoCanvas final : public Canvas {
 
 std::unique_ptr<Canvas> CreateBitmapCanvas(Bitmap* target) {
   if (target == nullptr || target->empty()) return nullptr;
+  // A straight-alpha target is drawn in a premultiplied shadow copy; moving
+  // the vector into the canvas keeps the buffer the surface points at.
   std::vector<std::uint32_t> shadow;
-  unsigned char* pixels = reinterpret_cast<unsigned char*>(target->data());
-  if (target->format() == PixelFormat::kArgb) {
-    std::size_t count = static_cast<std::size_t>(target->width()) * target->height();
-    shadow.resize(count);
-    for (std::size_t i = 0; i < count; ++i) shadow[i] = Premultiply(target->data()[i]);
-    pixels = reinterpret_cast<unsigned char*>(shadow.data());
-  }
-  SurfacePtr surface(cairo_image_surface_create_for_data(
-      pixels, CAIRO_FORMAT_ARGB32, target->width(), target->height(), target->width() * 4));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  SurfacePtr surface = WrapBitmap(*target, &shadow);
+  if (!surface) return nullptr;
   return std::make_unique<CairoCanvas>(target, std::move(surface), std::move(shadow));
 }
 

@@ -9,16 +9,10 @@
 #include <vector>
 
 #include "platform/file_digest.h"
+#include "platform/posix/owned_fd.h"
 
 namespace miren::platform {
 namespace {
-
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
-  }
-};
 
 struct DigestContextDeleter {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
@@ -29,18 +23,18 @@ struct DigestContextDeleter {
 std::string ComputeFileMd5(const std::string& path) {
   // A named pipe or device in place of a file would block or never end:
   // open without waiting and hash regular files only.
-  Descriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (file.fd < 0) return {};
+  OwnedFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return {};
   struct stat st;
-  if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  posix_fadvise(file.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());
   if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) return {};
 
   std::vector<unsigned char> block(kDigestBlockBytes);
   for (;;) {
-    const ssize_t got = read(file.fd, block.data(), block.size());
+    const ssize_t got = read(file.get(), block.data(), block.size());
     if (got < 0) {
       if (errno == EINTR) continue;
       return {};

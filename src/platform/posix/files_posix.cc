@@ -13,21 +13,15 @@
 #include <memory>
 
 #include "platform/files.h"
+#include "platform/posix/file_time.h"
+#include "platform/posix/owned_fd.h"
 
 namespace miren::platform {
 namespace {
 
-// Seconds between 1601-01-01 and 1970-01-01.
-constexpr std::uint64_t kFileTimeEpochOffset = 11644473600ULL;
-
-std::uint64_t ToFileTime(const struct timespec& t) {
-  const std::uint64_t seconds = static_cast<std::uint64_t>(t.tv_sec) + kFileTimeEpochOffset;
-  return seconds * 10000000ULL + static_cast<std::uint64_t>(t.tv_nsec) / 100;
-}
-
 void FillAttributes(const struct stat& st, FileAttributes* attributes) {
   attributes->size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-  attributes->lastWriteTime = ToFileTime(st.st_mtim);
+  attributes->lastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
   attributes->isFolder = S_ISDIR(st.st_mode);
   attributes->readOnly = (st.st_mode & S_IWUSR) == 0;
   attributes->isReparsePoint = S_ISLNK(st.st_mode);
@@ -36,13 +30,6 @@ void FillAttributes(const struct stat& st, FileAttributes* attributes) {
 
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
-};
-
-struct FdCloser {
-  int fd;
-  ~FdCloser() {
-    if (fd >= 0) close(fd);
-  }
 };
 
 bool WriteAll(int fd, std::string_view contents) {
@@ -140,12 +127,10 @@ bool ReadWholeFile(const std::string& path, std::string* contents) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& contents) {
-  FdCloser file{open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
-  if (file.fd < 0) return false;
-  if (!WriteAll(file.fd, contents)) return false;
-  const int fd = file.fd;
-  file.fd = -1;
-  return close(fd) == 0;
+  OwnedFd file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (file.get() < 0) return false;
+  if (!WriteAll(file.get(), contents)) return false;
+  return close(file.release()) == 0;
 }
 
 bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* contents,
@@ -154,16 +139,16 @@ bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* con
   if (fileSize) *fileSize = 0;
   // A named pipe or device in place of the file would block or never end:
   // open without waiting and read regular files only.
-  FdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (file.fd < 0) return false;
+  OwnedFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return false;
   struct stat st;
-  if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (fileSize) *fileSize = static_cast<std::uint64_t>(st.st_size);
   contents->reserve(static_cast<size_t>(std::min<std::uint64_t>(st.st_size, limit)));
   char buffer[65536];
   while (contents->size() < limit) {
     const std::uint64_t wanted = std::min<std::uint64_t>(sizeof buffer, limit - contents->size());
-    const ssize_t got = read(file.fd, buffer, static_cast<size_t>(wanted));
+    const ssize_t got = read(file.get(), buffer, static_cast<size_t>(wanted));
     if (got < 0) {
       if (errno == EINTR) continue;
       contents->clear();
@@ -194,20 +179,18 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents) {
   static std::atomic<unsigned> sequence{0};
   const std::string temporary = target + "." + std::to_string(getpid()) + "-" +
                                 std::to_string(sequence.fetch_add(1)) + ".tmp";
-  FdCloser file{open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode)};
-  if (file.fd < 0) return false;
-  bool ok =
-      (!exists || fchmod(file.fd, mode) == 0) && WriteAll(file.fd, contents) && fsync(file.fd) == 0;
-  const int fd = file.fd;
-  file.fd = -1;
-  ok = close(fd) == 0 && ok;
+  OwnedFd file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  if (file.get() < 0) return false;
+  bool ok = (!exists || fchmod(file.get(), mode) == 0) && WriteAll(file.get(), contents) &&
+            fsync(file.get()) == 0;
+  ok = close(file.release()) == 0 && ok;
   if (!ok || rename(temporary.c_str(), target.c_str()) != 0) {
     unlink(temporary.c_str());
     return false;
   }
   // Best effort: make the new name itself survive a power cut.
-  FdCloser folder{open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (folder.fd >= 0) fsync(folder.fd);
+  OwnedFd folder(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() >= 0) fsync(folder.get());
   return true;
 }
 

@@ -127,6 +127,7 @@ class CurlRequest final : public HttpRequest {
       *got = std::min(capacity, Pending());
       std::memcpy(buffer, buffered_.data() + readOffset_, *got);
       readOffset_ += *got;
+      // Emptied as soon as it is read out, so the body callback only appends.
       if (readOffset_ == buffered_.size()) {
         buffered_.clear();
         readOffset_ = 0;
@@ -220,10 +221,6 @@ class CurlRequest final : public HttpRequest {
     }
     self->lastActivity_ = Clock::now();
     self->headersDone_ = true;  // body bytes only come with the final response
-    if (self->readOffset_ > 0 && self->readOffset_ == self->buffered_.size()) {
-      self->buffered_.clear();
-      self->readOffset_ = 0;
-    }
     self->buffered_.append(data, length);
     return length;
   }

@@ -36,6 +36,13 @@ bool IsJpeg(const std::uint8_t* data, std::size_t size) {
   return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
+// Whether a size read from a file header fits a bitmap; values beyond int
+// are cut to a size that is refused anyway.
+bool IsDecodableSize(std::uint32_t width, std::uint32_t height) {
+  return Bitmap::IsValidSize(static_cast<int>(std::min<std::uint32_t>(width, 1u << 30)),
+                             static_cast<int>(std::min<std::uint32_t>(height, 1u << 30)));
+}
+
 bool DecodePng(const std::uint8_t* data, std::size_t size, Bitmap* image, std::string* error) {
   png_image png;
   std::memset(&png, 0, sizeof png);
@@ -43,8 +50,7 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Bitmap* image, std::s
   if (!png_image_begin_read_from_memory(&png, data, size)) {
     return Fail(error, std::string("bad PNG: ") + png.message);
   }
-  if (!Bitmap::IsValidSize(static_cast<int>(std::min<png_uint_32>(png.width, 1u << 30)),
-                           static_cast<int>(std::min<png_uint_32>(png.height, 1u << 30)))) {
+  if (!IsDecodableSize(png.width, png.height)) {
     png_image_free(&png);
     return Fail(error, "PNG image too large or empty");
   }
@@ -104,8 +110,7 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Bitmap* image, std::
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
-  if (!Bitmap::IsValidSize(static_cast<int>(std::min<JDIMENSION>(info.image_width, 1u << 30)),
-                           static_cast<int>(std::min<JDIMENSION>(info.image_height, 1u << 30)))) {
+  if (!IsDecodableSize(info.image_width, info.image_height)) {
     jpeg_destroy_decompress(&info);
     return Fail(error, "JPEG image too large or empty");
   }

@@ -62,6 +62,7 @@ struct KeyPlace {
   bool keyFound = false;
   size_t keyLine = 0;          // when keyFound
   size_t lastContentLine = 0;  // the header or the section's last non-blank line
+  std::string_view key;        // when keyFound: as the file spells it
   std::string_view value;      // when keyFound
 };
 
@@ -86,6 +87,7 @@ KeyPlace FindKey(std::string_view text, const std::vector<Line>& lines, std::str
     if (KeyAndValue(line, &lineKey, &value) && EqualsIgnoreCaseAscii(lineKey, key)) {
       place.keyFound = true;
       place.keyLine = i;
+      place.key = lineKey;
       place.value = value;
       return place;
     }
@@ -142,11 +144,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
   std::string keyLine;
   if (place.keyFound) {
     const Line& line = lines[place.keyLine];
-    std::string_view oldKey;
-    std::string_view oldValue;
-    KeyAndValue(std::string_view(text).substr(line.begin, line.end - line.begin), &oldKey,
-                &oldValue);
-    keyLine.append(oldKey).append("=").append(value);
+    keyLine.append(place.key).append("=").append(value);
     text.replace(line.begin, line.end - line.begin, keyLine);
   } else if (place.sectionFound) {
     keyLine.append(key).append("=").append(value);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "platform/posix/owned_fd.h"
 #include "platform/static_file_server.h"
 
 namespace miren::platform {
@@ -20,29 +21,6 @@ namespace {
 // The launcher runs up to 64 download workers, each on its own kept-alive
 // connection; every connection holds a server thread while it lasts.
 constexpr size_t kServerThreads = 72;
-
-class OwnedFd {
- public:
-  explicit OwnedFd(int fd = -1) : fd_(fd) {}
-  ~OwnedFd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  OwnedFd(const OwnedFd&) = delete;
-  OwnedFd& operator=(const OwnedFd&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset(int fd) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 bool SplitServedPath(std::string_view path, std::vector<std::string>* components) {
   components->clear();
@@ -96,9 +74,7 @@ std::string ContentTypeOf(std::string_view path) {
   };
   for (const Type& type : kTypes) {
     if (path.size() >= type.extension.size() &&
-        std::equal(type.extension.begin(), type.extension.end(),
-                   path.end() - static_cast<std::ptrdiff_t>(type.extension.size()),
-                   [](char a, char b) { return a == LowerAsciiChar(b); })) {
+        EqualsIgnoreCaseAscii(path.substr(path.size() - type.extension.size()), type.extension)) {
       return type.type;
     }
   }

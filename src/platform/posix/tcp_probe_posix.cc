@@ -8,24 +8,11 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/posix/owned_fd.h"
 #include "platform/tcp_probe.h"
 
 namespace miren::platform {
 namespace {
-
-class SocketHandle {
- public:
-  explicit SocketHandle(int fd) : fd_(fd) {}
-  ~SocketHandle() {
-    if (fd_ >= 0) close(fd_);
-  }
-  SocketHandle(const SocketHandle&) = delete;
-  SocketHandle& operator=(const SocketHandle&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 bool ResolveIpv4(const std::string& address, in_addr* result) {
   if (inet_pton(AF_INET, address.c_str(), result) == 1) return true;
@@ -63,7 +50,7 @@ bool WaitConnected(int fd, int timeoutMilliseconds) {
 
 bool ProbeTcpConnection(const std::string& address, int port, int timeoutMilliseconds) {
   if (port <= 0 || port > 65535) return false;
-  SocketHandle socketHandle(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  OwnedFd socketHandle(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (socketHandle.get() < 0) return false;
   sockaddr_in target{};
   target.sin_family = AF_INET;
