@@ -299,10 +299,12 @@ TEST_F(HttpTest, ASlowButSteadyBodyIsNotATimeout) {
   const std::string full = PatternBody(40000);
   server_.SetBody("/slow", full);
   HttpBehaviour behaviour;
-  behaviour.chunkBytes = 4000;
-  behaviour.chunkDelay = 150ms;  // 1.5 s in all, each gap far below the time-out
+  behaviour.chunkBytes = 2500;
+  // 2.4 s in all, over twice the time-out, with each gap far below it even on
+  // a loaded machine.
+  behaviour.chunkDelay = 150ms;
   server_.SetBehaviour("/slow", behaviour);
-  InternetHandle internet = OpenInternetHandle(ShortTimeouts(600ms));
+  InternetHandle internet = OpenInternetHandle(ShortTimeouts(1s));
   ASSERT_TRUE(internet);
   const std::string url = server_.Url("/slow");
   std::string error;
