@@ -18,10 +18,6 @@ bool HasComponent(std::string_view path, std::string_view component) {
   }
 }
 
-bool IsTrailingSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
-}
-
 }  // namespace
 
 std::string DescribePathProblem(std::string_view path, ManifestPathKind kind) {
@@ -39,7 +35,7 @@ std::string DescribePathProblem(std::string_view path, ManifestPathKind kind) {
       return "it ends with a separator or a blank";
     }
   }
-  if (kind == ManifestPathKind::kRemove && IsTrailingSpace(path.back())) {
+  if (kind == ManifestPathKind::kRemove && IsSpaceAscii(path.back())) {
     return "it ends with white space, which the launcher trims";
   }
   if (!ParserKeepsPath(path, kind)) return "the launcher reads it differently";
