@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/image_codec.h"
 #include "platform/paths.h"
+#include "services/club_war.h"
 
 namespace miren::tools {
 namespace {
@@ -144,31 +145,6 @@ std::string NoticeJson() {
 }
 
 }  // namespace
-
-std::string FormatUtcTimestamp(std::int64_t unixMilliseconds) {
-  std::int64_t days = unixMilliseconds / 86400000;
-  std::int64_t rest = unixMilliseconds % 86400000;
-  if (rest < 0) {
-    rest += 86400000;
-    --days;
-  }
-  // Civil date from a day count (proleptic Gregorian calendar).
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t dayOfEra = days - era * 146097;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153;
-  const int day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-  const int month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-  const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", year, month, day,
-                static_cast<int>(rest / 3600000), static_cast<int>(rest / 60000 % 60),
-                static_cast<int>(rest / 1000 % 60), static_cast<int>(rest % 1000));
-  return text;
-}
 
 bool WriteDemoRelease(const DemoLayout& layout, std::int64_t nowUnixMilliseconds,
                       int clubWarInMinutes, DemoSummary* summary, std::string* error) {
