@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <set>
 
 #include "common/text.h"
@@ -35,15 +34,9 @@ constexpr char kUsage[] =
     "  -o FILE            where to write (default RELEASE_DIR/manifest.txt); written\n"
     "                     atomically\n";
 
-std::string Slashes(std::string_view text) {
-  std::string path(text);
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
 bool TakeFolderOption(const std::string& value, std::vector<std::string>* folders,
                       std::string* error) {
-  std::string folder = Slashes(value);
+  std::string folder = WithBackslashes(value);
   while (folder.size() > 1 && folder.back() == '\\') folder.pop_back();
   const std::string problem = DescribePathProblem(folder, ManifestPathKind::kPrune);
   if (!problem.empty()) {
@@ -56,7 +49,7 @@ bool TakeFolderOption(const std::string& value, std::vector<std::string>* folder
 
 bool TakeRemoveOption(const std::string& value, std::vector<std::string>* paths,
                       std::string* error) {
-  const std::string path = Slashes(value);
+  const std::string path = WithBackslashes(value);
   const std::string problem = DescribePathProblem(path, ManifestPathKind::kRemove);
   if (!problem.empty()) {
     *error = "--remove " + value + ": " + problem;

@@ -1,5 +1,7 @@
 #include "tools/path_rules.h"
 
+#include <algorithm>
+
 #include "common/text.h"
 #include "patch/manifest.h"
 
@@ -19,6 +21,12 @@ bool HasComponent(std::string_view path, std::string_view component) {
 }
 
 }  // namespace
+
+std::string WithBackslashes(std::string_view path) {
+  std::string turned(path);
+  std::replace(turned.begin(), turned.end(), '/', '\\');
+  return turned;
+}
 
 std::string DescribePathProblem(std::string_view path, ManifestPathKind kind) {
   if (path.empty()) return "the path is empty";
