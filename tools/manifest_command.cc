@@ -3,12 +3,12 @@
 #include "common/text.h"
 #include "patch/prune.h"
 #include "platform/files.h"
-#include "platform/paths.h"
 #include "platform/system_info.h"
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/file_hasher.h"
 #include "tools/manifest_writer.h"
+#include "tools/native_folder.h"
 #include "tools/path_rules.h"
 #include "tools/progress_bar.h"
 #include "tools/release_scan.h"
@@ -57,14 +57,6 @@ bool TakeRemoveOption(const std::string& value, std::vector<std::string>* paths,
   }
   paths->push_back(path);
   return true;
-}
-
-std::string DefaultOutput(const std::string& root) {
-  std::string output = root;
-  if (output.empty() || output.back() != platform::kNativeSeparator) {
-    output.push_back(platform::kNativeSeparator);
-  }
-  return output + "manifest.txt";
 }
 
 void WarnAboutRemovals(const PatchManifest& manifest, CommandIo& io) {
@@ -123,7 +115,7 @@ int RunManifestCommand(const Arguments& args, CommandIo& io) {
     }
   }
   const std::string& root = parsed.positionals[0];
-  const std::string output = parsed.Value("-o", DefaultOutput(root));
+  const std::string output = parsed.Value("-o", WithTrailingSeparator(root) + "manifest.txt");
 
   ReleaseScan scan;
   if (!ScanRelease(root, output, &scan, &error)) return Failure(io, "manifest", error);

@@ -9,6 +9,7 @@
 #include "platform/image_codec.h"
 #include "platform/paths.h"
 #include "services/club_war.h"
+#include "tools/native_folder.h"
 
 namespace miren::tools {
 namespace {
@@ -50,10 +51,7 @@ class Writer {
   // `relative` uses '/'; folders on the way are created.
   bool Write(const std::string& root, std::string_view relative, const std::string& contents,
              bool countAsRelease) {
-    std::string path = root;
-    if (path.empty() || path.back() != platform::kNativeSeparator) {
-      path += platform::kNativeSeparator;
-    }
+    std::string path = WithTrailingSeparator(root);
     if (!CreateFolders(path)) return Fail(path);
     size_t start = 0;
     for (size_t slash = relative.find('/'); slash != std::string_view::npos;
