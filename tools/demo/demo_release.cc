@@ -52,16 +52,9 @@ class Writer {
   bool Write(const std::string& root, std::string_view relative, const std::string& contents,
              bool countAsRelease) {
     std::string path = WithTrailingSeparator(root);
-    if (!CreateFolders(path)) return Fail(path);
-    size_t start = 0;
-    for (size_t slash = relative.find('/'); slash != std::string_view::npos;
-         slash = relative.find('/', start)) {
-      path.append(relative.substr(start, slash - start));
-      path += platform::kNativeSeparator;
-      if (!platform::CreateFolder(path)) return Fail(path);
-      start = slash + 1;
-    }
-    path.append(relative.substr(start));
+    for (const char c : relative) path += c == '/' ? platform::kNativeSeparator : c;
+    const std::string folder = path.substr(0, path.rfind(platform::kNativeSeparator));
+    if (!CreateFolders(folder)) return Fail(folder);
     if (!platform::WriteWholeFile(path, contents)) return Fail(path);
     if (countAsRelease) {
       ++summary_->files;
