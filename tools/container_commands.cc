@@ -24,10 +24,6 @@ constexpr char kUnpackUsage[] =
 
 constexpr int kDefaultZstdLevel = 19;
 
-bool IsContainer(const std::string& bytes) {
-  return HasContainerMagic(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-}
-
 }  // namespace
 
 int RunPackCommand(const Arguments& args, CommandIo& io) {
@@ -58,7 +54,7 @@ int RunPackCommand(const Arguments& args, CommandIo& io) {
   if (!platform::ReadWholeFile(in, &content)) return Failure(io, "pack", "cannot read " + in);
   // The reader unpacks once: a container inside a container would reach it
   // still packed.
-  if (IsContainer(content)) return Failure(io, "pack", in + " is already a packed container");
+  if (IsPackedContainer(content)) return Failure(io, "pack", in + " is already a packed container");
   std::string container;
   if (!BuildContainer(content, kind, level, &container, &error)) {
     return Failure(io, "pack", in + ": " + error);
@@ -95,7 +91,7 @@ int RunUnpackCommand(const Arguments& args, CommandIo& io) {
   const std::string& out = parsed.positionals[1];
   std::string bytes;
   if (!platform::ReadWholeFile(in, &bytes)) return Failure(io, "unpack", "cannot read " + in);
-  if (bytes.size() < kContainerHeaderSize || !IsContainer(bytes)) {
+  if (bytes.size() < kContainerHeaderSize || !IsPackedContainer(bytes)) {
     return Failure(io, "unpack", in + " is not a packed container");
   }
   std::vector<std::uint8_t> data(bytes.begin(), bytes.end());

@@ -22,6 +22,10 @@ ScramblerParameters ParametersFor(std::string_view content) {
   return {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(hash >> 32)};
 }
 
+bool IsPackedContainer(std::string_view bytes) {
+  return HasContainerMagic(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
 bool BuildContainer(std::string_view content, ContainerKind kind, int zstdLevel,
                     std::string* container, std::string* error) {
   container->clear();

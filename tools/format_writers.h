@@ -19,6 +19,9 @@ ScramblerParameters ParametersFor(std::string_view content);
 // Largest content a container may hold: the launcher refuses bigger files.
 inline constexpr std::uint64_t kMaxContainerContent = 2147483646 - 16;
 
+// True when `bytes` begin as a container does, as the launcher's reader sees it.
+bool IsPackedContainer(std::string_view bytes);
+
 enum class ContainerKind { kStored, kZstd };
 
 // A whole container file ("QZT1" stored or "QZT2" zstd at `level`). False

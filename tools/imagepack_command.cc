@@ -10,6 +10,7 @@
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/format_writers.h"
+#include "tools/native_folder.h"
 
 namespace miren::tools {
 namespace {
@@ -103,9 +104,8 @@ int RunImagePackCommand(const Arguments& args, CommandIo& io) {
     return ListPack(parsed.Value("--list"), io);
   }
   if (parsed.positionals.size() != 2) return UsageError(io, "imagepack", "give DIR and OUT");
-  std::string root = parsed.positionals[0];
+  const std::string root = WithTrailingSeparator(parsed.positionals[0]);
   const std::string& out = parsed.positionals[1];
-  if (root.empty() || root.back() != platform::kNativeSeparator) root += platform::kNativeSeparator;
 
   std::vector<ImagePackFile> files;
   bool anyFolder = false;

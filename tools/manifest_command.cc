@@ -1,15 +1,14 @@
-#include <algorithm>
 #include <set>
 
 #include "common/text.h"
 #include "patch/prune.h"
 #include "platform/files.h"
-#include "platform/paths.h"
 #include "platform/system_info.h"
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/file_hasher.h"
 #include "tools/manifest_writer.h"
+#include "tools/native_folder.h"
 #include "tools/path_rules.h"
 #include "tools/progress_bar.h"
 #include "tools/release_scan.h"
@@ -35,15 +34,9 @@ constexpr char kUsage[] =
     "  -o FILE            where to write (default RELEASE_DIR/manifest.txt); written\n"
     "                     atomically\n";
 
-std::string Slashes(std::string_view text) {
-  std::string path(text);
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
 bool TakeFolderOption(const std::string& value, std::vector<std::string>* folders,
                       std::string* error) {
-  std::string folder = Slashes(value);
+  std::string folder = WithBackslashes(value);
   while (folder.size() > 1 && folder.back() == '\\') folder.pop_back();
   const std::string problem = DescribePathProblem(folder, ManifestPathKind::kPrune);
   if (!problem.empty()) {
@@ -56,7 +49,7 @@ bool TakeFolderOption(const std::string& value, std::vector<std::string>* folder
 
 bool TakeRemoveOption(const std::string& value, std::vector<std::string>* paths,
                       std::string* error) {
-  const std::string path = Slashes(value);
+  const std::string path = WithBackslashes(value);
   const std::string problem = DescribePathProblem(path, ManifestPathKind::kRemove);
   if (!problem.empty()) {
     *error = "--remove " + value + ": " + problem;
@@ -64,14 +57,6 @@ bool TakeRemoveOption(const std::string& value, std::vector<std::string>* paths,
   }
   paths->push_back(path);
   return true;
-}
-
-std::string DefaultOutput(const std::string& root) {
-  std::string output = root;
-  if (output.empty() || output.back() != platform::kNativeSeparator) {
-    output.push_back(platform::kNativeSeparator);
-  }
-  return output + "manifest.txt";
 }
 
 void WarnAboutRemovals(const PatchManifest& manifest, CommandIo& io) {
@@ -130,7 +115,7 @@ int RunManifestCommand(const Arguments& args, CommandIo& io) {
     }
   }
   const std::string& root = parsed.positionals[0];
-  const std::string output = parsed.Value("-o", DefaultOutput(root));
+  const std::string output = parsed.Value("-o", WithTrailingSeparator(root) + "manifest.txt");
 
   ReleaseScan scan;
   if (!ScanRelease(root, output, &scan, &error)) return Failure(io, "manifest", error);

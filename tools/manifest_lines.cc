@@ -1,6 +1,5 @@
 #include "tools/manifest_lines.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -30,12 +29,6 @@ std::string_view TakeToken(std::string_view* text) {
   return token;
 }
 
-std::string Slashes(std::string_view text) {
-  std::string path(text);
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
 // Reads the size as the parser does: its digits end where the path may begin
 // ("12:x" is the size 12 and the path ":x").
 std::string ExplainFileLine(std::string_view rest) {
@@ -58,14 +51,14 @@ std::string ExplainFileLine(std::string_view rest) {
   }
   const std::string_view path = SkipBlanks(rest.substr(end));
   if (path.empty()) return "no path";
-  return DescribePathProblem(Slashes(path), ManifestPathKind::kFile);
+  return DescribePathProblem(WithBackslashes(path), ManifestPathKind::kFile);
 }
 
 std::string ExplainRemoveLine(std::string_view rest) {
   std::string_view path = SkipBlanks(rest);
   while (!path.empty() && IsSpaceAscii(path.back())) path.remove_suffix(1);
   if (path.empty()) return "no path";
-  return DescribePathProblem(Slashes(path), ManifestPathKind::kRemove);
+  return DescribePathProblem(WithBackslashes(path), ManifestPathKind::kRemove);
 }
 
 std::string ExplainPruneLine(std::string_view rest) {
@@ -76,7 +69,7 @@ std::string ExplainPruneLine(std::string_view rest) {
   }
   if (path.empty()) return "no folder";
   if (path == ".") return "the folder is \".\" (the whole game folder)";
-  return DescribePathProblem(Slashes(path), ManifestPathKind::kPrune);
+  return DescribePathProblem(WithBackslashes(path), ManifestPathKind::kPrune);
 }
 
 }  // namespace

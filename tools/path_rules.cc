@@ -1,5 +1,7 @@
 #include "tools/path_rules.h"
 
+#include <algorithm>
+
 #include "common/text.h"
 #include "patch/manifest.h"
 
@@ -18,11 +20,13 @@ bool HasComponent(std::string_view path, std::string_view component) {
   }
 }
 
-bool IsTrailingSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
-}
-
 }  // namespace
+
+std::string WithBackslashes(std::string_view path) {
+  std::string turned(path);
+  std::replace(turned.begin(), turned.end(), '/', '\\');
+  return turned;
+}
 
 std::string DescribePathProblem(std::string_view path, ManifestPathKind kind) {
   if (path.empty()) return "the path is empty";
@@ -39,7 +43,7 @@ std::string DescribePathProblem(std::string_view path, ManifestPathKind kind) {
       return "it ends with a separator or a blank";
     }
   }
-  if (kind == ManifestPathKind::kRemove && IsTrailingSpace(path.back())) {
+  if (kind == ManifestPathKind::kRemove && IsSpaceAscii(path.back())) {
     return "it ends with white space, which the launcher trims";
   }
   if (!ParserKeepsPath(path, kind)) return "the launcher reads it differently";

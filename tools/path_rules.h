@@ -10,6 +10,9 @@ namespace miren::tools {
 
 enum class ManifestPathKind { kFile, kRemove, kPrune };
 
+// `path` with every '/' turned into '\', as the launcher's parser reads it.
+std::string WithBackslashes(std::string_view path);
+
 // The reason a '\'-separated path would not come back unchanged from the
 // launcher's parser, or an empty text when it would.
 std::string DescribePathProblem(std::string_view path, ManifestPathKind kind);

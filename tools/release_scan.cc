@@ -7,17 +7,11 @@
 #include "common/text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "tools/native_folder.h"
 #include "tools/path_rules.h"
 
 namespace miren::tools {
 namespace {
-
-std::string WithSeparator(std::string folder) {
-  if (folder.empty() || folder.back() != platform::kNativeSeparator) {
-    folder.push_back(platform::kNativeSeparator);
-  }
-  return folder;
-}
 
 struct Walker {
   const std::string& skipNativePath;
@@ -108,7 +102,7 @@ bool ScanRelease(const std::string& root, const std::string& skipNativePath, Rel
   if (!skipNativePath.empty() && platform::GetFileIdentity(skipNativePath, &skipFile)) {
     walker.skipFile = skipFile;
   }
-  if (!walker.Walk("", WithSeparator(root))) return false;
+  if (!walker.Walk("", WithTrailingSeparator(root))) return false;
   std::sort(scan->files.begin(), scan->files.end(), [](const ReleaseFile& a, const ReleaseFile& b) {
     return a.relativePath < b.relativePath;
   });

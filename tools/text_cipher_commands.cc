@@ -31,10 +31,6 @@ constexpr int kDefaultVersion = 5;
 // Long enough for any sensible line; the launcher's own readers use 4096.
 constexpr int kDecryptLineBytes = 1 << 20;
 
-bool IsContainer(std::string_view bytes) {
-  return HasContainerMagic(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-}
-
 // The number (from 1) of the first line the launcher's settings reader would
 // split, or 0 when every line is read whole.
 std::size_t FirstOverlongLine(std::string_view text) {
@@ -77,7 +73,7 @@ int RunEncryptCommand(const Arguments& args, CommandIo& io) {
   const std::string& out = parsed.positionals[1];
   std::string text;
   if (!platform::ReadWholeFile(in, &text)) return Failure(io, "encrypt", "cannot read " + in);
-  if (IsContainer(text)) {
+  if (IsPackedContainer(text)) {
     return Failure(io, "encrypt",
                    in + " is a packed container: unpack it first, or pack the encrypted file");
   }
@@ -118,7 +114,7 @@ int RunDecryptCommand(const Arguments& args, CommandIo& io) {
   std::string raw;
   if (!platform::ReadWholeFile(in, &raw)) return Failure(io, "decrypt", "cannot read " + in);
   // The version of a packed file sits at the start of its content.
-  const bool packed = IsContainer(raw);
+  const bool packed = IsPackedContainer(raw);
   std::string_view probe = raw;
   std::vector<std::uint8_t> content;
   if (packed) {

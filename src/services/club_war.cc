@@ -78,6 +78,17 @@ bool ParseUtcTimestamp(const std::string& text, std::int64_t* milliseconds) {
   return true;
 }
 
+std::string FormatUtcTimestamp(std::int64_t milliseconds) {
+  const std::int64_t days = FloorDiv(milliseconds, kMillisecondsPerDay);
+  const std::int64_t rest = milliseconds - days * kMillisecondsPerDay;
+  const CivilDate date = CivilFromDays(days);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", date.year, date.month,
+                date.day, static_cast<int>(rest / 3600000), static_cast<int>(rest / 60000 % 60),
+                static_cast<int>(rest / 1000 % 60), static_cast<int>(rest % 1000));
+  return text;
+}
+
 bool ParseClubWarSchedule(std::string_view body, ClubWarSchedule* schedule) {
   if (body.empty() || body.size() > kMaxClubWarBodyBytes) return false;
   std::string value;

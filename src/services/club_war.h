@@ -27,6 +27,9 @@ struct ClubWarSchedule final : MessageRecord {
 // epoch milliseconds. Years 2020 to 2200; a second of 60 counts as 59; the
 // fraction is an integer of up to three digits (".5" is 5 ms). No offsets.
 bool ParseUtcTimestamp(const std::string& text, std::int64_t* milliseconds);
+// The form ParseUtcTimestamp reads, always with milliseconds:
+// "2025-06-01T13:00:00.000Z".
+std::string FormatUtcTimestamp(std::int64_t milliseconds);
 
 // Reads "now" (required, not null) and "nextAt" (required, may be null) from
 // a body of 1 to 4096 bytes. A next start not later than "now" fails.

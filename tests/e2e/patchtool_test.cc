@@ -11,6 +11,7 @@
 #include "platform/http.h"
 #include "tests/support/background_process.h"
 #include "tests/support/files.h"
+#include "tests/support/hex.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -139,15 +140,9 @@ TEST(PatchToolTest, VersionOneFilesAreStandardAes128Ecb) {
   ASSERT_EQ(file.substr(0, 4), std::string("\x01\0\0\0", 4));
   WriteTestFile(dir.path(), "body.bin", file.substr(4));
 
-  std::string keyHex;
-  for (const unsigned char c : build_settings::kTextFileKeys[0]) {
-    static const char kHex[] = "0123456789abcdef";
-    keyHex += kHex[c >> 4];
-    keyHex += kHex[c & 15];
-  }
-  const auto openssl =
-      RunProcess({"/usr/bin/openssl", "enc", "-d", "-aes-128-ecb", "-nopad", "-K", keyHex, "-in",
-                  dir.Native("body.bin"), "-out", dir.Native("out.bin")});
+  const auto openssl = RunProcess({"/usr/bin/openssl", "enc", "-d", "-aes-128-ecb", "-nopad", "-K",
+                                   miren::testing::HexText(build_settings::kTextFileKeys[0]), "-in",
+                                   dir.Native("body.bin"), "-out", dir.Native("out.bin")});
   ASSERT_EQ(openssl.exitCode, 0) << openssl.output;
   std::string padded = text;
   padded.resize((text.size() + 15) / 16 * 16, '\0');

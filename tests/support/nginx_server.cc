@@ -13,29 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/tcp_listener.h"
+
 extern char** environ;
 
 namespace miren::testing {
 namespace {
 
 constexpr char kNginxBinary[] = "/usr/sbin/nginx";
-
-// A loopback port that was free a moment ago.
-int FreeLoopbackPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return 0;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  close(fd);
-  return port;
-}
 
 bool AcceptsConnections(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -93,7 +78,7 @@ bool NginxServer::Start(const std::string& root, const NginxOptions& options) {
     error_ = std::string(kNginxBinary) + " is not installed";
     return false;
   }
-  port_ = FreeLoopbackPort();
+  port_ = ClosedTcpPort();
   if (port_ == 0) {
     error_ = "no free loopback port";
     return false;

@@ -8,6 +8,8 @@
 #include "platform/files.h"
 #include "platform/image_codec.h"
 #include "platform/paths.h"
+#include "services/club_war.h"
+#include "tools/native_folder.h"
 
 namespace miren::tools {
 namespace {
@@ -49,20 +51,10 @@ class Writer {
   // `relative` uses '/'; folders on the way are created.
   bool Write(const std::string& root, std::string_view relative, const std::string& contents,
              bool countAsRelease) {
-    std::string path = root;
-    if (path.empty() || path.back() != platform::kNativeSeparator) {
-      path += platform::kNativeSeparator;
-    }
-    if (!CreateFolders(path)) return Fail(path);
-    size_t start = 0;
-    for (size_t slash = relative.find('/'); slash != std::string_view::npos;
-         slash = relative.find('/', start)) {
-      path.append(relative.substr(start, slash - start));
-      path += platform::kNativeSeparator;
-      if (!platform::CreateFolder(path)) return Fail(path);
-      start = slash + 1;
-    }
-    path.append(relative.substr(start));
+    std::string path = WithTrailingSeparator(root);
+    for (const char c : relative) path += c == '/' ? platform::kNativeSeparator : c;
+    const std::string folder = path.substr(0, path.rfind(platform::kNativeSeparator));
+    if (!CreateFolders(folder)) return Fail(folder);
     if (!platform::WriteWholeFile(path, contents)) return Fail(path);
     if (countAsRelease) {
       ++summary_->files;
@@ -144,31 +136,6 @@ std::string NoticeJson() {
 }
 
 }  // namespace
-
-std::string FormatUtcTimestamp(std::int64_t unixMilliseconds) {
-  std::int64_t days = unixMilliseconds / 86400000;
-  std::int64_t rest = unixMilliseconds % 86400000;
-  if (rest < 0) {
-    rest += 86400000;
-    --days;
-  }
-  // Civil date from a day count (proleptic Gregorian calendar).
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t dayOfEra = days - era * 146097;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153;
-  const int day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-  const int month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-  const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", year, month, day,
-                static_cast<int>(rest / 3600000), static_cast<int>(rest / 60000 % 60),
-                static_cast<int>(rest / 1000 % 60), static_cast<int>(rest % 1000));
-  return text;
-}
 
 bool WriteDemoRelease(const DemoLayout& layout, std::int64_t nowUnixMilliseconds,
                       int clubWarInMinutes, DemoSummary* summary, std::string* error) {

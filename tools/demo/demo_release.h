@@ -26,7 +26,4 @@ struct DemoSummary {
 bool WriteDemoRelease(const DemoLayout& layout, std::int64_t nowUnixMilliseconds,
                       int clubWarInMinutes, DemoSummary* summary, std::string* error);
 
-// "2025-06-01T13:00:00.000Z".
-std::string FormatUtcTimestamp(std::int64_t unixMilliseconds);
-
 }  // namespace miren::tools

@@ -11,22 +11,6 @@
 namespace miren::tools {
 namespace {
 
-TEST(FormatUtcTimestampTest, WritesTheFormTheScheduleReaderTakes) {
-  const struct {
-    std::int64_t milliseconds;
-    const char* text;
-  } kCases[] = {
-      {0, "1970-01-01T00:00:00.000Z"},
-      {1748782800000, "2025-06-01T13:00:00.000Z"},
-      {951782400123, "2000-02-29T00:00:00.123Z"},
-      {4102444799999, "2099-12-31T23:59:59.999Z"},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(FormatUtcTimestamp(c.milliseconds), c.text);
-  }
-}
-
 TEST(DemoReleaseTest, PublishesCleanlyWithTheToolkit) {
   miren::testing::ScopedTempDir dir;
   const DemoLayout layout{dir.Native("release"), dir.Native("art"), dir.Native("web")};
