@@ -64,8 +64,7 @@ int RunCheckManifestCommand(const Arguments& args, CommandIo& io) {
              << "); the launcher compares paths without case\n";
     }
   }
-  const bool removes = !manifest.pruneList.empty() || !manifest.removeList.empty();
-  if (removes && manifest.files.size() < kPruneMinimumManifestFiles) {
+  if (PruneRefused(manifest)) {
     io.out << "warning: fewer than " << kPruneMinimumManifestFiles
            << " files: the launcher will not prune or remove anything\n";
   }

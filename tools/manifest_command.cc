@@ -60,8 +60,7 @@ bool TakeRemoveOption(const std::string& value, std::vector<std::string>* paths,
 }
 
 void WarnAboutRemovals(const PatchManifest& manifest, CommandIo& io) {
-  const bool removes = !manifest.pruneList.empty() || !manifest.removeList.empty();
-  if (removes && manifest.files.size() < kPruneMinimumManifestFiles) {
+  if (PruneRefused(manifest)) {
     io.err << "warning: the manifest lists " << manifest.files.size()
            << " files; the launcher prunes and removes nothing below " << kPruneMinimumManifestFiles
            << "\n";

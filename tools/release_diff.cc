@@ -40,8 +40,7 @@ ReleaseDiff DiffManifests(const PatchManifest& before, const PatchManifest& afte
     diff.downloadBytes += file.size;
   }
 
-  const bool deletes = !after.pruneList.empty() || !after.removeList.empty();
-  diff.pruneRefused = deletes && after.files.size() < kPruneMinimumManifestFiles;
+  diff.pruneRefused = PruneRefused(after);
   std::vector<std::string> pruneFolders;
   for (const std::string& folder : after.pruneList) pruneFolders.push_back(LowerAscii(folder));
   std::set<std::string> removals;

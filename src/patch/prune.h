@@ -15,6 +15,13 @@ namespace miren {
 // mistaken manifest must not empty the game folder.
 inline constexpr size_t kPruneMinimumManifestFiles = 1000;
 
+// True when the manifest asks for deletions the prune will refuse: it has
+// prune or remove lines but fewer files than the minimum.
+inline bool PruneRefused(const PatchManifest& manifest) {
+  const bool deletes = !manifest.pruneList.empty() || !manifest.removeList.empty();
+  return deletes && manifest.files.size() < kPruneMinimumManifestFiles;
+}
+
 // Lower-cased manifest paths; a file on this list is never pruned.
 using ListedPaths = std::unordered_set<std::string>;
 
