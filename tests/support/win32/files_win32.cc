@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+// Names of ours that the system's headers turn into macros.
+#undef GetFileAttributes
 
 #include <algorithm>
 
@@ -7,7 +9,6 @@
 #include "platform/win32/wide.h"
 #include "tests/support/files.h"
 
-#undef GetFileAttributes
 
 namespace miren::testing {
 namespace {
@@ -80,6 +81,8 @@ void SetReadOnly(const std::string& path) {
   ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << path;
   SetFileAttributesW(wide.c_str(), attributes | FILE_ATTRIBUTE_READONLY);
 }
+
+void MakeNamedPipe(const std::string&) {}
 
 std::vector<std::string> ListTreeFiles(const std::string& root) {
   std::vector<std::string> files;

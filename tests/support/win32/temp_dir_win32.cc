@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+// Names of ours that the system's headers turn into macros.
+#undef DeleteFile
 
 #include <atomic>
 #include <vector>
@@ -8,7 +10,6 @@
 #include "platform/win32/wide.h"
 #include "tests/support/temp_dir.h"
 
-#undef DeleteFile
 
 namespace miren::testing {
 namespace {

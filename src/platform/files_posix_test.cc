@@ -149,5 +149,12 @@ TEST(PathsTest, ExecutableAndCurrentFolder) {
   ASSERT_TRUE(SetCurrentFolder(before));
 }
 
+TEST(ReadFileHeadTest, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+  ScopedTempDir dir;
+  ASSERT_EQ(mkfifo(dir.Native("pipe").c_str(), 0600), 0);
+  std::string contents;
+  EXPECT_FALSE(ReadFileHead(dir.Native("pipe"), 10, &contents, nullptr));
+}
+
 }  // namespace
 }  // namespace miren::platform
