@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "common/text.h"
+#include "patch/download_test_fixture.h"
 #include "platform/file_digest.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "patch/download_test_fixture.h"
 
 namespace miren {
 namespace {

@@ -1,11 +1,10 @@
-#include "platform/files.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
 #include <algorithm>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"

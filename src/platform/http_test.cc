@@ -9,6 +9,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/system_errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace miren::platform {
@@ -157,14 +158,16 @@ TEST(HttpConnectTest, ARefusedConnectionNamesTheUrlAndTheErrorCode) {
   std::string body;
   std::string error;
   EXPECT_FALSE(HttpGetToString(url, &body, &error));
-  EXPECT_EQ(error, "cannot open " + url + " (error 7)");
+  EXPECT_EQ(error, "cannot open " + url + " (error " +
+                       std::to_string(miren::testing::kRefusedConnectionError) + ")");
 }
 
 TEST(HttpConnectTest, AnUnsupportedSchemeCannotBeOpened) {
   std::string body;
   std::string error;
   EXPECT_FALSE(HttpGetToString("file:///etc/hostname", &body, &error));
-  EXPECT_EQ(error, "cannot open file:///etc/hostname (error 1)");
+  EXPECT_EQ(error, "cannot open file:///etc/hostname (error " +
+                       std::to_string(miren::testing::kUnsupportedSchemeError) + ")");
 }
 
 TEST_F(HttpTest, RedirectsAreFollowedButNeverToAnotherScheme) {
@@ -273,7 +276,8 @@ TEST_F(HttpTest, HeadersThatNeverComeFailTheOpenWithATimeout) {
   ASSERT_TRUE(internet);
   std::string error;
   EXPECT_EQ(OpenUrlChecked(*internet, server_.Url("/silent"), &error), nullptr);
-  EXPECT_EQ(error, "cannot open " + server_.Url("/silent") + " (error 28)");
+  EXPECT_EQ(error, "cannot open " + server_.Url("/silent") + " (error " +
+                       std::to_string(miren::testing::kTimedOutError) + ")");
 }
 
 TEST_F(HttpTest, TheDefaultReceiveTimeoutEndsAStalledFetch) {

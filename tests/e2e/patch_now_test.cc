@@ -13,9 +13,9 @@ namespace miren {
 namespace {
 
 using namespace patch_now_testing;
+using miren::testing::Answering;
 using miren::testing::HttpBehaviour;
 using miren::testing::TestHttpServer;
-using miren::testing::Answering;
 
 TEST_F(PatchNowTest, BringsAnEmptyFolderUpToDateAndThenReadsNothing) {
   miren::testing::WriteRelease(server_root_.path(), 310, kRelease);

@@ -112,6 +112,13 @@ gdiplus::FontFamilyPtr FindFamily(const std::string& name) {
       family != nullptr) {
     return gdiplus::FontFamilyPtr(family);
   }
+  // Windows always has these; other systems (Wine) may lack the generic one.
+  for (const wchar_t* fallback : {L"Segoe UI", L"Tahoma", L"Arial", L"DejaVu Sans"}) {
+    if (GdipCreateFontFamilyFromName(fallback, nullptr, &family) == Gdiplus::Ok &&
+        family != nullptr) {
+      return gdiplus::FontFamilyPtr(family);
+    }
+  }
   if (GdipGetGenericFontFamilySansSerif(&family) == Gdiplus::Ok && family != nullptr) {
     return gdiplus::FontFamilyPtr(family);
   }

@@ -45,6 +45,19 @@ class WinInetRequest final : public HttpRequest {
   WinInetRequest(const WinInetRequest&) = delete;
   WinInetRequest& operator=(const WinInetRequest&) = delete;
 
+  // The Location of a redirect answer; false when it names none.
+  bool QueryLocation(std::wstring* location) {
+    DWORD size = 0;
+    HttpQueryInfoW(request_, HTTP_QUERY_LOCATION, nullptr, &size, nullptr);
+    if (size == 0) return false;
+    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+    DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (!HttpQueryInfoW(request_, HTTP_QUERY_LOCATION, text.data(), &bytes, nullptr)) return false;
+    text.resize(bytes / sizeof(wchar_t));
+    *location = std::move(text);
+    return !location->empty();
+  }
+
   bool QueryStatusCode(std::uint32_t* status) override {
     DWORD code = 0;
     DWORD size = sizeof code;
@@ -77,6 +90,33 @@ class WinInetRequest final : public HttpRequest {
   std::uint64_t received_ = 0;
 };
 
+constexpr int kMaxRedirects = 10;
+
+bool StartsWithIgnoreCase(const std::wstring& text, std::wstring_view prefix) {
+  return text.size() >= prefix.size() &&
+         CompareStringOrdinal(text.data(), static_cast<int>(prefix.size()), prefix.data(),
+                              static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+}
+bool IsHttps(const std::wstring& url) { return StartsWithIgnoreCase(url, L"https://"); }
+bool IsHttp(const std::wstring& url) {
+  return IsHttps(url) || StartsWithIgnoreCase(url, L"http://");
+}
+
+// A Location relative to the URL that answered with it, made absolute.
+bool Combine(const std::wstring& base, const std::wstring& location, std::wstring* combined) {
+  DWORD length = 0;
+  InternetCombineUrlW(base.c_str(), location.c_str(), nullptr, &length, ICU_NO_ENCODE);
+  if (length == 0) return false;
+  std::wstring text(length + 1, L'\0');
+  length = static_cast<DWORD>(text.size());
+  if (!InternetCombineUrlW(base.c_str(), location.c_str(), text.data(), &length, ICU_NO_ENCODE)) {
+    return false;
+  }
+  text.resize(length);
+  *combined = std::move(text);
+  return true;
+}
+
 class WinInetSession final : public InternetSession {
  public:
   WinInetSession(RootHandle root, const InternetOptions& options) : root_(std::move(root)) {
@@ -84,16 +124,35 @@ class WinInetSession final : public InternetSession {
       headers_ += WideFromUtf8(header) + L"\r\n";
   }
 
+  // WinINet follows the common redirects (301, 302, 303, 307, 308) itself.
+  // Any other 3xx answer that names a Location is followed here, so that
+  // only the answer at the end of the chain is ever checked and read; a
+  // redirect away from HTTP(S), or from HTTPS to plain HTTP, fails the open.
   RequestHandle OpenUrl(const std::string& url, std::uint32_t* systemError) override {
-    HINTERNET request =
-        InternetOpenUrlW(static_cast<HINTERNET>(root_.get()), WideFromUtf8(url).c_str(),
-                         headers_.empty() ? nullptr : headers_.c_str(),
-                         static_cast<DWORD>(headers_.size()), kRequestFlags, 0);
-    if (request == nullptr) {
-      *systemError = GetLastError();
-      return nullptr;
+    std::wstring current = WideFromUtf8(url);
+    for (int hop = 0;; ++hop) {
+      HINTERNET opened = InternetOpenUrlW(static_cast<HINTERNET>(root_.get()), current.c_str(),
+                                          headers_.empty() ? nullptr : headers_.c_str(),
+                                          static_cast<DWORD>(headers_.size()), kRequestFlags, 0);
+      if (opened == nullptr) {
+        *systemError = GetLastError();
+        return nullptr;
+      }
+      auto request = std::make_unique<WinInetRequest>(root_, opened);
+      std::uint32_t status = 0;
+      std::wstring location;
+      if (!request->QueryStatusCode(&status) || status < 300 || status >= 400 ||
+          !request->QueryLocation(&location)) {
+        return request;
+      }
+      std::wstring next;
+      if (hop == kMaxRedirects || !Combine(current, location, &next) || !IsHttp(next) ||
+          (IsHttps(current) && !IsHttps(next))) {
+        *systemError = ERROR_HTTP_REDIRECT_FAILED;
+        return nullptr;
+      }
+      current = std::move(next);
     }
-    return std::make_unique<WinInetRequest>(root_, request);
   }
 
  private:

@@ -40,9 +40,59 @@ bool IsJpeg(const std::uint8_t* data, std::size_t size) {
   return size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
 }
 
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         p[3];
+}
+
+// The size the header declares, read before GDI+ sees the data, so a
+// hostile header is refused without GDI+ ever allocating for it. False when
+// no size can be found (GDI+ then judges the data itself).
+bool DeclaredSize(const std::uint8_t* data, std::size_t size, std::uint32_t* width,
+                  std::uint32_t* height) {
+  if (IsPng(data, size)) {
+    // The first chunk is IHDR: width and height right after its type.
+    if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+    *width = BigEndian32(data + 16);
+    *height = BigEndian32(data + 20);
+    return true;
+  }
+  // JPEG: the frame header (SOF0 to SOF15 but DHT, JPG and DAC) holds it.
+  std::size_t at = 2;
+  while (at + 9 <= size) {
+    if (data[at] != 0xff) return false;
+    const std::uint8_t marker = data[at + 1];
+    if (marker == 0xff) {
+      ++at;
+      continue;
+    }
+    const std::size_t length = (std::size_t{data[at + 2]} << 8) | data[at + 3];
+    if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc) {
+      *height = (std::uint32_t{data[at + 5]} << 8) | data[at + 6];
+      *width = (std::uint32_t{data[at + 7]} << 8) | data[at + 8];
+      return true;
+    }
+    if (length < 2) return false;
+    at += 2 + length;
+  }
+  return false;
+}
+
+bool WithinLimits(std::uint32_t width, std::uint32_t height) {
+  return width > 0 && height > 0 && width <= static_cast<std::uint32_t>(kMaxBitmapSide) &&
+         height <= static_cast<std::uint32_t>(kMaxBitmapSide) &&
+         Bitmap::IsValidSize(static_cast<int>(width), static_cast<int>(height));
+}
+
 bool DecodeWithGdiplus(const std::uint8_t* data, std::size_t size, const char* kind, Bitmap* image,
                        std::string* error) {
   const std::string bad = std::string("bad ") + kind;
+  std::uint32_t declaredWidth = 0;
+  std::uint32_t declaredHeight = 0;
+  if (DeclaredSize(data, size, &declaredWidth, &declaredHeight) &&
+      !WithinLimits(declaredWidth, declaredHeight)) {
+    return Fail(error, std::string(kind) + " image too large or empty");
+  }
   if (!EnsureGdiplusStarted()) return Fail(error, "cannot start GDI+");
   // The stream holds its own copy of the bytes.
   StreamPtr stream(SHCreateMemStream(data, static_cast<UINT>(size)));
@@ -56,9 +106,7 @@ bool DecodeWithGdiplus(const std::uint8_t* data, std::size_t size, const char* k
   UINT height = 0;
   GdipGetImageWidth(decoded, &width);
   GdipGetImageHeight(decoded, &height);
-  if (width == 0 || height == 0 || width > static_cast<UINT>(kMaxBitmapSide) ||
-      height > static_cast<UINT>(kMaxBitmapSide) ||
-      !Bitmap::IsValidSize(static_cast<int>(width), static_cast<int>(height))) {
+  if (!WithinLimits(width, height)) {
     return Fail(error, std::string(kind) + " image too large or empty");
   }
   Bitmap result(static_cast<int>(width), static_cast<int>(height), PixelFormat::kArgb);

@@ -44,7 +44,8 @@ bool ResolveIpv4(const std::string& address, in_addr* result) {
 }  // namespace
 
 bool ProbeTcpConnection(const std::string& address, int port, int timeoutMilliseconds) {
-  if (port <= 0 || port > 65535 || !StartWinsock()) return false;
+  // An empty name resolves to this machine on Windows; it names no server.
+  if (port <= 0 || port > 65535 || address.empty() || !StartWinsock()) return false;
   sockaddr_in target{};
   target.sin_family = AF_INET;
   target.sin_port = htons(static_cast<u_short>(port));

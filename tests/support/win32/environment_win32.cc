@@ -6,7 +6,9 @@ namespace miren::testing {
 namespace {
 
 // An empty value removes the variable on Windows.
-void Put(const std::string& name, const char* value) { _putenv_s(name.c_str(), value ? value : ""); }
+void Put(const std::string& name, const char* value) {
+  _putenv_s(name.c_str(), value ? value : "");
+}
 
 }  // namespace
 

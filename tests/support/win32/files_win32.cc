@@ -9,7 +9,6 @@
 #include "platform/win32/wide.h"
 #include "tests/support/files.h"
 
-
 namespace miren::testing {
 namespace {
 
@@ -56,8 +55,15 @@ std::string ReadTestFile(const std::string& path) {
   return contents;
 }
 
+// The entry itself, a link too (even one whose target is gone).
 bool PathExists(const std::string& path) {
-  return GetFileAttributesW(platform::WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(platform::WidePath(path).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    return GetFileAttributesW(platform::WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+  FindClose(search);
+  return true;
 }
 
 void MakeFolder(const std::string& root, std::string_view relativePath) {

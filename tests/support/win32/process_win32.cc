@@ -43,7 +43,7 @@ bool SpawnWithOutputPipe(const std::vector<std::string>& argv, const std::string
   const std::wstring folder = platform::WideFromUtf8(workingFolder);
   PROCESS_INFORMATION process{};
   const bool started =
-      CreateProcessW(platform::WideFromUtf8(argv[0]).c_str(), line.data(), nullptr, nullptr, TRUE,
+      CreateProcessW(platform::WidePath(argv[0]).c_str(), line.data(), nullptr, nullptr, TRUE,
                      CREATE_NO_WINDOW, nullptr, workingFolder.empty() ? nullptr : folder.c_str(),
                      &startup, &process) != 0;
   CloseHandle(writeEnd);

@@ -10,7 +10,6 @@
 #include "platform/win32/wide.h"
 #include "tests/support/temp_dir.h"
 
-
 namespace miren::testing {
 namespace {
 

@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include "platform/http.h"
+#include "tests/support/http_test_server.h"
+
+namespace miren::platform {
+namespace {
+
+TEST(HttpWinInetTest, SendsTheLaunchersUserAgentAndNoHeaderOfItsOwn) {
+  miren::testing::TestHttpServer server;
+  server.SetBody("/m.txt", "x");
+  std::string body;
+  std::string error;
+  ASSERT_TRUE(HttpGetToString(server.Url("/m.txt"), &body, &error)) << error;
+  EXPECT_EQ(body, "x");
+  const auto request = server.LastRequest("/m.txt");
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->headers.at("user-agent"), "TarvMirenLauncher/1.0");
+  EXPECT_EQ(request->headers.count("accept"), 0u) << "a header the request does not ask for";
+}
+
+}  // namespace
+}  // namespace miren::platform
