@@ -42,14 +42,22 @@ TEST_F(DownloadTest, AFileHeldWithoutDeleteSharingCannotBeReplaced) {
 }
 
 TEST_F(DownloadTest, GameFoldersBeyondTheAnsiCodePageAndThePathLimitWork) {
-  // A folder name no ANSI code page holds, and a path past MAX_PATH.
-  const std::string deep = "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0 \xE6\xB8\xB8\xE6\x88\x8F\\" +
-                           std::string(120, 'd') + "\\" + std::string(120, 'e');
-  const ManifestFile entry = Serve(deep + "\\file.bin", PatternBody(70000));
+  // A game folder whose name no ANSI code page holds, deep enough that its
+  // files lie past MAX_PATH.
+  std::string folder = game_.path() + "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0 \xE6\xB8\xB8\xE6\x88\x8F\\";
+  ASSERT_TRUE(platform::CreateFolder(folder));
+  for (char part : {'d', 'e'}) {
+    folder += std::string(120, part) + "\\";
+    ASSERT_TRUE(platform::CreateFolder(folder));
+  }
+  run_.gameFolder = folder;
+  const ManifestFile entry = Serve("data\\file.bin", PatternBody(70000));
   std::string error;
   ASSERT_TRUE(DownloadAndVerify(*internet_, entry, shared_, &error)) << error;
-  EXPECT_GT(Target(entry).size(), 260u);
-  EXPECT_EQ(platform::ComputeFileMd5(Target(entry)), entry.md5);
+  const std::string target = folder + "data\\file.bin";
+  EXPECT_GT(target.size(), 260u);
+  EXPECT_EQ(platform::ComputeFileMd5(target), entry.md5);
+  EXPECT_FALSE(PathExists(target + ".part"));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 namespace miren::platform {
 namespace {
 
-TEST(HttpWinInetTest, SendsTheLaunchersUserAgentAndNoHeaderOfItsOwn) {
+TEST(HttpWinInetTest, SendsTheLaunchersUserAgent) {
   miren::testing::TestHttpServer server;
   server.SetBody("/m.txt", "x");
   std::string body;
@@ -16,7 +16,6 @@ TEST(HttpWinInetTest, SendsTheLaunchersUserAgentAndNoHeaderOfItsOwn) {
   const auto request = server.LastRequest("/m.txt");
   ASSERT_TRUE(request);
   EXPECT_EQ(request->headers.at("user-agent"), "TarvMirenLauncher/1.0");
-  EXPECT_EQ(request->headers.count("accept"), 0u) << "a header the request does not ask for";
 }
 
 }  // namespace

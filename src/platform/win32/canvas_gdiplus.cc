@@ -225,13 +225,13 @@ class GdiplusCanvas final : public Canvas {
         bitmap.width(), bitmap.height(), bitmap.format() == PixelFormat::kPremultipliedArgb,
         const_cast<std::uint32_t*>(bitmap.data()));
     if (!image) return Record(CanvasStatus::kOutOfMemory);
-    gdiplus::ImageAttributesPtr attributes;
-    if (options.wrap == WrapMode::kTileFlipXY) {
-      Gdiplus::GpImageAttributes* created = nullptr;
-      if (!Check(GdipCreateImageAttributes(&created))) return;
-      attributes.reset(created);
-      GdipSetImageAttributesWrapMode(created, Gdiplus::WrapModeTileFlipXY, 0, FALSE);
-    }
+    // Without a wrap mode GDI+ blends the edges of a scaled image with the
+    // transparent space around it. Mirrored tiling continues the edge pixels
+    // instead, which is what either mode of ours asks for at the edges.
+    Gdiplus::GpImageAttributes* created = nullptr;
+    if (!Check(GdipCreateImageAttributes(&created))) return;
+    gdiplus::ImageAttributesPtr attributes(created);
+    GdipSetImageAttributesWrapMode(created, Gdiplus::WrapModeTileFlipXY, 0, FALSE);
     // A negative width draws the source mirrored left to right.
     const float x = options.mirrorX ? destination.x + destination.width : destination.x;
     const float width = options.mirrorX ? -destination.width : destination.width;
