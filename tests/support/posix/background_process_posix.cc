@@ -1,5 +1,3 @@
-#include "tests/support/background_process.h"
-
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,6 +5,7 @@
 
 #include <chrono>
 
+#include "tests/support/background_process.h"
 #include "tests/support/process.h"
 
 namespace miren::testing {
