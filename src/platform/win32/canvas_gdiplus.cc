@@ -249,8 +249,14 @@ class GdiplusCanvas final : public Canvas {
     if (!Check(GdipCreateSolidFill(color, &createdBrush))) return;
     gdiplus::BrushPtr brushOwner(createdBrush);
     const Gdiplus::RectF layout(box.x, box.y, box.width, box.height);
+    // Nothing outside the box, whatever the GDI+ at hand does with the layout
+    // rectangle: the clip is narrowed to it for this call.
+    Gdiplus::GraphicsState saved = 0;
+    GdipSaveGraphics(g(), &saved);
+    GdipSetClipRect(g(), box.x, box.y, box.width, box.height, Gdiplus::CombineModeIntersect);
     Check(GdipDrawString(g(), wide.c_str(), static_cast<INT>(wide.size()), createdFont, &layout,
                          createdFormat, createdBrush));
+    GdipRestoreGraphics(g(), saved);
   }
 
   void Flush() override { GdipFlush(g(), Gdiplus::FlushIntentionSync); }
