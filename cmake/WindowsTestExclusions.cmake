@@ -66,6 +66,9 @@ set(MIREN_WINDOWS_EXCLUDED_TESTS
   HttpTest.TheDefaultReceiveTimeoutEndsAStalledFetch
   NoticeFetchTest.AStalledServerFailsAfterTheShortTimeOut
   DownloadTest.FailuresLeaveNoPartAndNoCountedBytes
+  # Wine: without that time-out, Wine's WinINet now and then waits for ever
+  # for the rest of a body whose connection was closed early.
+  NoticeFetchTest.ABrokenTransferParsesWhatArrived
   # Wine: the request headers are WinINet's own (the launcher adds none);
   # Wine's WinINet sends no "Cache-Control" or "Pragma" for the reload flags.
   # The user agent is checked by HttpWinInetTest.
