@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <vector>
+
+#include "platform/md5_stream.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -37,6 +40,30 @@ TEST(ComputeFileMd5Test, MatchesTheReferenceDigests) {
     WriteTestFile(folder.path(), name, c.contents);
     EXPECT_EQ(ComputeFileMd5(folder.Native(name)), c.md5);
   }
+}
+
+TEST(ComputeFileMd5Test, ReportsEveryBlockAndAgreesWithTheStreamedDigest) {
+  ScopedTempDir folder;
+  std::string contents(kDigestBlockBytes * 3 + 1000, '\0');
+  for (size_t i = 0; i < contents.size(); ++i) contents[i] = static_cast<char>(i * 7 + (i >> 11));
+  WriteTestFile(folder.path(), "big.bin", contents);
+  std::vector<size_t> blocks;
+  const std::string digest =
+      ComputeFileMd5(folder.Native("big.bin"), [&](size_t bytes) { blocks.push_back(bytes); });
+  EXPECT_EQ(digest, ComputeFileMd5(folder.Native("big.bin")));
+  EXPECT_EQ(blocks,
+            (std::vector<size_t>{kDigestBlockBytes, kDigestBlockBytes, kDigestBlockBytes, 1000}));
+
+  // Fed in uneven pieces, the stream gives the same digest, and starts
+  // afresh after each one.
+  Md5Stream stream;
+  for (size_t at = 0; at < contents.size(); at += 70001) {
+    stream.Update(std::string_view(contents).substr(at, 70001));
+  }
+  EXPECT_EQ(stream.FinishHex(), digest);
+  stream.Update("abc");
+  EXPECT_EQ(stream.FinishHex(), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(stream.FinishHex(), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
 TEST(ComputeFileMd5Test, IsEmptyForWhatCannotBeRead) {

@@ -46,6 +46,10 @@ class HttpRequest {
   // The final status after redirects; false when it cannot be told.
   virtual bool QueryStatusCode(std::uint32_t* status) = 0;
 
+  // A header of the final response (the name without case; the last one
+  // when it repeats), without its line end; false when the response has none.
+  virtual bool QueryHeader(std::string_view name, std::string* value) = 0;
+
   // Reads up to `capacity` bytes into `buffer`. True with *got == 0 at the
   // end of the body; false when the transfer broke off (reset, time-out,
   // fewer bytes than announced).

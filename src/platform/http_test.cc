@@ -191,6 +191,23 @@ TEST_F(HttpTest, RedirectsAreFollowedButNeverToAnotherScheme) {
   EXPECT_EQ(body, "");
 }
 
+TEST_F(HttpTest, HeadersAreThoseOfTheFinalResponse) {
+  server_.SetBody("/new.txt", "moved here");
+  HttpBehaviour hop;
+  hop.redirectTo = "/new.txt";
+  server_.SetBehaviour("/old.txt", hop);
+  auto session = OpenInternetHandle();
+  std::string error;
+  RequestHandle request = OpenUrlChecked(*session, server_.Url("/old.txt"), &error);
+  ASSERT_TRUE(request) << error;
+  std::string value;
+  ASSERT_TRUE(request->QueryHeader("content-LENGTH", &value));
+  EXPECT_EQ(value, "10");
+  // The redirect's own Location does not leak into the answer it led to.
+  EXPECT_FALSE(request->QueryHeader("Location", &value));
+  EXPECT_FALSE(request->QueryHeader("Last-Modified", &value));
+}
+
 TEST_F(HttpTest, ARedirectToAMissingFileReportsTheFinalStatus) {
   HttpBehaviour hop;
   hop.redirectTo = "/nowhere";

@@ -20,7 +20,9 @@ struct DigestContextDeleter {
 
 }  // namespace
 
-std::string ComputeFileMd5(const std::string& path) {
+std::string ComputeFileMd5(const std::string& path) { return ComputeFileMd5(path, nullptr); }
+
+std::string ComputeFileMd5(const std::string& path, const DigestProgress& onBlock) {
   // A named pipe or device in place of a file would block or never end:
   // open without waiting and hash regular files only.
   OwnedFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -41,6 +43,7 @@ std::string ComputeFileMd5(const std::string& path) {
     }
     if (got == 0) break;
     if (EVP_DigestUpdate(context.get(), block.data(), static_cast<size_t>(got)) != 1) return {};
+    if (onBlock) onBlock(static_cast<size_t>(got));
   }
 
   unsigned char digest[EVP_MAX_MD_SIZE];

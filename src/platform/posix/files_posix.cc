@@ -142,7 +142,11 @@ bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* con
   OwnedFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) return false;
   struct stat st;
-  if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (fstat(file.get(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;  // the reason callers report
+    return false;
+  }
   if (fileSize) *fileSize = static_cast<std::uint64_t>(st.st_size);
   contents->reserve(static_cast<size_t>(std::min<std::uint64_t>(st.st_size, limit)));
   char buffer[65536];
@@ -173,7 +177,10 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents) {
   }
   // Read-only is the owner's write bit, as everywhere in the system (not
   // access(), which lets root write anything).
-  if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) return false;
+  if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;  // the reason callers report
+    return false;
+  }
   const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
 
   static std::atomic<unsigned> sequence{0};

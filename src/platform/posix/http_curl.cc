@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 
 #include "common/text.h"
 #include "platform/http.h"
@@ -114,6 +115,13 @@ class CurlRequest final : public HttpRequest {
     return true;
   }
 
+  bool QueryHeader(std::string_view name, std::string* value) override {
+    const auto it = responseHeaders_.find(LowerAscii(name));
+    if (it == responseHeaders_.end()) return false;
+    *value = it->second;
+    return true;
+  }
+
   bool Read(char* buffer, size_t capacity, size_t* got) override {
     *got = 0;
     if (Pending() == 0 && !done_) {
@@ -198,6 +206,7 @@ class CurlRequest final : public HttpRequest {
     self->lastActivity_ = Clock::now();
     if (StartsWithIgnoreCaseAscii(std::string_view(data, length), "location:"))
       self->locationSeen_ = true;
+    self->KeepHeader(std::string_view(data, length));
     const bool blank =
         (length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n');
     if (blank) {
@@ -210,6 +219,23 @@ class CurlRequest final : public HttpRequest {
       self->locationSeen_ = false;
     }
     return length;
+  }
+
+  // Headers of the response now arriving: a status line starts a new one
+  // (after a redirect or an interim answer).
+  void KeepHeader(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (StartsWithIgnoreCaseAscii(line, "HTTP/")) {
+      responseHeaders_.clear();
+      return;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+      value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    responseHeaders_[LowerAscii(line.substr(0, colon))] = std::string(value);
   }
 
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -237,6 +263,7 @@ class CurlRequest final : public HttpRequest {
   CURLcode result_ = CURLE_OK;
   std::string buffered_;
   size_t readOffset_ = 0;
+  std::map<std::string, std::string> responseHeaders_;  // names lower-cased
   Clock::time_point lastActivity_;
 };
 
