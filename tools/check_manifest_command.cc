@@ -39,8 +39,7 @@ int RunCheckManifestCommand(const Arguments& args, CommandIo& io) {
   const std::string& path = parsed.positionals[0];
   std::string text;
   if (!platform::ReadWholeFile(path, &text)) {
-    return Failure(io, "check-manifest",
-                   "cannot read " + path + ": " + platform::LastSystemErrorText());
+    return Failure(io, "check-manifest", CannotRead(path));
   }
   const ManifestCheck check = CheckManifestText(text);
   if (parsed.Has("--json")) {

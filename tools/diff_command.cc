@@ -24,7 +24,7 @@ constexpr char kUsage[] =
 bool LoadManifest(const std::string& path, PatchManifest* manifest, std::string* error) {
   std::string text;
   if (!platform::ReadWholeFile(path, &text)) {
-    *error = "cannot read " + path + ": " + platform::LastSystemErrorText();
+    *error = CannotRead(path);
     return false;
   }
   if (!ParseManifest(text, manifest)) {

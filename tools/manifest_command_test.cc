@@ -165,7 +165,8 @@ TEST_F(ManifestCommandTest, ANamedPipeFailsTheWholeManifestWithoutBlocking) {
   ASSERT_EQ(::mkfifo(release_.Native("data/pipe").c_str(), 0644), 0);
   const CommandResult run = RunManifest({release_.path(), "--version", "1"});
   EXPECT_EQ(run.exit, kExitFailed);
-  EXPECT_NE(run.err.find("cannot read data\\pipe; no manifest written"), std::string::npos)
+  EXPECT_NE(run.err.find("cannot read data\\pipe: not a regular file; no manifest written"),
+            std::string::npos)
       << run.err;
   EXPECT_FALSE(PathExists(release_.Native("manifest.txt")));
 }

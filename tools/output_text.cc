@@ -1,5 +1,7 @@
 #include "tools/output_text.h"
 
+#include "platform/system_error.h"
+
 namespace miren::tools {
 namespace {
 
@@ -63,6 +65,18 @@ std::string Printable(std::string_view text) {
     ++at;
   }
   return printable;
+}
+
+std::string CannotRead(std::string_view path) {
+  return "cannot read " + std::string(path) + ": " + platform::LastSystemErrorText();
+}
+
+std::string CannotWrite(std::string_view path) {
+  return "cannot write " + std::string(path) + ": " + platform::LastSystemErrorText();
+}
+
+std::string CannotReadFolder(std::string_view path) {
+  return "cannot read the folder " + std::string(path) + ": " + platform::LastSystemErrorText();
 }
 
 std::string CountOf(std::uint64_t count, std::string_view singular, std::string_view plural) {

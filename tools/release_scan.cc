@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "tools/native_folder.h"
+#include "tools/output_text.h"
 #include "tools/path_rules.h"
 
 namespace miren::tools {
@@ -33,7 +34,7 @@ struct Walker {
   bool Walk(const std::string& relativeFolder, const std::string& nativeFolder) {
     std::vector<platform::FolderEntry> entries;
     if (!platform::ListFolder(nativeFolder, &entries)) {
-      *error = "cannot read the folder " + nativeFolder;
+      *error = CannotReadFolder(nativeFolder);
       return false;
     }
     for (const platform::FolderEntry& entry : entries) {

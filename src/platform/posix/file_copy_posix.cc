@@ -75,9 +75,13 @@ bool CopyToNewFile(const std::string& from, const std::string& to, const CopyBlo
   if (source.get() < 0) return cannotRead();
   struct stat st;
   if (fstat(source.get(), &st) != 0) return cannotRead();
-  if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
     return cannotRead();
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *error = "cannot read " + from + ": not a regular file";
+    return false;
   }
   posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   NewFile copy(to, st.st_mode & 0777);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -41,7 +42,7 @@ bool SplitServedPath(std::string_view path, std::vector<std::string>* components
 
 // Opens one component at a time without following links, so the answer is
 // always a regular file that really lies inside the served folder.
-int OpenServedFile(int rootFd, std::string_view path, std::uint64_t* size) {
+int OpenServedFile(int rootFd, std::string_view path, std::uint64_t* size, time_t* modified) {
   std::vector<std::string> components;
   if (!SplitServedPath(path, &components)) return -1;
   OwnedFd folder(dup(rootFd));
@@ -59,6 +60,7 @@ int OpenServedFile(int rootFd, std::string_view path, std::uint64_t* size) {
   struct stat st;
   if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   *size = static_cast<std::uint64_t>(st.st_size);
+  *modified = st.st_mtim.tv_sec;
   return file.release();
 }
 
@@ -115,6 +117,17 @@ RangeAnswer ResolveRange(std::string_view header, std::uint64_t size, std::uint6
 void ForgetLibraryRanges(const httplib::Request& request) {
   // The server owns the request as a mutable object; its handlers get it const.
   const_cast<httplib::Request&>(request).ranges.clear();
+}
+
+// "Sun, 06 Nov 1994 08:49:37 GMT", as HTTP writes dates.
+std::string HttpDate(time_t when) {
+  struct tm parts;
+  char text[64];
+  if (gmtime_r(&when, &parts) == nullptr ||
+      strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts) == 0) {
+    return "";
+  }
+  return text;
 }
 
 std::string ContentTypeOf(std::string_view path) {
@@ -192,7 +205,8 @@ bool StaticFileServer::Start(const std::string& root, const std::string& bindAdd
   const int rootFd = impl_->root.get();
   server.Get(".*", [rootFd](const httplib::Request& request, httplib::Response& response) {
     std::uint64_t size = 0;
-    const int fd = OpenServedFile(rootFd, request.path, &size);
+    time_t modified = 0;
+    const int fd = OpenServedFile(rootFd, request.path, &size, &modified);
     if (fd < 0) {
       response.status = 404;
       response.set_content("not found\n", "text/plain");
@@ -201,6 +215,10 @@ bool StaticFileServer::Start(const std::string& root, const std::string& bindAdd
     auto file = std::make_shared<OwnedFd>(fd);
     const std::string type = ContentTypeOf(request.path);
     response.set_header("Accept-Ranges", "bytes");
+    // What an operator's status check shows of the answer, as from any web server.
+    if (const std::string date = HttpDate(modified); !date.empty()) {
+      response.set_header("Last-Modified", date);
+    }
     std::uint64_t first = 0;
     std::uint64_t length = size;
     if (request.has_header("Range")) {
