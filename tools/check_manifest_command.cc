@@ -1,5 +1,4 @@
 #include "platform/files.h"
-#include "platform/system_error.h"
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/json_writer.h"

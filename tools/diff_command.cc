@@ -1,6 +1,5 @@
 #include "patch/prune.h"
 #include "platform/files.h"
-#include "platform/system_error.h"
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/json_writer.h"

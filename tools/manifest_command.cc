@@ -3,7 +3,6 @@
 #include "common/text.h"
 #include "patch/prune.h"
 #include "platform/files.h"
-#include "platform/system_error.h"
 #include "platform/system_info.h"
 #include "tools/arguments.h"
 #include "tools/command.h"

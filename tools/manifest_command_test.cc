@@ -141,7 +141,7 @@ TEST_F(ManifestCommandTest, BadInputWritesNothing) {
       {"missing folder",
        {elsewhere_.Native("nope"), "--version", "1", "-o", output},
        kExitFailed,
-       "no such folder"},
+       ": No such file or directory"},
       {"two folders",
        {release_.path(), release_.path(), "--version", "1"},
        kExitUsage,

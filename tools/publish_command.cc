@@ -1,8 +1,7 @@
-#include "platform/files.h"
-#include "platform/system_error.h"
 #include "platform/system_info.h"
 #include "tools/arguments.h"
 #include "tools/command.h"
+#include "tools/native_folder.h"
 #include "tools/output_text.h"
 #include "tools/progress_bar.h"
 #include "tools/release_publish.h"
@@ -25,19 +24,6 @@ constexpr char kUsage[] =
     "                     the old release)\n"
     "  --dry-run          list what would be copied and deleted; change nothing\n";
 
-bool CheckFolder(const std::string& path, std::string* error) {
-  platform::FileAttributes attributes;
-  if (!platform::GetFileAttributes(path, &attributes)) {
-    *error = CannotReadFolder(path);
-    return false;
-  }
-  if (!attributes.isFolder && !attributes.isReparsePoint) {
-    *error = path + " is not a folder";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int RunPublishCommand(const Arguments& args, CommandIo& io) {
@@ -56,7 +42,7 @@ int RunPublishCommand(const Arguments& args, CommandIo& io) {
   const std::string& webRoot = parsed.positionals[1];
   const bool deleteUnlisted = parsed.Has("--delete-unlisted");
   const bool dryRun = parsed.Has("--dry-run");
-  if (!CheckFolder(release, &error) || !CheckFolder(webRoot, &error)) {
+  if (!CheckIsFolder(release, &error) || !CheckIsFolder(webRoot, &error)) {
     return Failure(io, "publish", error);
   }
   const unsigned threads = platform::ProcessorCount();

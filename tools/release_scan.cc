@@ -92,12 +92,7 @@ void WarnAboutCaseTwins(ReleaseScan* scan) {
 bool ScanRelease(const std::string& root, const std::string& skipNativePath, ReleaseScan* scan,
                  std::string* error) {
   *scan = ReleaseScan();
-  platform::FileAttributes attributes;
-  if (!platform::GetFileAttributes(root, &attributes) ||
-      (!attributes.isFolder && !attributes.isReparsePoint)) {
-    *error = "no such folder: " + root;
-    return false;
-  }
+  if (!CheckIsFolder(root, error)) return false;
   Walker walker{skipNativePath, std::nullopt, scan, error};
   platform::FileIdentity skipFile;
   if (!skipNativePath.empty() && platform::GetFileIdentity(skipNativePath, &skipFile)) {

@@ -120,12 +120,20 @@ TEST(ReleaseScanTest, WarnsAboutNamesThatDifferOnlyInCase) {
 TEST(ReleaseScanTest, FailsOnAMissingFolderOrAFile) {
   ScopedTempDir dir;
   WriteTestFile(dir.path(), "file.txt", "x");
-  for (const std::string& root : {dir.Native("missing"), dir.Native("file.txt")}) {
-    SCOPED_TRACE(root);
+  const struct {
+    std::string root;
+    std::string error;
+  } kCases[] = {
+      {dir.Native("missing"),
+       "cannot read the folder " + dir.Native("missing") + ": No such file or directory"},
+      {dir.Native("file.txt"), dir.Native("file.txt") + " is not a folder"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.root);
     ReleaseScan scan;
     std::string error;
-    EXPECT_FALSE(ScanRelease(root, "", &scan, &error));
-    EXPECT_EQ(error, "no such folder: " + root);
+    EXPECT_FALSE(ScanRelease(c.root, "", &scan, &error));
+    EXPECT_EQ(error, c.error);
   }
 }
 

@@ -1,5 +1,4 @@
 #include "platform/files.h"
-#include "platform/system_error.h"
 #include "platform/system_info.h"
 #include "tools/arguments.h"
 #include "tools/command.h"
@@ -93,15 +92,7 @@ int RunVerifyCommand(const Arguments& args, CommandIo& io) {
     return UsageError(io, "verify", "--threads takes a number from 1 to 64");
   }
 
-  if (!overHttp) {
-    platform::FileAttributes attributes;
-    if (!platform::GetFileAttributes(target, &attributes)) {
-      return Failure(io, "verify", CannotReadFolder(target));
-    }
-    if (!attributes.isFolder && !attributes.isReparsePoint) {
-      return Failure(io, "verify", target + " is not a folder");
-    }
-  }
+  if (!overHttp && !CheckIsFolder(target, &error)) return Failure(io, "verify", error);
   std::string text;
   std::string manifestSource;
   const std::string baseUrl = overHttp ? ReleaseBaseUrl(target) : "";

@@ -169,13 +169,16 @@ TEST(PatchToolTest, BadInputGivesOneMessageAndNoOutput) {
       {"missing folder",
        {"manifest", dir.Native("nope"), "--version", "1", "-o", dir.Native("out")},
        1,
-       "no such folder"},
+       ": No such file or directory"},
       {"unrepresentable name",
        {"manifest", dir.Native("release"), "--version", "1", "-o", dir.Native("out")},
        1,
        "cannot list  bad name"},
       {"corrupt container", {"unpack", dir.Native("broken.pak"), dir.Native("out")}, 1, "damaged"},
-      {"serve missing folder", {"serve", dir.Native("nope"), "--port", "0"}, 1, "no such folder"},
+      {"serve missing folder",
+       {"serve", dir.Native("nope"), "--port", "0"},
+       1,
+       ": No such file or directory"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
