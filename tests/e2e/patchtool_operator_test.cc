@@ -204,14 +204,13 @@ INSTANTIATE_TEST_SUITE_P(Servers, PatchtoolServerTest,
                            return info.param == ServerKind::kNginx ? "Nginx" : "PatchtoolServe";
                          });
 
-// Every file of `manifest` is in the web root with its listed size and
-// digest; the first one that is not, or empty.
+// The first file of `manifest` missing from the web root (or, with
+// `contentsToo`, not holding the listed bytes), or empty when all are there.
 std::string FirstFileNotInPlace(const std::string& webRoot, const PatchManifest& manifest,
                                 bool contentsToo) {
   for (const ManifestFile& file : manifest.files) {
     std::string native = webRoot;
     for (const char c : file.path) native += c == '\\' ? '/' : c;
-    std::string contents;
     if (!miren::testing::PathExists(native)) return file.path + " missing";
     if (contentsToo && platform::ComputeFileMd5(native) != file.md5) return file.path + " differs";
   }
