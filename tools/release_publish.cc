@@ -9,7 +9,6 @@
 #include "platform/file_copy.h"
 #include "platform/file_digest.h"
 #include "platform/files.h"
-#include "platform/md5_stream.h"
 #include "platform/paths.h"
 #include "platform/system_error.h"
 #include "tools/native_folder.h"
@@ -156,7 +155,7 @@ bool CopyPlannedFiles(const PublishPlan& plan, const std::string& releaseDir,
           if (!platform::CopyToNewFile(
                   from, temporary,
                   [&](std::string_view block) {
-                    md5.Update(block);
+                    md5.Add(block.data(), block.size());
                     size += block.size();
                     bytesDone.fetch_add(block.size());
                   },
@@ -164,7 +163,7 @@ bool CopyPlannedFiles(const PublishPlan& plan, const std::string& releaseDir,
             return firstError.Set(failure);
           }
           // Only bytes that match the manifest ever take the final name.
-          if (size != file.size || md5.FinishHex() != file.md5) {
+          if (size != file.size || md5.Finish() != file.md5) {
             platform::DeleteFile(temporary);
             return firstError.Set(from + " no longer matches its manifest entry; run patchtool " +
                                   "manifest again");

@@ -9,7 +9,6 @@
 #include "platform/file_digest.h"
 #include "platform/files.h"
 #include "platform/http.h"
-#include "platform/md5_stream.h"
 #include "platform/paths.h"
 #include "platform/system_error.h"
 #include "tools/native_folder.h"
@@ -103,7 +102,7 @@ class UrlEntryChecker final : public EntryChecker {
           complete = true;
           break;
         }
-        md5.Update(std::string_view(buffer_.data(), got));
+        md5.Add(buffer_.data(), got);
         received += got;
         onBytes(got);
       }
@@ -112,7 +111,7 @@ class UrlEntryChecker final : public EntryChecker {
         continue;
       }
       if (received != entry.size) return WrongSize(entry, received);
-      const std::string digest = md5.FinishHex();
+      const std::string digest = md5.Finish();
       if (digest != entry.md5) return WrongDigest(entry, digest);
       return std::nullopt;
     }

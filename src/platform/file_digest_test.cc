@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
-#include "platform/md5_stream.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -54,16 +54,12 @@ TEST(ComputeFileMd5Test, ReportsEveryBlockAndAgreesWithTheStreamedDigest) {
   EXPECT_EQ(blocks,
             (std::vector<size_t>{kDigestBlockBytes, kDigestBlockBytes, kDigestBlockBytes, 1000}));
 
-  // Fed in uneven pieces, the stream gives the same digest, and starts
-  // afresh after each one.
+  // Fed in uneven pieces, the stream gives the same digest.
   Md5Stream stream;
   for (size_t at = 0; at < contents.size(); at += 70001) {
-    stream.Update(std::string_view(contents).substr(at, 70001));
+    stream.Add(contents.data() + at, std::min<size_t>(70001, contents.size() - at));
   }
-  EXPECT_EQ(stream.FinishHex(), digest);
-  stream.Update("abc");
-  EXPECT_EQ(stream.FinishHex(), "900150983cd24fb0d6963f7d28e17f72");
-  EXPECT_EQ(stream.FinishHex(), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(stream.Finish(), digest);
 }
 
 TEST(ComputeFileMd5Test, IsEmptyForWhatCannotBeRead) {

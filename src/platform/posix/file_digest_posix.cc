@@ -1,15 +1,52 @@
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "platform/file_digest.h"
-#include "platform/md5_stream.h"
 #include "platform/posix/owned_fd.h"
 
 namespace miren::platform {
+namespace {
+
+struct DigestContextDeleter {
+  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+}  // namespace
+
+struct Md5Stream::State {
+  std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context{EVP_MD_CTX_new()};
+  bool ok = context && EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) == 1;
+};
+
+Md5Stream::Md5Stream() : state_(std::make_unique<State>()) {}
+Md5Stream::~Md5Stream() = default;
+
+void Md5Stream::Add(const void* data, size_t size) {
+  if (state_->ok && EVP_DigestUpdate(state_->context.get(), data, size) != 1) state_->ok = false;
+}
+
+std::string Md5Stream::Finish() {
+  if (!state_->ok) return {};
+  state_->ok = false;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(state_->context.get(), digest, &length) != 1) return {};
+  std::string text;
+  text.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", digest[i]);
+    text.append(hex, 2);
+  }
+  return text;
+}
 
 std::string ComputeFileMd5(const std::string& path) { return ComputeFileMd5(path, nullptr); }
 
@@ -26,8 +63,8 @@ std::string ComputeFileMd5(const std::string& path, const DigestProgress& onBloc
   }
   posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-  Md5Stream md5;
-  std::vector<char> block(kDigestBlockBytes);
+  Md5Stream digest;
+  std::vector<unsigned char> block(kDigestBlockBytes);
   for (;;) {
     const ssize_t got = read(file.get(), block.data(), block.size());
     if (got < 0) {
@@ -35,11 +72,10 @@ std::string ComputeFileMd5(const std::string& path, const DigestProgress& onBloc
       return {};
     }
     if (got == 0) break;
-    md5.Update(std::string_view(block.data(), static_cast<size_t>(got)));
+    digest.Add(block.data(), static_cast<size_t>(got));
     if (onBlock) onBlock(static_cast<size_t>(got));
   }
-
-  return md5.FinishHex();
+  return digest.Finish();
 }
 
 }  // namespace miren::platform

@@ -206,7 +206,6 @@ class CurlRequest final : public HttpRequest {
     self->lastActivity_ = Clock::now();
     if (StartsWithIgnoreCaseAscii(std::string_view(data, length), "location:"))
       self->locationSeen_ = true;
-    self->KeepHeader(std::string_view(data, length));
     const bool blank =
         (length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n');
     if (blank) {
@@ -218,6 +217,7 @@ class CurlRequest final : public HttpRequest {
       }
       self->locationSeen_ = false;
     }
+    self->KeepHeader(std::string_view(data, length));
     return length;
   }
 
