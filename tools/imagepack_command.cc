@@ -67,7 +67,7 @@ int ListPack(const std::string& path, CommandIo& io) {
   if (!pack.Load(path)) {
     return Failure(io, "imagepack", path + " is not a readable image pack (or holds no images)");
   }
-  io.out << path << ": " << pack.count() << " images\n";
+  io.out << path << ": " << CountOf(pack.count(), "image") << "\n";
   for (std::uint32_t i = 0; i < pack.count(); ++i) {
     const std::string name(pack.EntryName(i));
     const size_t slash = name.find('/');
@@ -166,7 +166,8 @@ int RunImagePackCommand(const Arguments& args, CommandIo& io) {
   if (!platform::ReplaceFileContents(out, pack)) {
     return Failure(io, "imagepack", CannotWrite(out));
   }
-  io.out << "wrote " << out << ": " << files.size() << " images, " << pack.size() << " bytes\n";
+  io.out << "wrote " << out << ": " << CountOf(files.size(), "image") << ", "
+         << CountOf(pack.size(), "byte") << "\n";
   return kExitOk;
 }
 

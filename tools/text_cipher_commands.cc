@@ -144,7 +144,8 @@ int RunDecryptCommand(const Arguments& args, CommandIo& io) {
   }
   io.out << "read " << in << " ("
          << (version ? "encrypted, version " + std::to_string(*version) : std::string("plain"))
-         << (packed ? ", packed" : "") << ") into " << out << ": " << lines << " lines\n";
+         << (packed ? ", packed" : "") << ") into " << out << ": " << CountOf(lines, "line")
+         << "\n";
   return kExitOk;
 }
 
