@@ -5,7 +5,9 @@
 #include "tests/support/files.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/release_fixture.h"
+#include "tests/support/tcp_listener.h"
 #include "tests/support/temp_dir.h"
+#include "tools/command_result.h"
 
 namespace miren::tools {
 namespace {
@@ -102,6 +104,69 @@ TEST(VerifyFilesTest, AnHttpCheckTellsMissingFromBrokenAndRetriesABrokenTransfer
   EXPECT_EQ(server.RequestCount("/d/flaky.bin"), 3);
   EXPECT_EQ(server.RequestCount("/d/broken.bin"), 3);
   EXPECT_EQ(server.RequestCount("/d/gone.bin"), 1);
+}
+
+TEST(VerifyCommandTest, RefusesWhatItCannotCheckWithOneLine) {
+  ScopedTempDir dir;
+  WriteTestFile(dir.path(), "noversion/manifest.txt", "Version 2\n");
+  WriteTestFile(dir.path(), "one/manifest.txt",
+                "version 2\nfile " + miren::testing::Md5Hex("x") + " 1 x.bin\n");
+  WriteTestFile(dir.path(), "one/x.bin", "x");
+  miren::testing::MakeFolder(dir.path(), "empty");
+  const std::string closed = "http://127.0.0.1:" + std::to_string(miren::testing::ClosedTcpPort());
+  const struct {
+    const char* name;
+    int (*command)(const Arguments&, CommandIo&);
+    Arguments args;
+    int exit;
+    std::string message;
+  } kCases[] = {
+      {"no folder",
+       RunVerifyCommand,
+       {dir.Native("nope")},
+       kExitFailed,
+       "cannot read the folder " + dir.Native("nope") + ": No such file or directory"},
+      {"no manifest",
+       RunVerifyCommand,
+       {dir.Native("empty")},
+       kExitFailed,
+       "cannot read " + dir.Native("empty") + "/manifest.txt: No such file or directory"},
+      {"no version line",
+       RunVerifyCommand,
+       {dir.Native("noversion")},
+       kExitFailed,
+       "manifest.txt has no \"version\" line"},
+      {"threads",
+       RunVerifyCommand,
+       {dir.Native("one"), "--threads", "0"},
+       kExitUsage,
+       "--threads takes a number from 1 to 64"},
+      {"server down",
+       RunVerifyCommand,
+       {closed + "/"},
+       kExitFailed,
+       "cannot open " + closed + "/manifest.txt (error 7)"},
+      {"status of a folder",
+       RunStatusCommand,
+       {dir.Native("one")},
+       kExitUsage,
+       "URL must start with http:// or https://"},
+      {"status of a server down",
+       RunStatusCommand,
+       {closed},
+       kExitFailed,
+       "cannot open " + closed + "/manifest.txt (error 7)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const CommandResult run = RunCommand(c.command, c.args);
+    EXPECT_EQ(run.exit, c.exit);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  }
+  const CommandResult one = RunCommand(RunVerifyCommand, {dir.Native("one")});
+  EXPECT_EQ(one.exit, kExitOk) << one.err;
+  EXPECT_NE(one.out.find("the file matches (1 B)\n"), std::string::npos) << one.out;
 }
 
 }  // namespace
