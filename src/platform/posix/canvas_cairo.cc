@@ -209,8 +209,7 @@ class CairoCanvas final : public Canvas {
     cairo_pattern_set_extend(pattern.get(), options.wrap == WrapMode::kTileFlipXY
                                                 ? CAIRO_EXTEND_REFLECT
                                                 : CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(pattern.get(), Filter(destination.width > source.width &&
-                                                   destination.height > source.height));
+    cairo_pattern_set_filter(pattern.get(), Filter());
     // Maps canvas coordinates to source pixels.
     cairo_matrix_t m;
     double sx = source.width / destination.width;
@@ -466,9 +465,12 @@ class CairoCanvas final : public Canvas {
     return true;
   }
 
-  // High-quality bicubic: a cubic kernel when enlarging; when reducing, box
-  // filtering, which is as smooth and several times faster.
-  cairo_filter_t Filter(bool enlarging) const {
+  // High-quality bicubic is cairo's good filter both ways: box filtering
+  // when reducing, which is as smooth and several times faster than its best
+  // filter, and bilinear when enlarging, because the best filter's kernel
+  // spans about one target pixel and leaves the hard edges of the source
+  // when a picture is enlarged several times (the glass-card blur).
+  cairo_filter_t Filter() const {
     switch (interpolation_) {
       case InterpolationMode::kNearestNeighbor:
         return CAIRO_FILTER_NEAREST;
@@ -477,7 +479,7 @@ class CairoCanvas final : public Canvas {
       case InterpolationMode::kHighQualityBilinear:
         return CAIRO_FILTER_GOOD;
       case InterpolationMode::kHighQualityBicubic:
-        return enlarging ? CAIRO_FILTER_BEST : CAIRO_FILTER_GOOD;
+        return CAIRO_FILTER_GOOD;
     }
     return CAIRO_FILTER_GOOD;
   }
