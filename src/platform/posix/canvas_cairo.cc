@@ -94,9 +94,11 @@ std::string SubstituteIcons(std::string_view text) {
 
 // The families fontconfig is asked for. The named Windows families are not
 // installed here; the list keeps the look close and the choice predictable.
+// Open Sans comes nearest to the text family's widths, so the window's fixed
+// text boxes hold what they were laid out for.
 std::string FamilyList(std::string_view family) {
   if (family == kIconFontFamily) return std::string(kIconFontSubstitute);
-  if (family == kTextFontFamily) return "Segoe UI,DejaVu Sans,sans-serif";
+  if (family == kTextFontFamily) return "Segoe UI,Open Sans,DejaVu Sans,sans-serif";
   if (family == kSymbolFontFamily) return "Segoe UI Symbol,DejaVu Sans,sans-serif";
   return std::string(family) + ",DejaVu Sans,sans-serif";
 }
@@ -256,7 +258,10 @@ class CairoCanvas final : public Canvas {
       pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
       pango_layout_set_alignment(layout.get(), Alignment(format.horizontal));
       if (format.trimming != TextTrimming::kNone) {
-        pango_layout_set_height(layout.get(), PangoUnits(box.height));
+        // A line reaching less than a pixel past the box still counts as
+        // fitting: that sliver is the line gap below its descenders, and
+        // fonts with tall line gaps would lose a whole line to it.
+        pango_layout_set_height(layout.get(), PangoUnits(box.height + 1));
       }
     } else if (format.trimming != TextTrimming::kNone) {
       pango_layout_set_width(layout.get(), width);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ui/render/background_placement.h"
+#include "ui/render/initial.h"
 #include "ui/render/toolkit.h"
 
 namespace miren {
@@ -20,12 +21,16 @@ using platform::WrapMode;
 
 namespace {
 
-constexpr float kW = kWindowWidth;
-constexpr float kH = kWindowHeight;
+constexpr int kWidth = 1100;
+constexpr int kHeight = 700;
+constexpr float kW = kWidth;
+constexpr float kH = kHeight;
 constexpr Argb kShade = 0x06070E;  // the dark blue-black of the overlays, without alpha
 constexpr Argb kHeadingColor = 0xFFCDCFDE;
 
-Bitmap NewLayer(int width, int height) { return Bitmap(width, height, PixelFormat::kPremultipliedArgb); }
+Bitmap NewLayer(int width, int height) {
+  return Bitmap(width, height, PixelFormat::kPremultipliedArgb);
+}
 
 // `from` drawn into a new bitmap of the given size.
 Bitmap Scaled(const Bitmap& from, int width, int height, InterpolationMode mode, WrapMode wrap) {
@@ -44,23 +49,6 @@ Bitmap Scaled(const Bitmap& from, int width, int height, InterpolationMode mode,
 
 bool Present(const Bitmap* b) { return b != nullptr && !b->empty(); }
 
-// The first character, upper-cased when it is an ASCII letter.
-std::string Monogram(std::string_view name) {
-  if (name.empty()) return {};
-  std::size_t length = 1;
-  const auto lead = static_cast<unsigned char>(name[0]);
-  if (lead >= 0xF0) {
-    length = 4;
-  } else if (lead >= 0xE0) {
-    length = 3;
-  } else if (lead >= 0xC0) {
-    length = 2;
-  }
-  std::string first(name.substr(0, length));
-  if (first.size() == 1 && first[0] >= 'a' && first[0] <= 'z') first[0] -= 'a' - 'A';
-  return first;
-}
-
 void DrawPicture(Canvas& c, const BackgroundSource& source) {
   c.Clear(Palette::Background);
   if (Present(source.picture)) {
@@ -72,8 +60,8 @@ void DrawPicture(Canvas& c, const BackgroundSource& source) {
     PlacedBackground placed = PlaceBackground(picture.width(), picture.height(), placement);
     BitmapDrawOptions options;
     options.mirrorX = placed.mirrored;
-    c.DrawBitmap(picture, placed.rect,
-                 RectF{0, 0, float(picture.width()), float(picture.height())}, options);
+    c.DrawBitmap(picture, placed.rect, RectF{0, 0, float(picture.width()), float(picture.height())},
+                 options);
   } else {
     c.FillRectangle(Brush::LinearGradient(PointF{0, 0}, PointF{kW, kH},
                                           BlendColor(source.accent, 10, 11, 20, 0.55f, 0xFF),
@@ -153,14 +141,15 @@ void DrawCardFrame(Canvas& c, const RectF& card, float radius, int tint, Argb ac
 }  // namespace
 
 Bitmap BlurredCopy(const Bitmap& picture) {
-  Bitmap small = Scaled(picture, 220, 140, InterpolationMode::kHighQualityBilinear, WrapMode::kClamp);
+  Bitmap small =
+      Scaled(picture, 220, 140, InterpolationMode::kHighQualityBilinear, WrapMode::kClamp);
   Bitmap smaller = Scaled(small, 78, 50, InterpolationMode::kHighQualityBilinear, WrapMode::kClamp);
   return Scaled(smaller, picture.width(), picture.height(), InterpolationMode::kHighQualityBicubic,
                 WrapMode::kTileFlipXY);
 }
 
 void BuildBackgroundCache(const BackgroundSource& source, BackgroundLayers* layers) {
-  Bitmap picture = NewLayer(kWindowWidth, kWindowHeight);
+  Bitmap picture = NewLayer(kWidth, kHeight);
   if (std::unique_ptr<Canvas> c = platform::CreateBitmapCanvas(&picture)) {
     SetHighQuality(*c);
     DrawPicture(*c, source);
@@ -168,14 +157,14 @@ void BuildBackgroundCache(const BackgroundSource& source, BackgroundLayers* laye
   }
   Bitmap blurred = BlurredCopy(picture);
 
-  Bitmap composed = NewLayer(kWindowWidth, kWindowHeight);
+  Bitmap composed = NewLayer(kWidth, kHeight);
   if (std::unique_ptr<Canvas> c = platform::CreateBitmapCanvas(&composed)) {
     SetHighQuality(*c);
     c->SetInterpolationMode(InterpolationMode::kNearestNeighbor);
     c->DrawBitmap(picture, RectF{0, 0, kW, kH}, RectF{0, 0, kW, kH});
     c->SetInterpolationMode(InterpolationMode::kHighQualityBicubic);
     DrawOverlays(*c, source.accent, blurred);
-    DrawTextBox(*c, Monogram(source.serverName), RectF{19, 30, 46, 46}, 24,
+    DrawTextBox(*c, UpperInitial(source.serverName), RectF{19, 30, 46, 46}, 24,
                 FontStyle::kBoldItalic, Palette::White, TextAlign::kCenter, TextAlign::kCenter);
     DrawHeader(*c, source);
     DrawCardFrame(*c, RectF{108, 536, 420, 140}, 12, 150, source.accent, blurred, U'\uE8A5',
@@ -187,9 +176,8 @@ void BuildBackgroundCache(const BackgroundSource& source, BackgroundLayers* laye
                 Palette::TextSecondary, TextAlign::kNear, TextAlign::kCenter);
     std::string version = "v";
     version.append(source.clientVersionText);
-    DrawTextBox(*c, version, RectF{0, 660, 84, 24}, 11,
-                FontStyle::kRegular, Palette::TextSecondary, TextAlign::kCenter,
-                TextAlign::kCenter);
+    DrawTextBox(*c, version, RectF{0, 660, 84, 24}, 11, FontStyle::kRegular, Palette::TextSecondary,
+                TextAlign::kCenter, TextAlign::kCenter);
     c->Flush();
   }
   layers->composed = std::move(composed);

@@ -9,6 +9,8 @@ namespace miren {
 
 namespace {
 
+constexpr double kCanvasWidth = 1100;
+constexpr double kCanvasHeight = 700;
 // The window point the picture's focus is pulled towards.
 constexpr double kFocusTargetX = 682;
 constexpr double kFocusTargetY = 280;
@@ -20,8 +22,8 @@ BackgroundPlacement ParseBackgroundPlacement(std::string_view value) {
   const std::string text(value);
   float fields[3];
   int flip = 0;
-  const int read = std::sscanf(text.c_str(), "%f , %f , %f , %d", &fields[0], &fields[1],
-                               &fields[2], &flip);
+  const int read =
+      std::sscanf(text.c_str(), "%f , %f , %f , %d", &fields[0], &fields[1], &fields[2], &flip);
   float* targets[3] = {&placement.focusX, &placement.focusY, &placement.zoom};
   for (int i = 0; i < std::min(read, 3); ++i) {
     // "nan" and "inf" read as numbers but place nothing anywhere.
@@ -43,13 +45,11 @@ PlacedBackground PlaceBackground(int imageWidth, int imageHeight,
   const bool flip = placement.flip != 0;
   const double focusX = flip ? 1.0 - placement.focusX : placement.focusX;
   const double focusY = placement.focusY;
-  const double scale = std::max(static_cast<double>(kWindowWidth) / imageWidth,
-                                static_cast<double>(kWindowHeight) / imageHeight) *
-                       zoom;
+  const double scale = std::max(kCanvasWidth / imageWidth, kCanvasHeight / imageHeight) * zoom;
   const double w = imageWidth * scale;
   const double h = imageHeight * scale;
-  const double x = std::min(0.0, std::max(kWindowWidth - w, kFocusTargetX - w * focusX));
-  const double y = std::min(0.0, std::max(kWindowHeight - h, kFocusTargetY - h * focusY));
+  const double x = std::min(0.0, std::max(kCanvasWidth - w, kFocusTargetX - w * focusX));
+  const double y = std::min(0.0, std::max(kCanvasHeight - h, kFocusTargetY - h * focusY));
   return PlacedBackground{platform::RectF{static_cast<float>(x), static_cast<float>(y),
                                           static_cast<float>(w), static_cast<float>(h)},
                           flip};

@@ -11,9 +11,6 @@
 
 namespace miren {
 
-inline constexpr int kWindowWidth = 1100;
-inline constexpr int kWindowHeight = 700;
-
 struct BackgroundPlacement {
   float focusX = 0.6f;  // fraction of the picture's width
   float focusY = 0.3f;

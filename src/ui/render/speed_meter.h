@@ -4,20 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+
+#include "patch/patch_run.h"
+#include "ui/main/window_state.h"
 
 namespace miren {
-
-struct SpeedSample {
-  std::uint64_t tick = 0;  // ms
-  std::uint64_t bytesDone = 0;
-};
-
-struct SpeedMeter {
-  std::deque<SpeedSample> samples;  // oldest first
-  double speed = -1.0;              // bytes per second; negative: not measured yet
-  std::uint64_t lastDataTick = 0;   // ms, when the byte counter last changed
-};
 
 // What the meter compares a new progress message with.
 struct SpeedMeterUpdate {
@@ -32,6 +23,8 @@ struct SpeedMeterUpdate {
 // Called for every progress message before the window stores its counters.
 // A new stage, a counter going back or leaving the Updating phase starts the
 // meter over; the speed is measured once the samples span a second.
-void UpdateSpeedMeter(SpeedMeter* meter, const SpeedMeterUpdate& update);
+void UpdateSpeedMeter(SpeedMeterState* meter, const SpeedMeterUpdate& update);
+// The same against the window's stored snapshot and phase.
+void UpdateSpeedMeter(LauncherWindowState* state, const PatchProgress& snapshot, std::uint64_t now);
 
 }  // namespace miren

@@ -11,12 +11,12 @@ class Feed {
  public:
   void Progress(std::uint64_t now, std::uint64_t bytes, bool checking = false,
                 bool updating = true) {
-    UpdateSpeedMeter(&meter, SpeedMeterUpdate{checking, bytes, storedChecking_, storedBytes_,
-                                              updating, now});
+    UpdateSpeedMeter(
+        &meter, SpeedMeterUpdate{checking, bytes, storedChecking_, storedBytes_, updating, now});
     storedChecking_ = checking;
     storedBytes_ = bytes;
   }
-  SpeedMeter meter;
+  SpeedMeterState meter;
 
  private:
   bool storedChecking_ = true;  // a run starts in its check stage
@@ -109,13 +109,35 @@ TEST(SpeedMeterTest, TheFirstDownloadMessageAfterTheCheckStartsFresh) {
 
 TEST(SpeedMeterTest, CountersSetBehindItsBackNeverWrapTheSpeed) {
   // Samples above a counter that the stored snapshot does not know about.
-  SpeedMeter meter;
+  SpeedMeterState meter;
   meter.samples.push_back({0, 5000000});
   meter.speed = 10;
   UpdateSpeedMeter(&meter, SpeedMeterUpdate{false, 1000, false, 0, true, 2000});
   EXPECT_LT(meter.speed, 0);
   ASSERT_EQ(meter.samples.size(), 1u);
-  EXPECT_EQ(meter.samples.front().bytesDone, 1000u);
+  EXPECT_EQ(meter.samples.front().bytes, 1000u);
+}
+
+TEST(SpeedMeterTest, WindowFormComparesWithTheStoredSnapshotAndPhase) {
+  LauncherWindowState state;
+  state.phase = PatchPhase::kUpdating;
+  state.progress.checking = false;
+  state.progress.bytesDone = 0;
+  PatchProgress p;
+  p.checking = false;
+  p.bytesDone = 1000;
+  UpdateSpeedMeter(&state, p, 100);
+  state.progress.bytesDone = 1000;
+  p.bytesDone = 3000;
+  UpdateSpeedMeter(&state, p, 1100);
+  EXPECT_DOUBLE_EQ(state.speedMeter.speed, 2000.0);
+  // The first download message after the check stage starts over.
+  state.progress.checking = true;
+  state.progress.bytesDone = 3000;
+  p.bytesDone = 4000;
+  UpdateSpeedMeter(&state, p, 2100);
+  EXPECT_LT(state.speedMeter.speed, 0);
+  EXPECT_EQ(state.speedMeter.samples.size(), 1u);
 }
 
 }  // namespace

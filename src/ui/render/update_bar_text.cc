@@ -60,23 +60,22 @@ StatusLine StatusLineFor(const UpdateBarFacts& f) {
         line.fill = Fraction(f.fileIndex, f.fileTotal);
       } else {
         line.text = FormatSizeText(f.bytesDone, f.bytesTotal);
-        line.fill =
-            Fraction(static_cast<double>(f.bytesDone), static_cast<double>(f.bytesTotal));
+        line.fill = Fraction(static_cast<double>(f.bytesDone), static_cast<double>(f.bytesTotal));
       }
       break;
     case kFailed:
       line = {"Update failed: " + f.message, Palette::Red, 0};
       break;
     case kReady:
-      line = {f.message.empty() ? "Up to date - ready to play" : f.message,
-              Palette::TextSecondary, readyFill};
+      line = {f.message.empty() ? "Up to date - ready to play" : f.message, Palette::TextSecondary,
+              readyFill};
       break;
     default:  // None, and any value the window never sets
       line = {"Ready to play", Palette::TextSecondary, readyFill};
       break;
   }
-  const bool quietPhase = f.phase == kNone || f.phase == kChecking || f.phase == kOffline ||
-                          f.phase == kReady;
+  const bool quietPhase =
+      f.phase == kNone || f.phase == kChecking || f.phase == kOffline || f.phase == kReady;
   if (quietPhase) {
     if (!f.gamePresent) {
       line.text = "GameClient.exe not found next to Launcher.exe";

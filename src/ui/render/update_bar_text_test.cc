@@ -99,8 +99,8 @@ TEST(UpdateBarTextTest, PercentageTruncatesAndClamps) {
   struct Case {
     double fill;
     const char* expected;
-  } cases[] = {{0, "0%"}, {0.004, "0%"}, {0.999, "99%"}, {1, "100%"}, {1.7, "100%"},
-               {0.4405, "44%"}};
+  } cases[] = {{0, "0%"},   {0.004, "0%"}, {0.999, "99%"},
+               {1, "100%"}, {1.7, "100%"}, {0.4405, "44%"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fill);
     EXPECT_EQ(FormatPercentage(c.fill), c.expected);
