@@ -23,9 +23,9 @@ bool IsChoice(int code) { return code >= slot::kMode && code <= slot::kUiSize; }
 
 }  // namespace
 
-PixelRect TabRect(int page) { return {24 + 150 * page, 66, 166 + 150 * page, 102}; }
+platform::Rect TabRect(int page) { return {24 + 150 * page, 66, 166 + 150 * page, 102}; }
 
-PixelRect ListRectFor(const PixelRect& box, int rows) {
+platform::Rect ListRectFor(const platform::Rect& box, int rows) {
   const int belowBottom = box.bottom + kListRowHeight * rows + 12;
   if (belowBottom <= kListLowestBottom) {
     return {box.left, box.bottom + 4, box.right, belowBottom};
@@ -47,10 +47,6 @@ bool COptionDlg::OnInitDialog() {
   if (!model_.LoadOptions(false)) {
     End(DialogResult::kCancel);
     return false;
-  }
-  if (host_) {
-    host_->PlaceCentred(kOptionDialogWidth, kOptionDialogHeight);
-    host_->SetRoundedShape({0, 0, kOptionDialogWidth + 1, kOptionDialogHeight + 1}, 16, 16);
   }
   BuildPage();
   return true;
@@ -99,7 +95,7 @@ int COptionDlg::ListChoiceCount() const {
 
 int COptionDlg::ListRows() const { return std::min(ListChoiceCount(), kMaxListRows); }
 
-PixelRect COptionDlg::ListRect() const {
+platform::Rect COptionDlg::ListRect() const {
   const OptionItem* item = openList_ >= 0 ? FindItem(openList_) : nullptr;
   if (!item) return {};
   return ListRectFor(item->control, ListRows());
@@ -107,8 +103,8 @@ PixelRect COptionDlg::ListRect() const {
 
 int COptionDlg::HitTest(int x, int y) const {
   if (openList_ >= 0) {
-    const PixelRect list = ListRect();
-    if (!list.Contains(x, y)) return hit::kNone;
+    const platform::Rect list = ListRect();
+    if (!list.Contains({x, y})) return hit::kNone;
     // The padding above the first row belongs to it; the padding below the
     // last visible row is no row (it would otherwise pick a hidden one).
     const int row = (y - list.top - 4) / kListRowHeight;
@@ -116,16 +112,16 @@ int COptionDlg::HitTest(int x, int y) const {
     const int n = row + listScroll_;
     return n < ListChoiceCount() ? hit::kFirstListRow + n : hit::kNone;
   }
-  if (kCloseRect.Contains(x, y)) return hit::kClose;
-  if (kCancelRect.Contains(x, y)) return hit::kCancel;
-  if (kSaveRect.Contains(x, y)) return hit::kSave;
+  if (kCloseRect.Contains({x, y})) return hit::kClose;
+  if (kCancelRect.Contains({x, y})) return hit::kCancel;
+  if (kSaveRect.Contains({x, y})) return hit::kSave;
   for (int i = 0; i < kOptionPageCount; ++i) {
-    if (TabRect(i).Contains(x, y)) return hit::kFirstTab + i;
+    if (TabRect(i).Contains({x, y})) return hit::kFirstTab + i;
   }
   for (const OptionItem& item : layout_.items) {
     if (!IsEnabled(item.slot)) continue;
-    const PixelRect& area = item.kind == OptionItemKind::kSwitch ? item.row : item.control;
-    if (area.Contains(x, y)) return item.slot;
+    const platform::Rect& area = item.kind == OptionItemKind::kSwitch ? item.row : item.control;
+    if (area.Contains({x, y})) return item.slot;
   }
   return hit::kNone;
 }
@@ -182,14 +178,11 @@ bool COptionDlg::OnLeftButtonDown(int x, int y) {
     Repaint();
     return true;
   }
-  if (y <= kMoveBandBottom) {
-    if (host_) {
-      host_->ReleaseMouse();
-      host_->StartWindowMove();
-    }
-    return true;
-  }
   return false;
+}
+
+bool COptionDlg::IsMoveArea(int x, int y) const {
+  return openList_ < 0 && y <= kMoveBandBottom && HitTest(x, y) == hit::kNone;
 }
 
 bool COptionDlg::OnLeftButtonUp(int x, int y) {

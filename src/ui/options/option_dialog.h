@@ -22,8 +22,12 @@ enum class DialogResult { kOk, kCancel };
 
 inline constexpr int kOptionDialogWidth = 760;
 inline constexpr int kOptionDialogHeight = 640;
+// The window is a rounded rectangle (0, 0, 761, 641) with these corner
+// ellipses, centred on its owner.
+inline constexpr int kOptionDialogCornerEllipse = 16;
 
-// What the dialog asks of the window that shows it.
+// What the dialog asks of the window that shows it, once the window has its
+// size, shape and place.
 class OptionDialogHost {
  public:
   virtual ~OptionDialogHost() = default;
@@ -33,12 +37,6 @@ class OptionDialogHost {
   virtual void ReleaseMouse() = 0;
   // Report the pointer leaving the window once.
   virtual void TrackMouseLeave() = 0;
-  // Move the window with the pointer while the left button stays down.
-  virtual void StartWindowMove() = 0;
-  // Size the window and centre it on its owner, or on the work area.
-  virtual void PlaceCentred(int width, int height) = 0;
-  // Cut the window to a rectangle with elliptic corners.
-  virtual void SetRoundedShape(const PixelRect& rect, int cornerWidth, int cornerHeight) = 0;
   virtual void EndDialog(DialogResult result) = 0;
   // A box owned by the dialog's window; returns when it is closed.
   virtual void ShowMessage(const platform::MessageBoxRequest& request) = 0;
@@ -54,14 +52,14 @@ constexpr int kFirstTab = 1003;      // 1003 to 1006
 constexpr int kFirstListRow = 2000;  // 2000 + choice index of the open list
 }  // namespace hit
 
-inline constexpr PixelRect kCloseRect{710, 12, 742, 44};
-inline constexpr PixelRect kCancelRect{492, 586, 604, 624};
-inline constexpr PixelRect kSaveRect{616, 586, 736, 624};
-PixelRect TabRect(int page);
+inline constexpr platform::Rect kCloseRect{710, 12, 742, 44};
+inline constexpr platform::Rect kCancelRect{492, 586, 604, 624};
+inline constexpr platform::Rect kSaveRect{616, 586, 736, 624};
+platform::Rect TabRect(int page);
 
 // Where the list of a choice box opens: below the box, or above it when it
 // would reach past the dialog's bottom margin.
-PixelRect ListRectFor(const PixelRect& box, int rows);
+platform::Rect ListRectFor(const platform::Rect& box, int rows);
 inline constexpr int kMaxListRows = 8;
 
 // A press at or above this line that hits nothing moves the window.
@@ -80,8 +78,8 @@ class COptionDlg : public OptionsView {
   void SetHost(OptionDialogHost* host) { host_ = host; }
 
   // Loads the options (a missing option.ini is reported and ends the dialog
-  // with the cancel result), places and shapes the window and builds the
-  // first page. False when the dialog ended.
+  // with the cancel result) and builds the first page. False when the
+  // dialog ended.
   bool OnInitDialog();
   // Loads without any box, for painting off-screen; false without option.ini.
   bool LoadQuietly();
@@ -100,6 +98,9 @@ class COptionDlg : public OptionsView {
   // `delta` > 0 is a turn away from the user.
   bool OnMouseWheel(int delta, int x, int y);
   bool WantsHandCursor(int x, int y) const { return HitTest(x, y) != hit::kNone; }
+  // A press here moves the window instead: the top band, where no list is
+  // open and nothing is hit.
+  bool IsMoveArea(int x, int y) const;
 
   int HitTest(int x, int y) const;
 
@@ -111,7 +112,7 @@ class COptionDlg : public OptionsView {
   bool IsEnabled(int slot) const;
 
   // The open list's rectangle and visible row count; empty without one.
-  PixelRect ListRect() const;
+  platform::Rect ListRect() const;
   int ListRows() const;
   int ListChoiceCount() const;
 

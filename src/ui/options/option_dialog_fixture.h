@@ -91,12 +91,6 @@ class RecordingHost : public OptionDialogHost {
   void CaptureMouse() override { captured = true; }
   void ReleaseMouse() override { captured = false; }
   void TrackMouseLeave() override { ++leaveRequests; }
-  void StartWindowMove() override { ++moves; }
-  void PlaceCentred(int width, int height) override { placed = {0, 0, width, height}; }
-  void SetRoundedShape(const PixelRect& rect, int cornerWidth, int cornerHeight) override {
-    shape = rect;
-    corner = cornerWidth * 1000 + cornerHeight;
-  }
   void EndDialog(DialogResult result) override { results.push_back(result); }
   void ShowMessage(const platform::MessageBoxRequest& request) override {
     boxes.push_back(request);
@@ -105,10 +99,6 @@ class RecordingHost : public OptionDialogHost {
   int invalidations = 0;
   bool captured = false;
   int leaveRequests = 0;
-  int moves = 0;
-  PixelRect placed;
-  PixelRect shape;
-  int corner = 0;
   std::vector<DialogResult> results;
   std::vector<platform::MessageBoxRequest> boxes;
 };

@@ -28,12 +28,10 @@ class OptionDialogTest : public ::testing::Test, public miren::testing::OptionDi
   std::string OptionIni() const { return ReadTestFile(game.Native("option.ini")); }
 };
 
-TEST_F(OptionDialogTest, InitLoadsPlacesAndShapesTheWindow) {
+TEST_F(OptionDialogTest, InitLoadsAndBuildsTheVideoPage) {
   auto dialog = Open();
   EXPECT_TRUE(host.results.empty());
-  EXPECT_EQ(host.placed, (PixelRect{0, 0, 760, 640}));
-  EXPECT_EQ(host.shape, (PixelRect{0, 0, 761, 641}));
-  EXPECT_EQ(host.corner, 16016);
+  EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(dialog->page(), OptionPage::kVideo);
   EXPECT_FALSE(dialog->items().empty());
   EXPECT_EQ(dialog->model().Value(slot::kResolution), 9);  // 1600 x 900
@@ -47,7 +45,6 @@ TEST_F(OptionDialogTest, WithoutOptionIniTheDialogEndsAfterItsWarning) {
   EXPECT_EQ(host.boxes[0].text, "option.ini not found. Run the game once to create it.");
   EXPECT_EQ(host.boxes[0].caption, "Options");
   EXPECT_EQ(host.results, std::vector<DialogResult>{DialogResult::kCancel});
-  EXPECT_EQ(host.placed, PixelRect{});  // never shown
 }
 
 TEST_F(OptionDialogTest, HitCodesOfTheVideoPage) {
@@ -117,7 +114,7 @@ TEST_F(OptionDialogTest, EveryPageKeepsItsItemsInsideTheDialogAndApart) {
       EXPECT_TRUE(a.control.left >= a.row.left && a.control.right <= a.row.right &&
                   a.control.top >= a.row.top && a.control.bottom <= a.row.bottom);
       for (size_t j = i + 1; j < layout.items.size(); ++j) {
-        const PixelRect& b = layout.items[j].row;
+        const platform::Rect& b = layout.items[j].row;
         const bool apart = a.row.right <= b.left || b.right <= a.row.left ||
                            a.row.bottom <= b.top || b.bottom <= a.row.top;
         EXPECT_TRUE(apart) << "overlaps slot " << layout.items[j].slot;
@@ -130,9 +127,9 @@ TEST_F(OptionDialogTest, EveryPageKeepsItsItemsInsideTheDialogAndApart) {
 
 TEST(OptionListGeometryTest, OpensBelowUnlessItWouldPassTheBottomMargin) {
   struct Case {
-    PixelRect box;
+    platform::Rect box;
     int rows;
-    PixelRect list;
+    platform::Rect list;
   };
   const Case cases[] = {
       {{186, 176, 364, 206}, 8, {186, 210, 364, 458}},  // Resolution, 12 choices
@@ -160,7 +157,7 @@ TEST_F(OptionDialogTest, OpeningAListScrollsTheCurrentChoiceToTheFifthRow) {
     EXPECT_EQ(dialog->ListChoiceCount(), 12);
     EXPECT_EQ(dialog->ListRows(), 8);
     EXPECT_EQ(dialog->listScroll(), c.scroll);
-    EXPECT_EQ(dialog->ListRect(), (PixelRect{186, 210, 364, 458}));
+    EXPECT_EQ(dialog->ListRect(), (platform::Rect{186, 210, 364, 458}));
   }
   dialog->model().SetOptionValue(slot::kResolution, 7);
   dialog->OpenList(slot::kResolution);
@@ -368,25 +365,30 @@ TEST_F(OptionDialogTest, TabsSwitchPagesAndTheTopBandMovesTheWindow) {
   EXPECT_EQ(dialog->hoverCode(), -1);
   EXPECT_EQ(dialog->HitTest(300, 160), 43);
 
-  EXPECT_TRUE(dialog->OnLeftButtonDown(300, 30));
-  EXPECT_EQ(host.moves, 1);
-  EXPECT_FALSE(host.captured);
-  EXPECT_TRUE(dialog->OnLeftButtonDown(10, 55));
-  EXPECT_EQ(host.moves, 2);
-  EXPECT_FALSE(dialog->OnLeftButtonDown(300, 56));  // below the band: default handling
-  EXPECT_FALSE(dialog->OnLeftButtonUp(300, 56));
-  dialog->OnLeftButtonDown(720, 20);  // the close glyph is pressed, not dragged
-  EXPECT_EQ(host.moves, 2);
-  dialog->OnLeftButtonUp(0, 0);
+  struct Case {
+    int x, y;
+    bool moves;
+  };
+  const Case cases[] = {
+      {300, 30, true},  {0, 0, true},     {10, 55, true}, {300, 56, false},  // below the band
+      {720, 20, false},                                                      // close glyph
+      {700, 55, true},  {100, 66, false},                                    // a tab
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "(" << c.x << ", " << c.y << ")");
+    EXPECT_EQ(dialog->IsMoveArea(c.x, c.y), c.moves);
+  }
+  EXPECT_FALSE(dialog->OnLeftButtonDown(300, 200));  // nothing there: default handling
+  EXPECT_FALSE(dialog->OnLeftButtonUp(300, 200));
 
   dialog->SelectPage(OptionPage::kVideo);
   dialog->OpenList(slot::kMode);
   dialog->SelectPage(OptionPage::kInterface);  // a page change closes the list
   EXPECT_EQ(dialog->openList(), -1);
   dialog->OpenList(slot::kUiSize);
-  dialog->OnLeftButtonDown(300, 30);  // with a list open a press only closes it
+  EXPECT_FALSE(dialog->IsMoveArea(300, 30));  // with a list open a press only closes it
+  EXPECT_TRUE(dialog->OnLeftButtonDown(300, 30));
   EXPECT_EQ(dialog->openList(), -1);
-  EXPECT_EQ(host.moves, 2);
 }
 
 TEST_F(OptionDialogTest, HoverCursorAndMouseLeave) {

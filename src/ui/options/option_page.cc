@@ -11,8 +11,12 @@
 namespace miren {
 namespace {
 
-OptionLabel MakeNote(std::string text, PixelRect rect) { return {rect, std::move(text), false}; }
-OptionLabel MakeHeaderIn(std::string text, PixelRect rect) { return {rect, std::move(text), true}; }
+OptionLabel MakeNote(std::string text, platform::Rect rect) {
+  return {rect, std::move(text), false};
+}
+OptionLabel MakeHeaderIn(std::string text, platform::Rect rect) {
+  return {rect, std::move(text), true};
+}
 OptionLabel MakeNoteAt(std::string text, int x, int y, int w) {
   OptionLabel label = MakeHeader(std::move(text), x, y, w);
   label.header = false;

@@ -11,35 +11,18 @@ namespace miren {
 
 class OptionModel;
 
-// A rectangle of whole pixels, {left, top, right, bottom}; right and bottom
-// are outside it.
-struct PixelRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-
-  int width() const { return right - left; }
-  int height() const { return bottom - top; }
-  bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-  platform::RectF ToRectF() const {
-    return {float(left), float(top), float(right - left), float(bottom - top)};
-  }
-  friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
-
 enum class OptionItemKind { kChoice = 0, kSwitch = 1, kSlider = 2 };
 
 struct OptionItem {
   int slot = -1;
   OptionItemKind kind = OptionItemKind::kChoice;
-  PixelRect control;
-  PixelRect row;
+  platform::Rect control;
+  platform::Rect row;
   std::string label;
 };
 
 struct OptionLabel {
-  PixelRect rect;
+  platform::Rect rect;
   std::string text;
   bool header = false;
 };
