@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/canvas.h"
+#include "platform/paths.h"
 #include "ui/options/option_painter.h"
 
 namespace miren {
@@ -125,6 +126,14 @@ DialogResult RunOptionsDialog(platform::Window& owner, platform::Argb accent,
   window->RunModal();
   dialog.SetHost(nullptr);
   return binding.result();
+}
+
+DialogResult RunOptionsDialog(platform::Window& owner, platform::Argb accent) {
+  const std::string executable = platform::ExecutablePath();
+  const size_t separator = executable.rfind(platform::kNativeSeparator);
+  const std::string baseFolder =
+      separator == std::string::npos ? std::string() : executable.substr(0, separator + 1);
+  return RunOptionsDialog(owner, accent, baseFolder);
 }
 
 }  // namespace miren

@@ -28,4 +28,8 @@ DialogResult RunOptionsDialog(platform::Window& owner, platform::Argb accent,
                               const std::string& baseFolder,
                               const OptionDialogSources& sources = {});
 
+// The same for the game files beside the running executable (the main
+// window's options button).
+DialogResult RunOptionsDialog(platform::Window& owner, platform::Argb accent);
+
 }  // namespace miren
