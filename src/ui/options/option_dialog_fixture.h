@@ -16,7 +16,7 @@
 namespace miren::testing {
 
 // Exclusive fullscreen at 1600 x 900, the tenth of the twelve resolutions;
-// the lines have the form the launcher itself writes.
+// the lines have the form the launcher itself writes (CR LF between them).
 inline constexpr const char* kDialogOptionIni =
     "[SCREEN OPTION]\r\n"
     "dwScrWidth= 1600\r\n"
@@ -54,7 +54,7 @@ inline constexpr const char* kDialogOptionIni =
     "nSndSfx= 0\r\n"
     "nSndMap= -500\r\n"
     "nSndMusic= -1000\r\n"
-    "nSndPKCombo= -2000\r\n";
+    "nSndPKCombo= -2000";
 
 inline constexpr const char* kDialogPerfIni = "[PERF]\r\nMaxFps=144\r\nHardwareVP=1\r\n";
 
