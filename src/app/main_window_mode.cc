@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "ui/main/launcher_dlg.h"
-#include "ui/main/plain_frame.h"
+#include "ui/options/option_dialog_window.h"
+#include "ui/render/paint_window.h"
+#include "ui/render/speed_meter.h"
 
 namespace miren {
 namespace {
@@ -11,7 +13,15 @@ namespace {
 // The one place where the window gets its painting and dialogs.
 LauncherDlgHooks MainWindowHooks() {
   LauncherDlgHooks hooks;
-  hooks.paint = PaintPlainFrame;
+  hooks.paint = [](const LauncherWindowState& state, platform::Bitmap& frame,
+                   const platform::Rect& area,
+                   std::uint64_t tick) { PaintWindowArea(state, tick, &frame, area); };
+  hooks.buildBackgroundCache = [](LauncherWindowState& state) { BuildBackgroundCache(&state); };
+  hooks.updateSpeedMeter = [](LauncherWindowState& state, const PatchProgress& progress,
+                              std::uint64_t tick) { UpdateSpeedMeter(&state, progress, tick); };
+  hooks.runOptionsDialog = [](platform::Window& owner, platform::Argb accent) {
+    RunOptionsDialog(owner, accent);
+  };
   return hooks;
 }
 
