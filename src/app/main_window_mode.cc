@@ -6,12 +6,14 @@
 #include "ui/options/option_dialog_window.h"
 #include "ui/render/paint_window.h"
 #include "ui/render/speed_meter.h"
+#include "ui/snapshot/snapshot_mode.h"
 
 namespace miren {
 namespace {
 
 // The one place where the window gets its painting and dialogs.
-LauncherDlgHooks MainWindowHooks() {
+LauncherDlgHooks MainWindowHooks(LauncherServices& services,
+                                 const platform::DisplayModeSource& displayModes) {
   LauncherDlgHooks hooks;
   hooks.paint = [](const LauncherWindowState& state, platform::Bitmap& frame,
                    const platform::Rect& area,
@@ -22,6 +24,10 @@ LauncherDlgHooks MainWindowHooks() {
   hooks.runOptionsDialog = [](platform::Window& owner, platform::Argb accent) {
     RunOptionsDialog(owner, accent);
   };
+  hooks.runSnapshots = [&services, &displayModes](LauncherWindowState& state,
+                                                  platform::Window& window) {
+    RunSnapshots(&state, window, services.Tick(), {&displayModes, {}});
+  };
   return hooks;
 }
 
@@ -29,7 +35,13 @@ LauncherDlgHooks MainWindowHooks() {
 
 void RunMainWindowMode(const std::string& baseFolder, const std::string& snapshotFolder) {
   std::unique_ptr<LauncherServices> services = CreateSystemServices();
-  CLauncherDlg dialog(baseFolder, *services, MainWindowHooks());
+  const std::unique_ptr<platform::DisplayModeSource> displayModes =
+      platform::CreateSystemDisplayModes();
+  // Snapshot mode needs no one to look at the window, so it also runs where
+  // no display can be opened.
+  WindowOpener openWindow =
+      snapshotFolder.empty() ? platform::OpenWindow : platform::OpenWindowOrOffscreen;
+  CLauncherDlg dialog(baseFolder, *services, MainWindowHooks(*services, *displayModes), openWindow);
   dialog.SetSnapshotFolder(snapshotFolder);
   std::string error;
   if (!dialog.Create(&error)) {
