@@ -97,10 +97,20 @@ std::string Png(int width, int height, platform::Argb from, platform::Argb to, b
   return png;
 }
 
+// Like the game, its first run writes the option files that the launcher's
+// options dialog edits.
 std::string ClientScript() {
   return "#!/bin/sh\n"
          "# Stand-in for the game client of the demo release.\n"
-         "echo \"Miren game client (demo) started with: $*\"\n";
+         "echo \"Miren game client (demo) started with: $*\"\n"
+         "cd \"$(dirname \"$0\")\" || exit 1\n"
+         "[ -f option.ini ] || printf '%s\\r\\n' '[SCREEN OPTION]' 'dwScrWidth= 1280' "
+         "'dwScrHeight= 720' 'uScrRefreshHz= 60' 'bScrWindowed= 1' 'bScrWndFullSize= 1' "
+         "'[GRAPHIC OPTION]' 'dwVideoLevel= 2' 'dwShadowChar= 2' 'dwSkinDetail= 1' "
+         "'dwFogRange= 1' 'dwTextureFilter= 1' 'bBuff= 1' 'bShadowLand= 1' 'bClickEffect= 1' "
+         "'bTargetEffect= 1' 'nUIScale= 0' '[SOUND OPTION]' 'nSndSfx= 0' 'nSndMap= -500' "
+         "'nSndMusic= -1000' 'nSndPKCombo= 0' >option.ini\n"
+         "[ -f perf.ini ] || printf '%s\\r\\n' '[PERF]' 'MaxFps=144' 'HardwareVP=1' >perf.ini\n";
 }
 
 std::string ParamIni() {
