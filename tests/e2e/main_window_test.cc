@@ -176,6 +176,61 @@ TEST_F(MainWindowTest, InstallsTheGameFromThePatchServerAndThenPlaysIt) {
             GameFolderWithoutSeparator() + "|" + game_.path() + "GameClient.exe /app_run\n");
 }
 
+// Under a window manager: the strip moves the window, the minimise button
+// iconifies it.
+class MainWindowManagedTest : public MainWindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    display_ = new miren::testing::XDisplay;
+    std::string error;
+    if (!display_->Start(true, &error)) startError_ = error;
+  }
+};
+
+TEST_F(MainWindowManagedTest, TheStripMovesTheWindowAndMinimiseHidesIt) {
+  WriteSettings(kOfflineFeeds);
+  InstallRecordingGame();
+  ASSERT_TRUE(StartLauncher()) << process_->output();
+  const Rect before = bounds_;
+  const Point grab = OnWindow({500, 30});
+  ASSERT_TRUE(
+      display_->XdoTool({"mousemove", "--sync", std::to_string(grab.x), std::to_string(grab.y)}));
+  ASSERT_TRUE(display_->XdoTool({"mousedown", "1"}));
+  for (int step = 1; step <= 10; ++step) {
+    display_->XdoTool({"mousemove", "--sync", std::to_string(grab.x + 12 * step),
+                       std::to_string(grab.y + 5 * step)});
+  }
+  ASSERT_TRUE(display_->XdoTool({"mouseup", "1"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(display_->WindowGeometry(windowId_, &bounds_));
+  EXPECT_EQ(bounds_.left - before.left, 120);
+  EXPECT_EQ(bounds_.top - before.top, 50);
+  EXPECT_EQ(bounds_.width(), 1100);
+
+  // A press on the window that hits nothing outside the strip does not move it.
+  const Rect moved = bounds_;
+  const Point inside = OnWindow({600, 300});
+  display_->XdoTool({"mousemove", "--sync", std::to_string(inside.x), std::to_string(inside.y)});
+  display_->XdoTool({"mousedown", "1"});
+  display_->XdoTool(
+      {"mousemove", "--sync", std::to_string(inside.x + 80), std::to_string(inside.y + 40)});
+  display_->XdoTool({"mouseup", "1"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(display_->WindowGeometry(windowId_, &bounds_));
+  EXPECT_EQ(bounds_, moved);
+
+  ASSERT_TRUE(display_->ClickAt(OnWindow({1022, 34})));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::string visible = windowId_;
+  while (!visible.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    display_->XdoTool({"search", "--onlyvisible", "--name", " - Launcher"}, &visible);
+  }
+  EXPECT_EQ(visible, "");
+  EXPECT_FALSE(process_->WaitForExit(0));  // minimised, not closed
+  EXPECT_EQ(Recorded(), "");
+}
+
 TEST(MainWindowWithoutDisplayTest, SaysWhyAndEnds) {
   ScopedTempDir game;
   const std::string launcher = miren::testing::InstallLauncher(MIREN_LAUNCHER_PATH, game.path());
