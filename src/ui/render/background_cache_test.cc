@@ -177,6 +177,30 @@ TEST(BackgroundCacheTest, BlurredCopyMixesButKeepsItsEdges) {
   EXPECT_GT(BlueOf(near), 10) << "5 pixels from the seam still shows the other side";
 }
 
+TEST(BackgroundCacheTest, ReductionAveragesInsteadOfSkippingPixels) {
+  // One-pixel stripes: a filter that samples a few pixels shows black or
+  // white bands; an average is an even grey.
+  Bitmap stripes(1760, 1120, PixelFormat::kPremultipliedArgb);
+  for (int y = 0; y < 1120; ++y)
+    for (int x = 0; x < 1760; ++x) stripes.SetPixel(x, y, (x + y) % 2 ? 0xFFFFFFFF : 0xFF000000);
+  Bitmap reduced = ReduceBitmap(stripes, 220, 140);
+  ASSERT_EQ(reduced.width(), 220);
+  ASSERT_EQ(reduced.height(), 140);
+  for (auto [x, y] : {std::pair{0, 0}, {110, 70}, {219, 139}, {37, 101}}) {
+    EXPECT_TRUE(Near(reduced.GetPixel(x, y), 0xFF808080, 3)) << x << "," << y;
+  }
+  // Halving stops before it would pass the size asked for.
+  EXPECT_EQ(ReduceBitmap(stripes, 600, 400).width(), 880);
+  EXPECT_TRUE(ReduceBitmap(stripes, 1000, 1000).empty()) << "already less than twice";
+  // The picture and the blur go through it: the stripes come out grey.
+  BackgroundSource source;
+  source.picture = &stripes;
+  BackgroundLayers layers;
+  BuildBackgroundCache(source, &layers);
+  const Argb blurred = layers.blurred.GetPixel(550, 350);
+  EXPECT_TRUE(Near(blurred, 0xFF808080, 6));
+}
+
 int BrightPixels(const Bitmap& b, int left, int top, int right, int bottom) {
   int n = 0;
   for (int y = top; y < bottom; ++y)

@@ -43,6 +43,16 @@ void DrawTrack(Canvas& c, double fill, Argb accent) {
              bar);
 }
 
+// RoundedRectPath's figure added to a path instead of replacing it.
+void AppendRoundedRect(Path& path, const RectF& rect, float radius) {
+  Path figure;
+  RoundedRectPath(figure, rect, radius);
+  for (const Path::Element& e : figure.elements()) {
+    if (e.op == Path::Op::kArc) path.AddArc(e.bounds, e.startDegrees, e.sweepDegrees);
+  }
+  path.CloseFigure();
+}
+
 }  // namespace
 
 UpdateBarFacts UpdateBarFactsOf(const LauncherWindowState& state) {
@@ -120,11 +130,19 @@ void DrawMainButton(Canvas& c, const PaintContext& context) {
     const double p = static_cast<double>(context.tick % static_cast<std::uint64_t>(kHaloPeriodMs)) /
                      kHaloPeriodMs * 6.2832;
     const double g = (std::sin(p) * 0.5 + 0.5) * 22 + 10;
+    // The opaque button covers the middle of every halo layer, so each is
+    // filled as a ring around a rounded rectangle 2 pixels inside the
+    // button (the fill rule is even-odd): the same pixels for a third of
+    // the work, 20 times a second.
+    const RectF hidden{r.x + 2, r.y + 2, r.width - 4, r.height - 4};
     for (int n = 4; n >= 1; --n) {
       const float grow = 3.0f * n;
       const auto alpha = static_cast<std::uint32_t>((5 - n) * g * 0.25);
-      FillRoundedRect(c, RectF{r.x - grow, r.y - grow, r.width + 2 * grow, r.height + 2 * grow},
-                      grow + 14, WithAlpha(accent, alpha));
+      Path ring;
+      RoundedRectPath(ring, RectF{r.x - grow, r.y - grow, r.width + 2 * grow, r.height + 2 * grow},
+                      grow + 14);
+      AppendRoundedRect(ring, hidden, 12);
+      c.FillPath(Brush::Solid(WithAlpha(accent, alpha)), ring);
     }
   }
   DrawPrimaryButton(c, r, accent, active, context.IsHovered(*item), pressed, 14);
