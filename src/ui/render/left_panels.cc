@@ -112,8 +112,10 @@ void DrawSidebarTabs(Canvas& c, const PaintContext& context) {
 }
 
 void DrawWindowButtons(Canvas& c, const PaintContext& context) {
+  // The separator sets the social links apart from the window buttons, so it
+  // goes with them; news rows share their kind but not the header.
   for (const HitItem& item : context.state.hitItems) {
-    if (item.kind == HitKind::kLinkRow && item.index == 0) {
+    if (item.kind == HitKind::kLinkRow && !item.label.empty()) {
       c.FillRectangle(Brush::Solid(0x2DFFFFFF), RectF{952, 22, 1, 24});
       break;
     }

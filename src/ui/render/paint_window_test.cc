@@ -201,6 +201,49 @@ TEST(PaintWindowTest, ClubWarBoxesTakeTheAccentInTheLastHour) {
   EXPECT_EQ(PaintWindow(*s, 0).GetPixel(312, 300), Background(*s, 312, 300));
 }
 
+TEST(PaintWindowTest, NewsBadgeColoursByKindAndSource) {
+  struct Case {
+    bool feed;
+    const char* kind;
+    Argb color;  // with the source's alpha
+  } cases[] = {
+      {true, "event", WithAlpha(0xFF8B5CF6, 0xD2)},
+      {true, "maintenance", WithAlpha(0xFFE69628, 0xD2)},
+      {true, "warning", WithAlpha(0xFFE64646, 0xD2)},
+      {true, "info", WithAlpha(0xFF3B82F6, 0xD2)},
+      {true, "Warning", WithAlpha(0xFF3B82F6, 0xD2)},  // feed kinds are exact
+      {false, "Update", WithAlpha(kAccent, 0xC8)},
+      {false, "EVENT", WithAlpha(0xFF3B82F6, 0xC8)},  // configured kinds in any case
+      {false, "notice", WithAlpha(0xFFE69628, 0xC8)},
+      {false, "Patch", WithAlpha(Palette::TextDim, 0xC8)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    auto s = PatchingState(PatchPhase::kReady, true);
+    const NoticeItem notice = testing::Notice(c.kind, "Title", "");
+    if (c.feed) {
+      s->feedNotices = {notice};
+    } else {
+      s->settings.launcherNews = {notice};
+    }
+    s->hitItems = BuildHitItems(*s);
+    const Bitmap frame = PaintWindow(*s, 0);
+    // The badge's left end, before its label.
+    EXPECT_TRUE(Near(frame.GetPixel(126, 590), Over(Background(*s, 126, 590), c.color), 3));
+  }
+}
+
+TEST(PaintWindowTest, HeaderSeparatorGoesWithTheSocialLinks) {
+  auto s = PatchingState(PatchPhase::kReady, true);
+  s->settings.launcherNews = {testing::Notice("Update", "Patch notes", "12 Dec")};
+  s->hitItems = BuildHitItems(*s);
+  EXPECT_EQ(PaintWindow(*s, 0).GetPixel(952, 34), Background(*s, 952, 34)) << "news alone";
+  s->launcherIni.SetString("Links", "YouTube", "https://video.example.org/miren");
+  s->hitItems = BuildHitItems(*s);
+  EXPECT_TRUE(
+      Near(PaintWindow(*s, 0).GetPixel(952, 34), Over(Background(*s, 952, 34), 0x2DFFFFFF), 2));
+}
+
 TEST(PaintWindowAreaTest, RepaintsWholePanelsAndNothingElse) {
   auto s = testing::FullState(nullptr);
   struct Case {
