@@ -1,12 +1,581 @@
+// The windows of this target on SDL2. The only file that turns SDL events
+// into our own input events; every window of the thread shares one loop,
+// so a modal dialog's loop still paints its owner, fires its timers and
+// hands it its worker messages, and only the input is held back.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/sdl/sdl_window.h"
 #include "platform/window.h"
+#include "platform/window_shape.h"
 
 namespace miren::platform {
+namespace {
+
+class SdlWindow;
+
+// The SDL event that carries a worker's message; data1 owns a Message.
+Uint32 MessageEventType() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
+// Every live window of the window thread, for routing events by window id.
+std::vector<SdlWindow*>& LiveWindows() {
+  static std::vector<SdlWindow*> windows;
+  return windows;
+}
+
+// Destroys the queued messages of one window, leaving everything else queued.
+int DropMessagesOf(void* userdata, SDL_Event* event) {
+  const Uint32 windowId = *static_cast<const Uint32*>(userdata);
+  if (event->type != MessageEventType() || event->user.windowID != windowId) return 1;
+  delete static_cast<Message*>(event->user.data1);
+  return 0;
+}
+
+class SdlMessageTarget final : public MessageTarget {
+ public:
+  explicit SdlMessageTarget(Uint32 windowId) : windowId_(windowId) {}
+
+  bool Post(Message message) override {
+    // The lock keeps Close from draining the queue between the check and the
+    // push, so no record can be left behind in it.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return false;
+    auto carried = std::make_unique<Message>(std::move(message));
+    SDL_Event event{};
+    event.type = MessageEventType();
+    event.user.windowID = windowId_;
+    event.user.data1 = carried.get();
+    if (SDL_PushEvent(&event) != 1) return false;
+    carried.release();  // the loop owns it now
+    return true;
+  }
+
+  // Refuses every later post and destroys what is still queued.
+  void Close() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (closed_) return;
+      closed_ = true;
+    }
+    Uint32 id = windowId_;
+    SDL_FilterEvents(DropMessagesOf, &id);
+  }
+
+ private:
+  const Uint32 windowId_;
+  std::mutex mutex_;
+  bool closed_ = false;  // guarded by mutex_
+};
+
+struct SdlSurfaceDeleter {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SdlSurfaceDeleter>;
+
+// A surface holding a copy of a straight-alpha bitmap.
+SurfacePtr SurfaceFromBitmap(const Bitmap& bitmap) {
+  if (bitmap.empty()) return nullptr;
+  const Bitmap straight = bitmap.ConvertedTo(PixelFormat::kArgb);
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, straight.width(), straight.height(), 32,
+                                                    SDL_PIXELFORMAT_ARGB8888));
+  if (!surface) return nullptr;
+  for (int y = 0; y < straight.height(); ++y) {
+    std::memcpy(static_cast<Uint8*>(surface->pixels) + y * surface->pitch, straight.row(y),
+                static_cast<size_t>(straight.width()) * 4);
+  }
+  return surface;
+}
+
+// The shape mask: opaque inside the rounded outline, transparent outside.
+SurfacePtr ShapeMask(int width, int height, int cornerEllipse) {
+  SurfacePtr surface(
+      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!surface) return nullptr;
+  for (int y = 0; y < height; ++y) {
+    auto* row =
+        reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < width; ++x) {
+      row[x] = RoundedShapeContains(width, height, cornerEllipse, x, y) ? 0xFFFFFFFFu : 0;
+    }
+  }
+  return surface;
+}
+
+// The two pointer shapes, made once for the process.
+SDL_Cursor* SystemCursor(CursorShape shape) {
+  static SDL_Cursor* arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  static SDL_Cursor* hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+  return shape == CursorShape::kHand ? hand : arrow;
+}
+
+// Our own event loop over every window of the thread.
+void RunLoopUntil(const bool& ended);
+
+class SdlWindow final : public Window {
+ public:
+  SdlWindow(WindowHandler& handler, SDL_Window* window, const WindowOptions& options)
+      : handler_(handler),
+        window_(window),
+        id_(SDL_GetWindowID(window)),
+        owner_(options.owner),
+        frame_(options.width, options.height, PixelFormat::kPremultipliedArgb),
+        target_(std::make_shared<SdlMessageTarget>(id_)) {
+    SDL_SetWindowHitTest(window_, &SdlWindow::HitTestCallback, this);
+    if (!options.icon.empty()) SetIcon(options.icon);
+    LiveWindows().push_back(this);
+  }
+
+  ~SdlWindow() override {
+    target_->Close();
+    auto& live = LiveWindows();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  Uint32 id() const { return id_; }
+  SDL_Window* sdlWindow() const { return window_; }
+
+  int width() const override { return frame_.width(); }
+  int height() const override { return frame_.height(); }
+
+  Rect ScreenBounds() const override {
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    return {x, y, x + width(), y + height()};
+  }
+
+  void MoveTo(Point topLeft) override { SDL_SetWindowPosition(window_, topLeft.x, topLeft.y); }
+
+  void SetCaption(const std::string& caption) override {
+    SDL_SetWindowTitle(window_, caption.c_str());
+  }
+
+  void SetIcon(const Bitmap& icon) override {
+    SurfacePtr surface = SurfaceFromBitmap(icon);
+    if (surface) SDL_SetWindowIcon(window_, surface.get());
+  }
+
+  void Invalidate(const Rect& area) override {
+    const Rect clipped = Intersection(area, {0, 0, width(), height()});
+    if (clipped.empty()) return;
+    // A few separate areas stay separate, so a small animated one is not
+    // merged with a distant one into a large repaint.
+    for (Rect& pending : dirty_) {
+      if (!Intersection(pending, clipped).empty()) {
+        pending = Union(pending, clipped);
+        return;
+      }
+    }
+    if (dirty_.size() < 4) {
+      dirty_.push_back(clipped);
+    } else {
+      dirty_.back() = Union(dirty_.back(), clipped);
+    }
+  }
+
+  void StartTimer(int id, std::uint32_t periodMs) override {
+    const std::uint64_t due = SDL_GetTicks64() + std::max<std::uint32_t>(periodMs, 1);
+    for (Timer& timer : timers_) {
+      if (timer.id == id) {
+        timer.period = std::max<std::uint32_t>(periodMs, 1);
+        timer.due = due;
+        return;
+      }
+    }
+    timers_.push_back({id, std::max<std::uint32_t>(periodMs, 1), due});
+  }
+
+  void StopTimer(int id) override {
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                                 [id](const Timer& timer) { return timer.id == id; }),
+                  timers_.end());
+  }
+
+  void Minimize() override { SDL_MinimizeWindow(window_); }
+  bool IsMinimized() const override {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+  }
+
+  void CaptureMouse() override { SDL_CaptureMouse(SDL_TRUE); }
+  void ReleaseMouse() override { SDL_CaptureMouse(SDL_FALSE); }
+  void TrackMouseLeave() override { trackingLeave_ = true; }
+
+  Point PointerPosition() const override {
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    const Rect bounds = ScreenBounds();
+    return {x - bounds.left, y - bounds.top};
+  }
+
+  int RunModal() override {
+    ended_ = false;
+    SdlWindow* owner = LiveOwner();
+    if (owner != nullptr) {
+      ++owner->modalChildren_;
+      SDL_SetWindowModalFor(window_, owner->window_);
+    }
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    InvalidateAll();
+    RunLoopUntil(ended_);
+    SDL_HideWindow(window_);
+    if (owner != nullptr && LiveOwner() == owner) --owner->modalChildren_;
+    target_->Close();
+    SDL_CaptureMouse(SDL_FALSE);
+    return result_;
+  }
+
+  void EndModal(int result) override {
+    result_ = result;
+    ended_ = true;
+  }
+
+  std::shared_ptr<MessageTarget> messageTarget() override { return target_; }
+
+  // --- the loop's side ---
+
+  // Milliseconds until this window's next timer is due; -1 without timers.
+  std::int64_t MillisecondsToNextTimer(std::uint64_t now) const {
+    std::int64_t wait = -1;
+    for (const Timer& timer : timers_) {
+      const std::int64_t left = timer.due > now ? static_cast<std::int64_t>(timer.due - now) : 0;
+      if (wait < 0 || left < wait) wait = left;
+    }
+    return wait;
+  }
+
+  // Fires every timer that is due. A handler may start or stop timers, so
+  // each id is looked up again before it fires.
+  void FireDueTimers(std::uint64_t now) {
+    std::vector<int> due;
+    for (Timer& timer : timers_) {
+      if (timer.due > now) continue;
+      due.push_back(timer.id);
+      // A late tick is not made up for: the next one is a period from now.
+      timer.due = std::max(timer.due + timer.period, now + 1);
+    }
+    for (int id : due) {
+      const bool stillRunning = std::any_of(timers_.begin(), timers_.end(),
+                                            [id](const Timer& timer) { return timer.id == id; });
+      if (stillRunning) handler_.OnTimer(id);
+    }
+  }
+
+  // Paints the areas asked for and shows them.
+  void PaintPending() {
+    if (dirty_.empty() || IsMinimized()) return;
+    std::vector<Rect> areas;
+    areas.swap(dirty_);
+    for (const Rect& area : areas) handler_.OnPaint(frame_, area);
+    Present(areas);
+  }
+
+  // Shows parts of the kept frame again, without painting.
+  void Present(const std::vector<Rect>& areas) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    std::vector<SDL_Rect> rects;
+    for (const Rect& area : areas) {
+      const Rect r =
+          Intersection(area, {0, 0, std::min(width(), surface->w), std::min(height(), surface->h)});
+      if (r.empty()) continue;
+      const Uint32* source = frame_.row(r.top) + r.left;
+      Uint8* target = static_cast<Uint8*>(surface->pixels) + r.top * surface->pitch +
+                      r.left * surface->format->BytesPerPixel;
+      SDL_ConvertPixels(r.width(), r.height(), SDL_PIXELFORMAT_ARGB8888, source, width() * 4,
+                        surface->format->format, target, surface->pitch);
+      rects.push_back({r.left, r.top, r.width(), r.height()});
+    }
+    if (!rects.empty())
+      SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  }
+
+  void PresentAll() { Present({{0, 0, width(), height()}}); }
+
+  void Dispatch(const SDL_Event& event) {
+    if (event.type == MessageEventType()) {
+      std::unique_ptr<Message> message(static_cast<Message*>(event.user.data1));
+      handler_.OnMessage(std::move(*message));
+      return;
+    }
+    switch (event.type) {
+      case SDL_WINDOWEVENT:
+        DispatchWindowEvent(event.window);
+        return;
+      case SDL_MOUSEMOTION:
+        if (!TakesInput()) return;
+        handler_.OnMouseMove({event.motion.x, event.motion.y});
+        UpdateCursor({event.motion.x, event.motion.y});
+        return;
+      case SDL_MOUSEBUTTONDOWN:
+        if (!TakesInput()) {
+          RaiseModalChild();
+          return;
+        }
+        handler_.OnButtonDown(ButtonOf(event.button.button), {event.button.x, event.button.y});
+        UpdateCursor({event.button.x, event.button.y});
+        return;
+      case SDL_MOUSEBUTTONUP:
+        if (!TakesInput()) return;
+        handler_.OnButtonUp(ButtonOf(event.button.button), {event.button.x, event.button.y});
+        UpdateCursor({event.button.x, event.button.y});
+        return;
+      case SDL_MOUSEWHEEL: {
+        if (!TakesInput() || event.wheel.y == 0) return;
+        const int notches =
+            event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        handler_.OnWheel({event.wheel.mouseX, event.wheel.mouseY}, notches);
+        return;
+      }
+      case SDL_KEYDOWN:
+        if (!TakesInput() || event.key.repeat != 0) return;
+        if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
+          handler_.OnKey(Key::kEnter);
+        } else if (event.key.keysym.sym == SDLK_ESCAPE) {
+          handler_.OnKey(Key::kEscape);
+        }
+        return;
+      default:
+        return;
+    }
+  }
+
+ private:
+  struct Timer {
+    int id = 0;
+    std::uint32_t period = 1;
+    std::uint64_t due = 0;
+  };
+
+  static SDL_HitTestResult SDLCALL HitTestCallback(SDL_Window*, const SDL_Point* area, void* data) {
+    auto* self = static_cast<SdlWindow*>(data);
+    if (!self->TakesInput()) return SDL_HITTEST_NORMAL;
+    return self->handler_.IsDragArea({area->x, area->y}) ? SDL_HITTEST_DRAGGABLE
+                                                         : SDL_HITTEST_NORMAL;
+  }
+
+  static MouseButton ButtonOf(Uint8 button) {
+    if (button == SDL_BUTTON_RIGHT) return MouseButton::kRight;
+    if (button == SDL_BUTTON_MIDDLE) return MouseButton::kMiddle;
+    return MouseButton::kLeft;
+  }
+
+  // The owner, when it is still open.
+  SdlWindow* LiveOwner() const {
+    for (SdlWindow* window : LiveWindows()) {
+      if (window == owner_) return window;
+    }
+    return nullptr;
+  }
+
+  bool TakesInput() const { return modalChildren_ == 0; }
+
+  void RaiseModalChild() {
+    for (SdlWindow* window : LiveWindows()) {
+      if (window->owner_ == this && window->modalChildren_ == 0) SDL_RaiseWindow(window->window_);
+    }
+  }
+
+  void UpdateCursor(Point point) {
+    const CursorShape shape = handler_.CursorAt(point);
+    if (shape == cursor_) return;
+    cursor_ = shape;
+    SDL_SetCursor(SystemCursor(shape));
+  }
+
+  void DispatchWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_RESTORED:
+        PresentAll();
+        return;
+      case SDL_WINDOWEVENT_LEAVE:
+        if (!trackingLeave_) return;
+        trackingLeave_ = false;
+        handler_.OnMouseLeave();
+        return;
+      case SDL_WINDOWEVENT_CLOSE:
+        if (TakesInput()) handler_.OnCloseRequest();
+        return;
+      default:
+        return;
+    }
+  }
+
+  WindowHandler& handler_;
+  SDL_Window* window_;
+  const Uint32 id_;
+  Window* owner_;
+  Bitmap frame_;
+  std::vector<Rect> dirty_;
+  std::vector<Timer> timers_;
+  std::shared_ptr<SdlMessageTarget> target_;
+  int modalChildren_ = 0;  // modal runs over this window; input waits while any lasts
+  bool trackingLeave_ = false;
+  bool ended_ = false;
+  int result_ = kDialogResultCancel;
+  CursorShape cursor_ = CursorShape::kArrow;
+};
+
+SdlWindow* FindWindow(Uint32 id) {
+  for (SdlWindow* window : LiveWindows()) {
+    if (window->id() == id) return window;
+  }
+  return nullptr;
+}
+
+Uint32 WindowIdOf(const SDL_Event& event) {
+  if (event.type == MessageEventType()) return event.user.windowID;
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      return event.window.windowID;
+    case SDL_MOUSEMOTION:
+      return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      return event.button.windowID;
+    case SDL_MOUSEWHEEL:
+      return event.wheel.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return event.key.windowID;
+    default:
+      return 0;
+  }
+}
+
+void Dispatch(const SDL_Event& event) {
+  SdlWindow* window = FindWindow(WindowIdOf(event));
+  if (window != nullptr) {
+    window->Dispatch(event);
+  } else if (event.type == MessageEventType()) {
+    delete static_cast<Message*>(event.user.data1);  // its window is gone
+  }
+}
+
+void RunLoopUntil(const bool& ended) {
+  while (!ended) {
+    // Copies: a handler may open or close windows.
+    for (SdlWindow* window : std::vector<SdlWindow*>(LiveWindows())) {
+      if (FindWindow(window->id()) == window) window->PaintPending();
+    }
+    std::int64_t wait = -1;
+    std::uint64_t now = SDL_GetTicks64();
+    for (SdlWindow* window : LiveWindows()) {
+      const std::int64_t left = window->MillisecondsToNextTimer(now);
+      if (left >= 0 && (wait < 0 || left < wait)) wait = left;
+    }
+    SDL_Event event;
+    const int got = wait < 0 ? SDL_WaitEvent(&event)
+                             : SDL_WaitEventTimeout(
+                                   &event, static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
+    if (got != 0) {
+      Dispatch(event);
+      while (!ended && SDL_PollEvent(&event) != 0) Dispatch(event);
+    }
+    if (ended) break;
+    now = SDL_GetTicks64();
+    for (SdlWindow* window : std::vector<SdlWindow*>(LiveWindows())) {
+      if (FindWindow(window->id()) == window) window->FireDueTimers(now);
+      if (ended) break;
+    }
+  }
+}
+
+bool HaveDisplay(std::string* error) {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0')) return true;
+  *error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+  return false;
+}
+
+// Where the window's top-left corner goes: centred on the owner, else in the
+// work area of the primary display.
+Point CentredPosition(const WindowOptions& options) {
+  Rect area{0, 0, options.width, options.height};
+  if (options.owner != nullptr) {
+    area = options.owner->ScreenBounds();
+  } else {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      area = {usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+    }
+  }
+  return {area.left + (area.width() - options.width) / 2,
+          area.top + (area.height() - options.height) / 2};
+}
+
+SDL_Window* CreateShapedOrPlain(const WindowOptions& options, Point position) {
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+  if (options.cornerEllipse > 0) {
+    SDL_Window* shaped =
+        SDL_CreateShapedWindow(options.caption.c_str(), 0, 0, static_cast<unsigned>(options.width),
+                               static_cast<unsigned>(options.height), flags);
+    if (shaped != nullptr) {
+      SurfacePtr mask = ShapeMask(options.width, options.height, options.cornerEllipse);
+      SDL_WindowShapeMode mode{};
+      mode.mode = ShapeModeBinarizeAlpha;
+      mode.parameters.binarizationCutoff = 128;
+      if (mask && SDL_SetWindowShape(shaped, mask.get(), &mode) == 0) {
+        SDL_SetWindowPosition(shaped, position.x, position.y);
+        return shaped;
+      }
+      SDL_DestroyWindow(shaped);
+    }
+    // No shaping here (no shape extension, or a compositor without it): the
+    // plain rectangle below.
+  }
+  return SDL_CreateWindow(options.caption.c_str(), position.x, position.y, options.width,
+                          options.height, flags);
+}
+
+}  // namespace
+
+SDL_Window* SdlWindowOf(const Window* window) {
+  const auto* sdl = dynamic_cast<const SdlWindow*>(window);
+  return sdl != nullptr ? sdl->sdlWindow() : nullptr;
+}
 
 std::unique_ptr<Window> OpenWindow(WindowHandler& handler, const WindowOptions& options,
                                    std::string* error) {
-  (void)handler;
-  (void)options;
-  if (error != nullptr) *error = "the window layer is not built yet";
+  std::string reason;
+  if (!Bitmap::IsValidSize(options.width, options.height)) {
+    reason = "invalid window size";
+  } else if (HaveDisplay(&reason)) {
+    // A launcher must not stop the screen saver, and the terminal's signals
+    // end it as any program, instead of becoming a quit event nobody reads.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The first click on an inactive window is a click, as on the desktop's dialogs.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The frame is copied into the window as it is; an accelerated surface
+    // would make SDL recreate the window, which loses its shape.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      reason = SDL_GetError();
+    } else {
+      SDL_Window* window = CreateShapedOrPlain(options, CentredPosition(options));
+      if (window != nullptr) return std::make_unique<SdlWindow>(handler, window, options);
+      reason = SDL_GetError();
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+  }
+  if (error != nullptr) *error = reason.empty() ? "unknown error" : reason;
   return nullptr;
 }
 
