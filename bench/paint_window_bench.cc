@@ -68,13 +68,7 @@ BENCHMARK(BM_HaloRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_DownloadRepaint(benchmark::State& s) {
   LauncherWindowState& state = *Window().state;
-  state.phase = miren::PatchPhase::kUpdating;
-  state.progress.checking = false;
-  state.progress.fileIndex = 1840;
-  state.progress.fileTotal = 49402;
-  state.progress.bytesDone = 1373634560;
-  state.progress.bytesTotal = 4089446400;
-  state.speedMeter.speed = 13002342.4;
+  miren::testing::StartDownload(&state, 0);
   Bitmap frame = miren::PaintWindow(state, 0);
   std::uint64_t tick = 0;
   for (auto _ : s) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/main/hit_items.h"
+#include "ui/render/pixel_checks.h"
 #include "ui/render/toolkit.h"
 #include "ui/render/window_fixtures.h"
 
@@ -20,31 +21,11 @@ using platform::PixelFormat;
 using platform::Rect;
 using platform::RedOf;
 using platform::WithAlpha;
+using testing::Lerp;
+using testing::Near;
+using testing::Over;
 
 constexpr Argb kAccent = 0xFF20C040;
-
-::testing::AssertionResult Near(Argb actual, Argb expected, int tolerance = 4) {
-  const int d = std::max(
-      {std::abs(RedOf(actual) - RedOf(expected)), std::abs(GreenOf(actual) - GreenOf(expected)),
-       std::abs(BlueOf(actual) - BlueOf(expected)), std::abs(AlphaOf(actual) - AlphaOf(expected))});
-  if (d <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << std::hex << "0x" << actual << " is not near 0x" << expected;
-}
-
-// `over` composited onto the opaque `under`.
-Argb Over(Argb under, Argb over) {
-  const double a = AlphaOf(over) / 255.0;
-  auto mix = [a](int u, int o) { return static_cast<std::uint32_t>(u + (o - u) * a + 0.5); };
-  return platform::MakeArgb(255, mix(RedOf(under), RedOf(over)), mix(GreenOf(under), GreenOf(over)),
-                            mix(BlueOf(under), BlueOf(over)));
-}
-
-Argb Lerp(Argb from, Argb to, double t) {
-  auto mix = [t](int a, int b) { return static_cast<std::uint32_t>(a + (b - a) * t + 0.5); };
-  return platform::MakeArgb(mix(AlphaOf(from), AlphaOf(to)), mix(RedOf(from), RedOf(to)),
-                            mix(GreenOf(from), GreenOf(to)), mix(BlueOf(from), BlueOf(to)));
-}
 
 // A window with a patch server and nothing else, in the given phase, with
 // a green accent so tints are easy to tell from the dark background.

@@ -12,17 +12,16 @@
 #include "patch/patch_run.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/files.h"
+#include "ui/render/pixel_checks.h"
 #include "ui/render/toolkit.h"
 #include "ui/render/window_fixtures.h"
 
 namespace miren {
 namespace {
 
-using platform::AlphaOf;
-using platform::BlueOf;
-using platform::GreenOf;
-using platform::RedOf;
 using testing::FakeWindow;
+using testing::Lerp;
+using testing::Near;
 
 // Starts no worker; the test hands the dialog the messages instead.
 class QuietServices final : public LauncherServices {
@@ -48,21 +47,6 @@ class QuietServices final : public LauncherServices {
   std::uint64_t tick = 5'000'000;
   std::string executable;
 };
-
-::testing::AssertionResult Near(Argb actual, Argb expected, int tolerance) {
-  const int d = std::max({std::abs(RedOf(actual) - RedOf(expected)),
-                          std::abs(GreenOf(actual) - GreenOf(expected)),
-                          std::abs(BlueOf(actual) - BlueOf(expected))});
-  if (d <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << std::hex << "0x" << actual << " is not near 0x" << expected;
-}
-
-Argb Lerp(Argb from, Argb to, double t) {
-  auto mix = [t](int a, int b) { return static_cast<std::uint32_t>(a + (b - a) * t + 0.5); };
-  return platform::MakeArgb(mix(AlphaOf(from), AlphaOf(to)), mix(RedOf(from), RedOf(to)),
-                            mix(GreenOf(from), GreenOf(to)), mix(BlueOf(from), BlueOf(to)));
-}
 
 class WindowPaintingTest : public ::testing::Test {
  protected:
