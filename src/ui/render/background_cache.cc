@@ -1,5 +1,7 @@
 #include "ui/render/background_cache.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -14,10 +16,8 @@ using platform::Brush;
 using platform::InterpolationMode;
 using platform::Pen;
 using platform::PixelFormat;
-using platform::PixelOffsetMode;
 using platform::PointF;
 using platform::WithAlpha;
-using platform::WrapMode;
 
 namespace {
 
@@ -32,16 +32,14 @@ Bitmap NewLayer(int width, int height) {
   return Bitmap(width, height, PixelFormat::kPremultipliedArgb);
 }
 
-// `from` drawn into a new bitmap of the given size.
-Bitmap Scaled(const Bitmap& from, int width, int height, InterpolationMode mode, WrapMode wrap) {
+// `from` drawn into a new bitmap of the given size with bilinear filtering.
+Bitmap Resized(const Bitmap& from, int width, int height) {
   Bitmap to = NewLayer(width, height);
   if (std::unique_ptr<Canvas> canvas = platform::CreateBitmapCanvas(&to)) {
     SetHighQuality(*canvas);
-    canvas->SetInterpolationMode(mode);
-    BitmapDrawOptions options;
-    options.wrap = wrap;
+    canvas->SetInterpolationMode(InterpolationMode::kBilinear);
     canvas->DrawBitmap(from, RectF{0, 0, float(width), float(height)},
-                       RectF{0, 0, float(from.width()), float(from.height())}, options);
+                       RectF{0, 0, float(from.width()), float(from.height())});
     canvas->Flush();
   }
   return to;
@@ -60,8 +58,15 @@ void DrawPicture(Canvas& c, const BackgroundSource& source) {
     PlacedBackground placed = PlaceBackground(picture.width(), picture.height(), placement);
     BitmapDrawOptions options;
     options.mirrorX = placed.mirrored;
-    c.DrawBitmap(picture, placed.rect, RectF{0, 0, float(picture.width()), float(picture.height())},
+    // Reduced to less than twice its drawn size first, the picture then
+    // draws with bilinear filtering at the quality of a box filter.
+    const Bitmap reduced = ReduceBitmap(picture, static_cast<int>(std::ceil(placed.rect.width)),
+                                        static_cast<int>(std::ceil(placed.rect.height)));
+    const Bitmap& drawn = reduced.empty() ? picture : reduced;
+    c.SetInterpolationMode(InterpolationMode::kBilinear);
+    c.DrawBitmap(drawn, placed.rect, RectF{0, 0, float(drawn.width()), float(drawn.height())},
                  options);
+    c.SetInterpolationMode(InterpolationMode::kHighQualityBicubic);
   } else {
     c.FillRectangle(Brush::LinearGradient(PointF{0, 0}, PointF{kW, kH},
                                           BlendColor(source.accent, 10, 11, 20, 0.55f, 0xFF),
@@ -140,12 +145,29 @@ void DrawCardFrame(Canvas& c, const RectF& card, float radius, int tint, Argb ac
 
 }  // namespace
 
+Bitmap ReduceBitmap(const Bitmap& from, int width, int height) {
+  if (from.empty() || width <= 0 || height <= 0) return {};
+  if (from.width() < 2 * width && from.height() < 2 * height) return {};
+  // Each halving samples between four pixels, so it averages them exactly.
+  Bitmap level = Resized(from, std::max(width, (from.width() + 1) / 2),
+                         std::max(height, (from.height() + 1) / 2));
+  while (level.width() >= 2 * width || level.height() >= 2 * height) {
+    level = Resized(level, std::max(width, (level.width() + 1) / 2),
+                    std::max(height, (level.height() + 1) / 2));
+  }
+  return level;
+}
+
 Bitmap BlurredCopy(const Bitmap& picture) {
-  Bitmap small =
-      Scaled(picture, 220, 140, InterpolationMode::kHighQualityBilinear, WrapMode::kClamp);
-  Bitmap smaller = Scaled(small, 78, 50, InterpolationMode::kHighQualityBilinear, WrapMode::kClamp);
-  return Scaled(smaller, picture.width(), picture.height(), InterpolationMode::kHighQualityBicubic,
-                WrapMode::kTileFlipXY);
+  auto reduced = [](const Bitmap& from, int width, int height) {
+    Bitmap halved = ReduceBitmap(from, width, height);
+    return Resized(halved.empty() ? from : halved, width, height);
+  };
+  const Bitmap small = reduced(picture, 220, 140);
+  const Bitmap smaller = reduced(small, 78, 50);
+  // Enlarged bilinearly, the canvas's clamped edges are exactly the mirrored
+  // wrap: both sample the edge pixel past the border, so nothing fades.
+  return Resized(smaller, picture.width(), picture.height());
 }
 
 void BuildBackgroundCache(const BackgroundSource& source, BackgroundLayers* layers) {

@@ -37,7 +37,12 @@ struct BackgroundSource {
 void BuildBackgroundCache(const BackgroundSource& source, BackgroundLayers* layers);
 
 // The blur of the glass cards: down to 220 x 140, then 78 x 50, then back up
-// to the picture's size with mirrored edges, so the borders never darken.
+// to the picture's size with the edge pixels continued, so the borders never
+// darken.
 platform::Bitmap BlurredCopy(const platform::Bitmap& picture);
+
+// The bitmap halved, each time averaging 2 x 2 pixels, until it is less than
+// twice the given size either way (never below it); empty when it already is.
+platform::Bitmap ReduceBitmap(const platform::Bitmap& from, int width, int height);
 
 }  // namespace miren

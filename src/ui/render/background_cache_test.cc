@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/render/background_placement.h"
+#include "ui/render/pixel_checks.h"
 #include "ui/render/toolkit.h"
 
 namespace miren {
@@ -17,6 +18,8 @@ using platform::GreenOf;
 using platform::PixelFormat;
 using platform::RedOf;
 using platform::WithAlpha;
+using testing::Near;
+using testing::Over;
 
 TEST(BackgroundPlacementTest, ParsesThePatternAndKeepsDefaultsForMissingFields) {
   struct Case {
@@ -93,24 +96,6 @@ TEST(BackgroundPlacementTest, ReadsTheEntryOfThePictureName) {
   EXPECT_FLOAT_EQ(ReadBackgroundPlacement(settings, "other.jpg").focusX, 0.6f);
 }
 
-// Channel-wise closeness of two colours.
-::testing::AssertionResult Near(Argb actual, Argb expected, int tolerance = 3) {
-  int d = std::max(
-      {std::abs(RedOf(actual) - RedOf(expected)), std::abs(GreenOf(actual) - GreenOf(expected)),
-       std::abs(BlueOf(actual) - BlueOf(expected)), std::abs(AlphaOf(actual) - AlphaOf(expected))});
-  if (d <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << std::hex << "0x" << actual << " is not near 0x" << expected;
-}
-
-// `over` with its alpha composited onto the opaque `under`.
-Argb Over(Argb under, Argb over) {
-  const double a = AlphaOf(over) / 255.0;
-  auto mix = [a](int u, int o) { return static_cast<std::uint32_t>(u + (o - u) * a + 0.5); };
-  return platform::MakeArgb(255, mix(RedOf(under), RedOf(over)), mix(GreenOf(under), GreenOf(over)),
-                            mix(BlueOf(under), BlueOf(over)));
-}
-
 // Left half red, right half blue, the window's size: placed 1:1.
 Bitmap HalvesPicture() {
   Bitmap b(1100, 700, PixelFormat::kArgb);
@@ -150,10 +135,7 @@ TEST(BackgroundCacheTest, WithoutAPictureTheAccentGradientShowsAndIsBlurred) {
   const Argb start = BlendColor(accent, 10, 11, 20, 0.55f, 0xFF);
   // The gradient runs along the diagonal: (1000, 200) projects to t = 0.7294.
   const double t = (1000.0 * 1100 + 200.0 * 700) / (1100.0 * 1100 + 700.0 * 700);
-  auto lerp = [t](int a, int b) { return static_cast<std::uint32_t>(a + (b - a) * t + 0.5); };
-  const Argb gradient = platform::MakeArgb(255, lerp(RedOf(start), RedOf(Palette::Background)),
-                                           lerp(GreenOf(start), GreenOf(Palette::Background)),
-                                           lerp(BlueOf(start), BlueOf(Palette::Background)));
+  const Argb gradient = testing::Lerp(start, Palette::Background, t);
   EXPECT_TRUE(Near(layers.composed.GetPixel(1000, 200), Over(gradient, WithAlpha(accent, 0x12))));
   // The blurred copy holds the gradient too: bright at the top left, dark at the bottom right.
   EXPECT_TRUE(Near(layers.blurred.GetPixel(2, 2), start, 6));
@@ -175,6 +157,30 @@ TEST(BackgroundCacheTest, BlurredCopyMixesButKeepsItsEdges) {
   EXPECT_GT(BlueOf(seam), 60);
   Argb near = blurred.GetPixel(545, 350);
   EXPECT_GT(BlueOf(near), 10) << "5 pixels from the seam still shows the other side";
+}
+
+TEST(BackgroundCacheTest, ReductionAveragesInsteadOfSkippingPixels) {
+  // One-pixel stripes: a filter that samples a few pixels shows black or
+  // white bands; an average is an even grey.
+  Bitmap stripes(1760, 1120, PixelFormat::kPremultipliedArgb);
+  for (int y = 0; y < 1120; ++y)
+    for (int x = 0; x < 1760; ++x) stripes.SetPixel(x, y, (x + y) % 2 ? 0xFFFFFFFF : 0xFF000000);
+  Bitmap reduced = ReduceBitmap(stripes, 220, 140);
+  ASSERT_EQ(reduced.width(), 220);
+  ASSERT_EQ(reduced.height(), 140);
+  for (auto [x, y] : {std::pair{0, 0}, {110, 70}, {219, 139}, {37, 101}}) {
+    EXPECT_TRUE(Near(reduced.GetPixel(x, y), 0xFF808080, 3)) << x << "," << y;
+  }
+  // Halving stops before it would pass the size asked for.
+  EXPECT_EQ(ReduceBitmap(stripes, 600, 400).width(), 880);
+  EXPECT_TRUE(ReduceBitmap(stripes, 1000, 1000).empty()) << "already less than twice";
+  // The picture and the blur go through it: the stripes come out grey.
+  BackgroundSource source;
+  source.picture = &stripes;
+  BackgroundLayers layers;
+  BuildBackgroundCache(source, &layers);
+  const Argb blurred = layers.blurred.GetPixel(550, 350);
+  EXPECT_TRUE(Near(blurred, 0xFF808080, 6));
 }
 
 int BrightPixels(const Bitmap& b, int left, int top, int right, int bottom) {

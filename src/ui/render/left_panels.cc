@@ -15,12 +15,6 @@ using platform::WithAlpha;
 
 namespace {
 
-void Text(Canvas& c, std::string_view text, const RectF& box, float size, FontStyle style,
-          Argb color, TextAlign horizontal = TextAlign::kNear,
-          TextAlign vertical = TextAlign::kCenter) {
-  DrawTextBox(c, text, box, size, style, color, horizontal, vertical);
-}
-
 struct Tab {
   char32_t glyph;
   const char* label;
@@ -80,7 +74,7 @@ Badge ConfiguredBadge(const std::u16string& kind, Argb accent) {
 void DrawBadge(Canvas& c, const RectF& row, const Badge& badge) {
   const RectF box{row.x + 6, row.y + 5, 64, 22};
   FillRoundedRect(c, box, 11, badge.color);
-  Text(c, badge.label, box, 12, FontStyle::kBold, Palette::White, TextAlign::kCenter);
+  PanelText(c, badge.label, box, 12, FontStyle::kBold, Palette::White, TextAlign::kCenter);
 }
 
 }  // namespace
@@ -106,14 +100,16 @@ void DrawSidebarTabs(Canvas& c, const PaintContext& context) {
       color = hovered ? Palette::TextPrimary : 0xFFAAACBC;
     }
     DrawGlyph(c, tab.glyph, RectF{t.x, t.y + 12, t.width, 28}, 19, color);
-    Text(c, tab.label, RectF{t.x, t.y + 40, t.width, 20}, 11,
-         home ? FontStyle::kBold : FontStyle::kRegular, color, TextAlign::kCenter);
+    PanelText(c, tab.label, RectF{t.x, t.y + 40, t.width, 20}, 11,
+              home ? FontStyle::kBold : FontStyle::kRegular, color, TextAlign::kCenter);
   }
 }
 
 void DrawWindowButtons(Canvas& c, const PaintContext& context) {
+  // The separator sets the social links apart from the window buttons, so it
+  // goes with them; news rows share their kind but not the header.
   for (const HitItem& item : context.state.hitItems) {
-    if (item.kind == HitKind::kLinkRow && item.index == 0) {
+    if (item.kind == HitKind::kLinkRow && !item.label.empty()) {
       c.FillRectangle(Brush::Solid(0x2DFFFFFF), RectF{952, 22, 1, 24});
       break;
     }
@@ -140,8 +136,8 @@ void DrawNewsRows(Canvas& c, const PaintContext& context) {
   const std::vector<NoticeItem>& notices =
       fromFeed ? state.feedNotices : state.settings.launcherNews;
   if (notices.empty()) {
-    Text(c, "No news yet.", RectF{128, 592, 380, 30}, 14, FontStyle::kRegular,
-         Palette::TextSecondary);
+    PanelText(c, "No news yet.", RectF{128, 592, 380, 30}, 14, FontStyle::kRegular,
+              Palette::TextSecondary);
     return;
   }
   for (const HitItem& item : state.hitItems) {
@@ -156,14 +152,14 @@ void DrawNewsRows(Canvas& c, const PaintContext& context) {
       DrawBadge(c, row, FeedBadge(notice.kind));
       std::string text = Utf16ToUtf8(notice.title);
       if (!notice.body.empty()) text += "  \u00B7  " + Utf16ToUtf8(notice.body);
-      Text(c, text, RectF{row.x + 80, row.y, row.width - 86, row.height}, 14, FontStyle::kRegular,
-           Palette::TextPrimary);
+      PanelText(c, text, RectF{row.x + 80, row.y, row.width - 86, row.height}, 14,
+                FontStyle::kRegular, Palette::TextPrimary);
     } else {
       DrawBadge(c, row, ConfiguredBadge(notice.kind, context.accent()));
-      Text(c, Utf16ToUtf8(notice.title), RectF{row.x + 80, row.y, row.width - 170, row.height}, 14,
-           FontStyle::kRegular, Palette::TextPrimary);
-      Text(c, Utf16ToUtf8(notice.body), RectF{row.x, row.y, row.width - 6, row.height}, 12,
-           FontStyle::kRegular, Palette::TextSecondary, TextAlign::kFar);
+      PanelText(c, Utf16ToUtf8(notice.title), RectF{row.x + 80, row.y, row.width - 170, row.height},
+                14, FontStyle::kRegular, Palette::TextPrimary);
+      PanelText(c, Utf16ToUtf8(notice.body), RectF{row.x, row.y, row.width - 6, row.height}, 12,
+                FontStyle::kRegular, Palette::TextSecondary, TextAlign::kFar);
     }
   }
 }
@@ -195,15 +191,15 @@ void DrawBanner(Canvas& c, const PaintContext& context) {
       c.FillPath(Brush::Solid(0x12FFFFFF), path);
     }
     if (!settings.eventTitle.empty()) {
-      Text(c, settings.eventTitle, RectF{b.x + 20, b.y + 20, b.width - 40, 60}, 26,
-           FontStyle::kBoldItalic, Palette::TextPrimary);
-      Text(c, settings.eventLine1, RectF{b.x + 20, b.y + 88, b.width - 40, 28}, 17,
-           FontStyle::kBold, Palette::TextPrimary);
-      Text(c, settings.eventLine2, RectF{b.x + 20, b.y + 116, b.width - 40, 26}, 14,
-           FontStyle::kRegular, 0xFFDCDEEB);
+      PanelText(c, settings.eventTitle, RectF{b.x + 20, b.y + 20, b.width - 40, 60}, 26,
+                FontStyle::kBoldItalic, Palette::TextPrimary);
+      PanelText(c, settings.eventLine1, RectF{b.x + 20, b.y + 88, b.width - 40, 28}, 17,
+                FontStyle::kBold, Palette::TextPrimary);
+      PanelText(c, settings.eventLine2, RectF{b.x + 20, b.y + 116, b.width - 40, 26}, 14,
+                FontStyle::kRegular, 0xFFDCDEEB);
     } else {
-      Text(c, settings.gameTitle, RectF{b.x + 20, b.y, b.width - 40, b.height}, 24,
-           FontStyle::kBoldItalic, Palette::TextPrimary);
+      PanelText(c, settings.gameTitle, RectF{b.x + 20, b.y, b.width - 40, b.height}, 24,
+                FontStyle::kBoldItalic, Palette::TextPrimary);
     }
   } else {
     const std::size_t count = gallery.size();
@@ -218,9 +214,10 @@ void DrawBanner(Canvas& c, const PaintContext& context) {
                                           0x0006070E, 0xDC06070E),
                     RectF{b.x, b.y + 60, b.width, b.height - 60});
     if (hovered) c.FillRectangle(Brush::Solid(0x14FFFFFF), b);
-    Text(c, slide.caption,
-         RectF{b.x + 16, b.bottom() - 40, b.width - 32 - 14.0f * static_cast<float>(count), 30}, 16,
-         FontStyle::kBold, Palette::White);
+    PanelText(
+        c, slide.caption,
+        RectF{b.x + 16, b.bottom() - 40, b.width - 32 - 14.0f * static_cast<float>(count), 30}, 16,
+        FontStyle::kBold, Palette::White);
   }
   c.ResetClip();
   c.DrawPath(hovered ? Pen{WithAlpha(accent, 0xFF), 2} : Pen{0x46FFFFFF, 1}, shape);

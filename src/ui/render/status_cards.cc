@@ -24,12 +24,6 @@ namespace {
 constexpr Argb kPanelBody = 0xFF1E1F2E;
 constexpr std::size_t kPanelRows = 6;
 
-void Text(Canvas& c, std::string_view text, const RectF& box, float size, FontStyle style,
-          Argb color, TextAlign horizontal = TextAlign::kNear,
-          TextAlign vertical = TextAlign::kCenter) {
-  DrawTextBox(c, text, box, size, style, color, horizontal, vertical);
-}
-
 std::string Printf(const char* pattern, int value) {
   char text[64];
   std::snprintf(text, sizeof text, pattern, value);
@@ -51,26 +45,26 @@ void DrawCommunityButton(Canvas& c, const PaintContext& context, const RectF& d,
   const RectF icon{d.x + 8, d.y + 8, 32, 32};
   c.FillEllipse(Brush::Solid(0x32FFFFFF), icon);
   DrawSocialIcon(c, "discord", icon, Palette::White);
-  Text(c, "Discord", RectF{d.x + 50, d.y + 4, 150, 22}, 15, FontStyle::kBold, Palette::White);
+  PanelText(c, "Discord", RectF{d.x + 50, d.y + 4, 150, 22}, 15, FontStyle::kBold, Palette::White);
   const int count = state.discord.presenceCount;
-  Text(c, count < 0 ? std::string("Join the community") : Printf("%d online now", count),
-       RectF{d.x + 50, d.y + 24, 160, 18}, 12, FontStyle::kRegular, 0xE6EBEDFF);
+  PanelText(c, count < 0 ? std::string("Join the community") : Printf("%d online now", count),
+            RectF{d.x + 50, d.y + 24, 160, 18}, 12, FontStyle::kRegular, 0xE6EBEDFF);
   if (count >= 0) c.FillEllipse(Brush::Solid(Palette::Green), RectF{d.x + 40, d.y + 34, 8, 8});
   const RectF pill{d.right() - 74, d.y + 12, 62, 24};
   FillRoundedRect(c, pill, 12, hovered ? Palette::White : 0xEBFFFFFFu);
-  Text(c, state.settings.discordServerId.empty() ? "JOIN" : "VIEW", pill, 12, FontStyle::kBold,
-       Palette::DiscordBlue, TextAlign::kCenter);
+  PanelText(c, state.settings.discordServerId.empty() ? "JOIN" : "VIEW", pill, 12, FontStyle::kBold,
+            Palette::DiscordBlue, TextAlign::kCenter);
 }
 
 void DrawClientVersionRow(Canvas& c, const LauncherWindowState& state, const RectF& d) {
   FillRoundedRect(c, d, 8, 0x0CFFFFFF);
-  Text(c, "Client version", RectF{d.x + 14, d.y, 150, d.height}, 14, FontStyle::kRegular,
-       Palette::TextSecondary);
+  PanelText(c, "Client version", RectF{d.x + 14, d.y, 150, d.height}, 14, FontStyle::kRegular,
+            Palette::TextSecondary);
   std::string value = "v";
   value += ClientVersionText(state);
   if (state.installedVersion >= 1) value += Printf("  -  patch %d", state.installedVersion);
-  Text(c, value, RectF{d.x, d.y, d.width - 14, d.height}, 14, FontStyle::kRegular,
-       Palette::TextPrimary, TextAlign::kFar);
+  PanelText(c, value, RectF{d.x, d.y, d.width - 14, d.height}, 14, FontStyle::kRegular,
+            Palette::TextPrimary, TextAlign::kFar);
 }
 
 }  // namespace
@@ -93,16 +87,16 @@ void DrawServerCard(Canvas& c, const PaintContext& context) {
   FillRoundedRect(c, r, 10, 0x14FFFFFF);
   c.FillEllipse(Brush::Solid(WithAlpha(color, 0x3C)), RectF{r.x + 10, r.y + 14, 16, 16});
   c.FillEllipse(Brush::Solid(color), RectF{r.x + 13, r.y + 17, 10, 10});
-  Text(c, state.settings.serverName, RectF{r.x + 36, r.y, r.width - 176, r.height}, 17,
-       FontStyle::kBold, Palette::TextPrimary);
+  PanelText(c, state.settings.serverName, RectF{r.x + 36, r.y, r.width - 176, r.height}, 17,
+            FontStyle::kBold, Palette::TextPrimary);
   const RectF p{r.right() - 136, r.y + 10, 126, 24};
   FillRoundedRect(c, p, 12, WithAlpha(color, 0x28));
   if (maintenance) {
     DrawGlyph(c, U'\uE90F', RectF{p.x + 6, p.y, 18, 24}, 11, Palette::Amber);
-    Text(c, status, RectF{p.x + 20, p.y, p.width - 22, 24}, 13, FontStyle::kBold, color,
-         TextAlign::kCenter);
+    PanelText(c, status, RectF{p.x + 20, p.y, p.width - 22, 24}, 13, FontStyle::kBold, color,
+              TextAlign::kCenter);
   } else {
-    Text(c, status, p, 13, FontStyle::kBold, color, TextAlign::kCenter);
+    PanelText(c, status, p, 13, FontStyle::kBold, color, TextAlign::kCenter);
   }
   const RectF d{794, 500, 276, 52};
   if (IsHttpLink(state.settings.discordInviteUrl)) {
@@ -121,26 +115,27 @@ void DrawClubWarCard(Canvas& c, const PaintContext& context) {
   const RectF card = kClubWarCardRect.ToRectF();
   DrawGlassCard(c, card, 12, 150, accent, &state.blurredBackground);
   DrawGlyph(c, U'\uE787', RectF{card.x + 14, card.y + 8, 20, 26}, 14, WithAlpha(accent, 0xFF));
-  Text(c, "CLUB WAR", RectF{card.x + 38, card.y + 8, 150, 26}, 13, FontStyle::kBold, 0xFFCDCFDE);
+  PanelText(c, "CLUB WAR", RectF{card.x + 38, card.y + 8, 150, 26}, 13, FontStyle::kBold,
+            0xFFCDCFDE);
 
   const ClubWarDisplay display = DisplayStateOf(war, context.tick);
   if (display != ClubWarDisplay::kCountingDown) {
-    Text(c, "Trading Hole", RectF{card.x + 16, card.y + 40, 160, 22}, 13, FontStyle::kRegular,
-         Palette::TextSecondary);
+    PanelText(c, "Trading Hole", RectF{card.x + 16, card.y + 40, 160, 22}, 13, FontStyle::kRegular,
+              Palette::TextSecondary);
     Argb color = Palette::TextSecondary;
     if (display == ClubWarDisplay::kStarting) {
       color = BlendColor(accent, 255, 255, 255, 0.35f, 0xFF);
     } else if (display == ClubWarDisplay::kUnavailable) {
       color = Palette::Amber;
     }
-    Text(c, DisplayText(display), RectF{card.x + 180, card.y + 30, card.width - 196, 30}, 15,
-         FontStyle::kBold, color, TextAlign::kFar);
+    PanelText(c, DisplayText(display), RectF{card.x + 180, card.y + 30, card.width - 196, 30}, 15,
+              FontStyle::kBold, color, TextAlign::kFar);
     return;
   }
-  Text(c, FormatWibStartTime(war.schedule.nextStart), RectF{card.x + 16, card.y + 36, 179, 22}, 15,
-       FontStyle::kBold, Palette::TextPrimary);
-  Text(c, CountdownSubtitle(war), RectF{card.x + 16, card.y + 58, 179, 18}, 12, FontStyle::kRegular,
-       war.fetchState == 2 ? Palette::Amber : Palette::TextSecondary);
+  PanelText(c, FormatWibStartTime(war.schedule.nextStart), RectF{card.x + 16, card.y + 36, 179, 22},
+            15, FontStyle::kBold, Palette::TextPrimary);
+  PanelText(c, CountdownSubtitle(war), RectF{card.x + 16, card.y + 58, 179, 18}, 12,
+            FontStyle::kRegular, war.fetchState == 2 ? Palette::Amber : Palette::TextSecondary);
 
   const std::int64_t remaining = RemainingTime(war, context.tick);
   const bool lastHour = remaining <= 3600000;
@@ -161,10 +156,10 @@ void DrawClubWarCard(Canvas& c, const PaintContext& context) {
       c.FillPath(Brush::Solid(0x14FFFFFF), shape);
       c.DrawPath(Pen{0x1EFFFFFF, 1}, shape);
     }
-    Text(c, FormatCountdownValue(values[i]), RectF{box.x, box.y + 5, 48, 32}, 24, FontStyle::kBold,
-         Palette::White, TextAlign::kCenter);
-    Text(c, labels[i], RectF{box.x, box.y + 38, 48, 16}, 10, FontStyle::kBold,
-         lastHour ? Palette::White : Palette::TextSecondary, TextAlign::kCenter);
+    PanelText(c, FormatCountdownValue(values[i]), RectF{box.x, box.y + 5, 48, 32}, 24,
+              FontStyle::kBold, Palette::White, TextAlign::kCenter);
+    PanelText(c, labels[i], RectF{box.x, box.y + 38, 48, 16}, 10, FontStyle::kBold,
+              lastHour ? Palette::White : Palette::TextSecondary, TextAlign::kCenter);
   }
 }
 
@@ -181,8 +176,8 @@ void DrawSocialLinks(Canvas& c, const PaintContext& context) {
     DrawSocialIcon(c, item.label, r, hovered ? Palette::White : 0xFFD2D4E1u);
     if (hovered) {
       const float cx = r.x + r.width / 2;
-      Text(c, item.label, RectF{cx - 60, r.bottom() + 2, 120, 18}, 11, FontStyle::kRegular,
-           Palette::TextPrimary, TextAlign::kCenter);
+      PanelText(c, item.label, RectF{cx - 60, r.bottom() + 2, 120, 18}, 11, FontStyle::kRegular,
+                Palette::TextPrimary, TextAlign::kCenter);
     }
   }
 }
@@ -204,13 +199,13 @@ void DrawDiscordPanel(Canvas& c, const PaintContext& context) {
   const RectF icon{734, 102, 44, 44};
   c.FillEllipse(Brush::Solid(0x3CFFFFFF), icon);
   DrawSocialIcon(c, "discord", icon, Palette::White);
-  Text(c, discord.guildName.empty() ? state.settings.gameTitle : discord.guildName,
-       RectF{790, 100, 238, 26}, 18, FontStyle::kBold, Palette::White);
+  PanelText(c, discord.guildName.empty() ? state.settings.gameTitle : discord.guildName,
+            RectF{790, 100, 238, 26}, 18, FontStyle::kBold, Palette::White);
   c.FillEllipse(Brush::Solid(Palette::Green), RectF{791, 134, 8, 8});
-  Text(c,
-       discord.presenceCount < 0 ? std::string("Loading...")
-                                 : Printf("%d Members Online", discord.presenceCount),
-       RectF{804, 126, 228, 24}, 13, FontStyle::kRegular, 0xEBEBEDFF);
+  PanelText(c,
+            discord.presenceCount < 0 ? std::string("Loading...")
+                                      : Printf("%d Members Online", discord.presenceCount),
+            RectF{804, 126, 228, 24}, 13, FontStyle::kRegular, 0xEBEBEDFF);
 
   if (const HitItem* close = context.Find(HitKind::kDiscordClose)) {
     const RectF r = close->rect.ToRectF();
@@ -218,11 +213,12 @@ void DrawDiscordPanel(Canvas& c, const PaintContext& context) {
     DrawGlyph(c, U'\uE8BB', r, 11, Palette::White);
   }
 
-  Text(c, "MEMBERS ONLINE", RectF{736, 176, 200, 22}, 11, FontStyle::kBold, Palette::TextSecondary);
+  PanelText(c, "MEMBERS ONLINE", RectF{736, 176, 200, 22}, 11, FontStyle::kBold,
+            Palette::TextSecondary);
   const std::vector<DiscordMember>& members = discord.members;
   if (members.empty()) {
-    Text(c, discord.presenceCount < 0 ? "Loading members..." : "Nobody online right now.",
-         RectF{736, 202, 328, 30}, 13, FontStyle::kRegular, Palette::TextSecondary);
+    PanelText(c, discord.presenceCount < 0 ? "Loading members..." : "Nobody online right now.",
+              RectF{736, 202, 328, 30}, 13, FontStyle::kRegular, Palette::TextSecondary);
   }
   const std::size_t shown = std::min(members.size(), kPanelRows);
   for (std::size_t i = 0; i < shown; ++i) {
@@ -238,8 +234,8 @@ void DrawDiscordPanel(Canvas& c, const PaintContext& context) {
       c.ResetClip();
     } else {
       c.FillEllipse(Brush::Solid(Palette::DiscordBlue), a);
-      Text(c, UpperInitial(member.name), a, 14, FontStyle::kBold, Palette::White,
-           TextAlign::kCenter);
+      PanelText(c, UpperInitial(member.name), a, 14, FontStyle::kBold, Palette::White,
+                TextAlign::kCenter);
     }
     c.FillEllipse(Brush::Solid(kPanelBody), RectF{a.x + 20, a.y + 20, 14, 14});
     Argb dot = Palette::Green;
@@ -250,19 +246,20 @@ void DrawDiscordPanel(Canvas& c, const PaintContext& context) {
     }
     c.FillEllipse(Brush::Solid(dot), RectF{a.x + 22, a.y + 22, 10, 10});
     if (member.game.empty()) {
-      Text(c, member.name, RectF{780, y, 284, 44}, 14, FontStyle::kBold, Palette::TextPrimary);
+      PanelText(c, member.name, RectF{780, y, 284, 44}, 14, FontStyle::kBold, Palette::TextPrimary);
     } else {
-      Text(c, member.name, RectF{780, y + 4, 284, 20}, 14, FontStyle::kBold, Palette::TextPrimary);
+      PanelText(c, member.name, RectF{780, y + 4, 284, 20}, 14, FontStyle::kBold,
+                Palette::TextPrimary);
       std::string playing = "Playing ";
       playing += member.game;
-      Text(c, playing, RectF{780, y + 22, 284, 18}, 12, FontStyle::kRegular,
-           Palette::TextSecondary);
+      PanelText(c, playing, RectF{780, y + 22, 284, 18}, 12, FontStyle::kRegular,
+                Palette::TextSecondary);
     }
   }
   if (members.size() > kPanelRows) {
-    Text(c, Printf("+%d more", static_cast<int>(members.size() - kPanelRows)),
-         RectF{736, 198 + 44.0f * kPanelRows, 328, 20}, 12, FontStyle::kRegular,
-         Palette::TextSecondary);
+    PanelText(c, Printf("+%d more", static_cast<int>(members.size() - kPanelRows)),
+              RectF{736, 198 + 44.0f * kPanelRows, 328, 20}, 12, FontStyle::kRegular,
+              Palette::TextSecondary);
   }
 
   if (const HitItem* join = context.Find(HitKind::kDiscordJoin)) {
@@ -270,8 +267,8 @@ void DrawDiscordPanel(Canvas& c, const PaintContext& context) {
     Argb fill = 0xFF46485A;
     if (join->enabled) fill = context.IsHovered(*join) ? 0xFF6E7AFFu : Palette::DiscordBlue;
     FillRoundedRect(c, r, 8, fill);
-    Text(c, join->enabled ? "Join Discord" : "No invite link in launcher.ini", r, 15,
-         FontStyle::kBold, Palette::White, TextAlign::kCenter);
+    PanelText(c, join->enabled ? "Join Discord" : "No invite link in launcher.ini", r, 15,
+              FontStyle::kBold, Palette::White, TextAlign::kCenter);
   }
 }
 

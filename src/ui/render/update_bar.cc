@@ -23,12 +23,6 @@ namespace {
 
 constexpr double kHaloPeriodMs = 2400;
 
-void Text(Canvas& c, std::string_view text, const RectF& box, float size, FontStyle style,
-          Argb color, TextAlign horizontal = TextAlign::kNear,
-          TextAlign vertical = TextAlign::kCenter) {
-  DrawTextBox(c, text, box, size, style, color, horizontal, vertical);
-}
-
 void DrawTrack(Canvas& c, double fill, Argb accent) {
   FillRoundedRect(c, RectF{562, 648, 196, 6}, 3, 0x28FFFFFF);
   const double f = std::clamp(fill, 0.0, 1.0);
@@ -43,11 +37,21 @@ void DrawTrack(Canvas& c, double fill, Argb accent) {
              bar);
 }
 
+// RoundedRectPath's figure added to a path instead of replacing it.
+void AppendRoundedRect(Path& path, const RectF& rect, float radius) {
+  Path figure;
+  RoundedRectPath(figure, rect, radius);
+  for (const Path::Element& e : figure.elements()) {
+    if (e.op == Path::Op::kArc) path.AddArc(e.bounds, e.startDegrees, e.sweepDegrees);
+  }
+  path.CloseFigure();
+}
+
 }  // namespace
 
 UpdateBarFacts UpdateBarFactsOf(const LauncherWindowState& state) {
   UpdateBarFacts f;
-  f.phase = static_cast<std::int32_t>(state.phase);
+  f.phase = state.phase;
   f.gamePresent = state.gamePresent;
   f.maintenance = IsMaintenance(state);
   f.serverVersionText = ServerVersionText(state);
@@ -68,19 +72,19 @@ void DrawUpdateStatus(Canvas& c, const PaintContext& context) {
     const SpeedMeterState& meter = state.speedMeter;
     const SpeedState speedState = SpeedStateOf(meter.speed, meter.lastDataTick, context.tick);
     const RectF upper{562, 608, 196, 19};
-    Text(c, status.text, upper, 14, FontStyle::kRegular, Palette::TextPrimary);
-    Text(c, FormatFileText(facts.fileIndex, facts.fileTotal), upper, 12, FontStyle::kRegular,
-         Palette::TextSecondary, TextAlign::kFar);
+    PanelText(c, status.text, upper, 14, FontStyle::kRegular, Palette::TextPrimary);
+    PanelText(c, FormatFileText(facts.fileIndex, facts.fileTotal), upper, 12, FontStyle::kRegular,
+              Palette::TextSecondary, TextAlign::kFar);
     const Argb speedColor = speedState == SpeedState::kFlowing
                                 ? BlendColor(context.accent(), 255, 255, 255, 0.55f, 0xFF)
                                 : Palette::TextSecondary;
-    Text(c, FormatSpeedText(meter.speed, speedState), RectF{562, 627, 196, 19}, 14,
-         FontStyle::kBold, speedColor);
+    PanelText(c, FormatSpeedText(meter.speed, speedState), RectF{562, 627, 196, 19}, 14,
+              FontStyle::kBold, speedColor);
     if (speedState == SpeedState::kFlowing) {
       const std::string left = FormatTimeLeft(facts.bytesDone, facts.bytesTotal, meter.speed);
       if (!left.empty()) {
-        Text(c, left, RectF{648, 588, 70, 22}, 12, FontStyle::kRegular, Palette::TextSecondary,
-             TextAlign::kFar);
+        PanelText(c, left, RectF{648, 588, 70, 22}, 12, FontStyle::kRegular, Palette::TextSecondary,
+                  TextAlign::kFar);
       }
     }
   } else {
@@ -89,8 +93,8 @@ void DrawUpdateStatus(Canvas& c, const PaintContext& context) {
                platform::Font{std::string(kTextFamily), 14, FontStyle::kRegular}, status.color,
                TextFormat{TextAlign::kNear, TextAlign::kCenter, TextTrimming::kEllipsisWord, true});
   }
-  Text(c, FormatPercentage(status.fill), RectF{708, 588, 50, 22}, 13, FontStyle::kBold,
-       Palette::TextPrimary, TextAlign::kFar);
+  PanelText(c, FormatPercentage(status.fill), RectF{708, 588, 50, 22}, 13, FontStyle::kBold,
+            Palette::TextPrimary, TextAlign::kFar);
   DrawTrack(c, status.fill, context.accent());
 }
 
@@ -104,8 +108,8 @@ void DrawCheckButton(Canvas& c, const PaintContext& context) {
   const float dy = pressed ? 1.0f : 0.0f;
   DrawGlyph(c, U'\uE9D5', RectF{r.x, 600 + dy, r.width, 30}, 18,
             active ? BlendColor(context.accent(), 255, 255, 255, 0.3f, 0xFF) : Palette::TextDim);
-  Text(c, "Check", RectF{r.x, 630 + dy, r.width, 18}, 11, FontStyle::kBold,
-       active ? Palette::TextPrimary : Palette::TextDim, TextAlign::kCenter);
+  PanelText(c, "Check", RectF{r.x, 630 + dy, r.width, 18}, 11, FontStyle::kBold,
+            active ? Palette::TextPrimary : Palette::TextDim, TextAlign::kCenter);
 }
 
 void DrawMainButton(Canvas& c, const PaintContext& context) {
@@ -120,11 +124,19 @@ void DrawMainButton(Canvas& c, const PaintContext& context) {
     const double p = static_cast<double>(context.tick % static_cast<std::uint64_t>(kHaloPeriodMs)) /
                      kHaloPeriodMs * 6.2832;
     const double g = (std::sin(p) * 0.5 + 0.5) * 22 + 10;
+    // The opaque button covers the middle of every halo layer, so each is
+    // filled as a ring around a rounded rectangle 2 pixels inside the
+    // button (the fill rule is even-odd): the same pixels for a third of
+    // the work, 20 times a second.
+    const RectF hidden{r.x + 2, r.y + 2, r.width - 4, r.height - 4};
     for (int n = 4; n >= 1; --n) {
       const float grow = 3.0f * n;
       const auto alpha = static_cast<std::uint32_t>((5 - n) * g * 0.25);
-      FillRoundedRect(c, RectF{r.x - grow, r.y - grow, r.width + 2 * grow, r.height + 2 * grow},
-                      grow + 14, WithAlpha(accent, alpha));
+      Path ring;
+      RoundedRectPath(ring, RectF{r.x - grow, r.y - grow, r.width + 2 * grow, r.height + 2 * grow},
+                      grow + 14);
+      AppendRoundedRect(ring, hidden, 12);
+      c.FillPath(Brush::Solid(WithAlpha(accent, alpha)), ring);
     }
   }
   DrawPrimaryButton(c, r, accent, active, context.IsHovered(*item), pressed, 14);
@@ -159,10 +171,10 @@ void DrawMainButton(Canvas& c, const PaintContext& context) {
   }
   if (wide) {
     DrawGlyph(c, glyph, RectF{854, y, 40, 76}, 22, color);
-    Text(c, label, RectF{896, y, 172, 76}, 28, FontStyle::kBoldItalic, color);
+    PanelText(c, label, RectF{896, y, 172, 76}, 28, FontStyle::kBoldItalic, color);
   } else {
     DrawGlyph(c, glyph, RectF{876, y, 40, 76}, 26, color);
-    Text(c, label, RectF{918, y, 146, 76}, 34, FontStyle::kBoldItalic, color);
+    PanelText(c, label, RectF{918, y, 146, 76}, 34, FontStyle::kBoldItalic, color);
   }
 }
 

@@ -13,15 +13,6 @@ constexpr double kGibibyte = 1073741824.0;
 constexpr double kMebibyte = 1048576.0;
 constexpr std::uint64_t kStallMs = 4000;
 
-// Phases shared with the window state.
-constexpr std::int32_t kNone = 0;
-constexpr std::int32_t kChecking = 1;
-constexpr std::int32_t kOffline = 2;
-constexpr std::int32_t kUpdateAvailable = 3;
-constexpr std::int32_t kUpdating = 4;
-constexpr std::int32_t kFailed = 5;
-constexpr std::int32_t kReady = 6;
-
 template <typename... Args>
 std::string Format(const char* pattern, Args... args) {
   char text[256];
@@ -34,26 +25,26 @@ double Fraction(double part, double whole) { return whole == 0 ? 0.0 : part / wh
 }  // namespace
 
 bool IsDownloading(const UpdateBarFacts& facts) {
-  return facts.phase == kUpdating && !facts.checking;
+  return facts.phase == PatchPhase::kUpdating && !facts.checking;
 }
 
 StatusLine StatusLineFor(const UpdateBarFacts& f) {
   const double readyFill = f.gamePresent ? 1.0 : 0.0;
   StatusLine line;
   switch (f.phase) {
-    case kChecking:
+    case PatchPhase::kChecking:
       line = {"Checking for updates...", Palette::TextSecondary, 0};
       break;
-    case kOffline:
+    case PatchPhase::kOffline:
       line = {"Update server unreachable - you can still play", Palette::Amber, readyFill};
       break;
-    case kUpdateAvailable:
+    case PatchPhase::kUpdateAvailable:
       line.text = f.gamePresent
                       ? "New update available (v" + f.serverVersionText + ") - press UPDATE"
                       : "Game files are missing - press UPDATE to download them";
       line.color = Palette::TextPrimary;
       break;
-    case kUpdating:
+    case PatchPhase::kUpdating:
       line.color = Palette::TextPrimary;
       if (f.checking) {
         line.text = Format("Checking files  %d / %d", f.fileIndex, f.fileTotal);
@@ -63,19 +54,20 @@ StatusLine StatusLineFor(const UpdateBarFacts& f) {
         line.fill = Fraction(static_cast<double>(f.bytesDone), static_cast<double>(f.bytesTotal));
       }
       break;
-    case kFailed:
+    case PatchPhase::kFailed:
       line = {"Update failed: " + f.message, Palette::Red, 0};
       break;
-    case kReady:
+    case PatchPhase::kReady:
       line = {f.message.empty() ? "Up to date - ready to play" : f.message, Palette::TextSecondary,
               readyFill};
       break;
-    default:  // None, and any value the window never sets
+    case PatchPhase::kNone:
+    default:  // and any value the window never sets
       line = {"Ready to play", Palette::TextSecondary, readyFill};
       break;
   }
-  const bool quietPhase =
-      f.phase == kNone || f.phase == kChecking || f.phase == kOffline || f.phase == kReady;
+  const bool quietPhase = f.phase == PatchPhase::kNone || f.phase == PatchPhase::kChecking ||
+                          f.phase == PatchPhase::kOffline || f.phase == PatchPhase::kReady;
   if (quietPhase) {
     if (!f.gamePresent) {
       line.text = "GameClient.exe not found next to Launcher.exe";

@@ -7,12 +7,13 @@
 #include <string>
 
 #include "platform/geometry.h"
+#include "ui/main/window_state.h"
 
 namespace miren {
 
 // What the update bar is drawn from (the window state holds all of it).
 struct UpdateBarFacts {
-  std::int32_t phase = 0;  // PatchPhase
+  PatchPhase phase = PatchPhase::kNone;
   bool gamePresent = false;
   bool maintenance = false;
   std::string serverVersionText;  // the version the patch server offers

@@ -114,9 +114,9 @@ TEST(UpdateBarTextTest, SmallTexts) {
   EXPECT_EQ(FormatCountdownValue(123), "123");
 }
 
-UpdateBarFacts Facts(std::int32_t phase, bool game = true, bool maintenance = false) {
+UpdateBarFacts Facts(int phase, bool game = true, bool maintenance = false) {
   UpdateBarFacts f;
-  f.phase = phase;
+  f.phase = static_cast<PatchPhase>(phase);
   f.gamePresent = game;
   f.maintenance = maintenance;
   f.serverVersionText = "3.0.5";
@@ -151,7 +151,7 @@ TEST(UpdateBarTextTest, StatusTableWithOverrides) {
       {Facts(6, true, true), maintenance, Palette::Amber, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "phase " << c.facts.phase << " game "
+    SCOPED_TRACE(::testing::Message() << "phase " << static_cast<int>(c.facts.phase) << " game "
                                       << c.facts.gamePresent << " maint " << c.facts.maintenance);
     StatusLine line = StatusLineFor(c.facts);
     EXPECT_EQ(line.text, c.text);

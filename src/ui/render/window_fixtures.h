@@ -197,6 +197,19 @@ inline std::unique_ptr<LauncherWindowState> FullState(const ScopedTempDir* theme
   return s;
 }
 
+// A download in its middle: file 1840 of 49 402, 1.28 of 3.81 GB at about
+// 12 MB/s, the last bytes at `lastDataTick`.
+inline void StartDownload(LauncherWindowState* s, std::uint64_t lastDataTick) {
+  s->phase = PatchPhase::kUpdating;
+  s->progress.checking = false;
+  s->progress.fileIndex = 1840;
+  s->progress.fileTotal = 49402;
+  s->progress.bytesDone = 1373634560;
+  s->progress.bytesTotal = 4089446400;
+  s->speedMeter.speed = 13002342.4;
+  s->speedMeter.lastDataTick = lastDataTick;
+}
+
 // A window with nothing configured and nothing answered.
 inline std::unique_ptr<LauncherWindowState> BareState() {
   auto s = std::make_unique<LauncherWindowState>();

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/canvas.h"
 #include "ui/main/window_state.h"
+#include "ui/render/toolkit.h"
 #include "ui/render/update_bar_text.h"
 
 namespace miren {
@@ -25,6 +27,13 @@ struct PaintContext {
   const HitItem* Find(HitKind kind) const;
   bool IsActive(const HitItem& item) const;
 };
+
+// One line of panel text, vertically centred in its box.
+inline void PanelText(platform::Canvas& canvas, std::string_view text, const platform::RectF& box,
+                      float size, platform::FontStyle style, platform::Argb color,
+                      platform::TextAlign horizontal = platform::TextAlign::kNear) {
+  DrawTextBox(canvas, text, box, size, style, color, horizontal, platform::TextAlign::kCenter);
+}
 
 // Sidebar tabs, the separator and the three window buttons.
 void DrawSidebarTabs(platform::Canvas& canvas, const PaintContext& context);

@@ -57,14 +57,7 @@ TEST_F(WindowPicturesTest, HomeWithAThemePack) {
 
 TEST_F(WindowPicturesTest, UpdatingWithADownloadInProgress) {
   LauncherWindowState& s = *state_;
-  s.phase = PatchPhase::kUpdating;
-  s.progress.checking = false;
-  s.progress.fileIndex = 1840;
-  s.progress.fileTotal = 49402;
-  s.progress.bytesDone = 1373634560;
-  s.progress.bytesTotal = 4089446400;
-  s.speedMeter.speed = 13002342.4;
-  s.speedMeter.lastDataTick = kTick - 300;
+  testing::StartDownload(&s, kTick - 300);
   // The club war starts within the hour.
   s.clubWar.schedule.nextStart = s.clubWar.schedule.serverNow + 2232000;
   Save(s, "updating");
