@@ -27,9 +27,12 @@ XDisplay::~XDisplay() {
 bool XDisplay::Start(bool withWindowManager, std::string* error) {
   // -displayfd: the server takes the first free number itself and reports it
   // once it accepts clients, so parallel tests never collide.
-  server_ = std::make_unique<BackgroundProcess>(
-      std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24",
-                               "-nolisten", "tcp", "-noreset"});
+  // Its complaints about numbers other servers hold go to the void, so the
+  // first line of output is the number even when tests start servers at once.
+  server_ = std::make_unique<BackgroundProcess>(std::vector<std::string>{
+      "/bin/sh", "-c",
+      "exec /usr/bin/Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp -noreset "
+      "2>/dev/null"});
   if (!server_->started() || !server_->WaitForOutput("\n", 30)) {
     *error = "Xvfb did not start: " + server_->output();
     return false;
