@@ -27,23 +27,23 @@ XDisplay::~XDisplay() {
 bool XDisplay::Start(bool withWindowManager, std::string* error) {
   // -displayfd: the server takes the first free number itself and reports it
   // once it accepts clients, so parallel tests never collide.
-  // Its complaints about numbers other servers hold go to the void, so the
-  // first line of output is the number even when tests start servers at once.
-  server_ = std::make_unique<BackgroundProcess>(std::vector<std::string>{
-      "/bin/sh", "-c",
-      "exec /usr/bin/Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp -noreset "
-      "2>/dev/null"});
-  if (!server_->started() || !server_->WaitForOutput("\n", 30)) {
-    *error = "Xvfb did not start: " + server_->output();
-    return false;
-  }
-  std::istringstream lines(server_->output());
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
-      name_ = ":" + line;
-      break;
+  server_ = std::make_unique<BackgroundProcess>(
+      std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24",
+                               "-nolisten", "tcp", "-noreset"});
+  // Servers started at the same moment may race for a number: the loser
+  // complains on standard error and tries the next one.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (server_->started() && std::chrono::steady_clock::now() < deadline) {
+    const std::string& output = server_->output();
+    std::istringstream lines(output.substr(0, output.rfind('\n') + 1));
+    std::string line;
+    while (name_.empty() && std::getline(lines, line)) {
+      if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+        name_ = ":" + line;
+      }
     }
+    if (!name_.empty()) break;
+    server_->WaitForOutput("\x01", 1);  // reads on for a second
   }
   if (name_.empty()) {
     *error = "Xvfb did not report its display: " + server_->output();
