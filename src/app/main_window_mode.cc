@@ -4,25 +4,19 @@
 
 #include "ui/main/launcher_dlg.h"
 #include "ui/options/option_dialog_window.h"
-#include "ui/render/paint_window.h"
-#include "ui/render/speed_meter.h"
+#include "ui/render/window_painting.h"
 #include "ui/snapshot/snapshot_mode.h"
 
 namespace miren {
 namespace {
 
 // The one place where the window gets its painting and dialogs.
-LauncherDlgHooks MainWindowHooks(LauncherServices& services,
+LauncherDlgHooks MainWindowHooks(const std::string& baseFolder, LauncherServices& services,
                                  const platform::DisplayModeSource& displayModes) {
   LauncherDlgHooks hooks;
-  hooks.paint = [](const LauncherWindowState& state, platform::Bitmap& frame,
-                   const platform::Rect& area,
-                   std::uint64_t tick) { PaintWindowArea(state, tick, &frame, area); };
-  hooks.buildBackgroundCache = [](LauncherWindowState& state) { BuildBackgroundCache(&state); };
-  hooks.updateSpeedMeter = [](LauncherWindowState& state, const PatchProgress& progress,
-                              std::uint64_t tick) { UpdateSpeedMeter(&state, progress, tick); };
-  hooks.runOptionsDialog = [](platform::Window& owner, platform::Argb accent) {
-    RunOptionsDialog(owner, accent);
+  UseWindowPainting(&hooks);
+  hooks.runOptionsDialog = [baseFolder](platform::Window& owner, platform::Argb accent) {
+    RunOptionsDialog(owner, accent, baseFolder);
   };
   hooks.runSnapshots = [&services, &displayModes](LauncherWindowState& state,
                                                   platform::Window& window) {
@@ -41,7 +35,8 @@ void RunMainWindowMode(const std::string& baseFolder, const std::string& snapsho
   // no display can be opened.
   WindowOpener openWindow =
       snapshotFolder.empty() ? platform::OpenWindow : platform::OpenWindowOrOffscreen;
-  CLauncherDlg dialog(baseFolder, *services, MainWindowHooks(*services, *displayModes), openWindow);
+  CLauncherDlg dialog(baseFolder, *services,
+                      MainWindowHooks(baseFolder, *services, *displayModes), openWindow);
   dialog.SetSnapshotFolder(snapshotFolder);
   std::string error;
   if (!dialog.Create(&error)) {

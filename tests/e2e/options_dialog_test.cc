@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "tests/support/background_process.h"
 #include "tests/support/files.h"
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x_display.h"
 #include "ui/options/option_dialog_fixture.h"
@@ -71,6 +72,11 @@ class OptionsDialogWindowTest : public ::testing::Test {
     ASSERT_FALSE(dialog.empty()) << host_->output();
     ASSERT_TRUE(display_.WindowGeometry(owner, &ownerBounds_));
     ASSERT_TRUE(display_.WindowGeometry(dialog, &bounds_));
+  }
+
+  bool Shown(const std::string& title) const {
+    std::string ids;
+    return display_.XdoTool({"search", "--onlyvisible", "--name", title}, &ids) && !ids.empty();
   }
 
   Point At(int x, int y) const { return {bounds_.left + x, bounds_.top + y}; }
@@ -157,6 +163,38 @@ TEST_F(OptionsDialogWindowTest, SaveWritesExactlyTheKeysThePlayerChanged) {
   EXPECT_EQ(Lines(PerfIniText()),
             (std::vector<std::string>{"[PERF]", "MaxFps=360", "HardwareVP=1"}));
   EXPECT_EQ(AccountText(), Replaced(kDialogAccountFile, "bDIS_CONFT\t0", "bDIS_CONFT\t1"));
+}
+
+TEST_F(OptionsDialogWindowTest, OpensFromTheMainWindowsOptionsButton) {
+  WriteOptionIni(kDialogOptionIni);
+  // Every feed of the main window points at a closed port on this machine.
+  WriteTestFile(game_.path(), "launcher\\launcher.ini",
+                "[Notice]\r\nFeedUrl=http://127.0.0.1:9/notices.json\r\n"
+                "[ClubWar]\r\nFeedUrl=http://127.0.0.1:9/clubwar.json\r\n");
+  const std::string launcher = miren::testing::InstallLauncher(MIREN_LAUNCHER_PATH, game_.path());
+  host_ = std::make_unique<miren::testing::BackgroundProcess>(
+      std::vector<std::string>{"/usr/bin/env", "DISPLAY=" + display_.name(), "HOME=" + home_.path(),
+                               "XDG_CONFIG_HOME=" + home_.path() + "config", launcher});
+  const std::string mainWindow = display_.WaitForWindow("Launcher");
+  ASSERT_FALSE(mainWindow.empty()) << host_->output();
+  ASSERT_TRUE(display_.WindowGeometry(mainWindow, &ownerBounds_));
+  ASSERT_TRUE(display_.ClickAt({ownerBounds_.left + 982, ownerBounds_.top + 34}));  // Options
+  const std::string dialog = display_.WaitForWindow("Options");
+  ASSERT_FALSE(dialog.empty()) << host_->output();
+  ASSERT_TRUE(display_.WindowGeometry(dialog, &bounds_));
+  EXPECT_NEAR(bounds_.left + bounds_.right, ownerBounds_.left + ownerBounds_.right, 1);
+
+  Click(300, 508);      // Glow
+  Drag(154, 201, 323);  // Max FPS to 340
+  Click(676, 605);      // Save
+  // The dialog goes, the main window stays.
+  for (int i = 0; i < 100 && Shown("Options"); ++i) display_.XdoTool({"sleep", "0.1"});
+  EXPECT_FALSE(Shown("Options"));
+  EXPECT_TRUE(Shown("Launcher"));
+  EXPECT_EQ(OptionIniText(), Replaced(kDialogOptionIni, "bGlow= 0", "bGlow= 1"));
+  EXPECT_EQ(Lines(PerfIniText()),
+            (std::vector<std::string>{"[PERF]", "MaxFps=340", "HardwareVP=1"}));
+  EXPECT_EQ(AccountText(), kDialogAccountFile);
 }
 
 TEST_F(OptionsDialogWindowTest, CancelLeavesEveryFileAsItWas) {

@@ -5,7 +5,6 @@
 // (option_painter.h) only reads the state.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 

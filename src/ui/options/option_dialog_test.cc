@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -326,6 +327,19 @@ TEST_F(OptionDialogTest, EscapeAndEnterWithAnOpenList) {
   dialog->OnCancel();  // the second cancels the dialog
   EXPECT_EQ(host.results, std::vector<DialogResult>{DialogResult::kCancel});
   EXPECT_EQ(OptionIni(), kDialogOptionIni);
+}
+
+TEST_F(OptionDialogTest, AnUnwritableOptionIniKeepsTheDialogOpenWithItsChanges) {
+  auto dialog = Open();
+  Click(*dialog, 30, 500);  // Refraction on
+  std::filesystem::remove(game.Native("option.ini"));
+  std::filesystem::create_directory(game.Native("option.ini"));
+  Click(*dialog, 670, 600);  // Save
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "Cannot write option.ini.");
+  EXPECT_TRUE(host.results.empty());
+  EXPECT_EQ(dialog->model().Value(15), 1);
+  EXPECT_EQ(ReadTestFile(game.Native("perf.ini")), miren::testing::kDialogPerfIni);
 }
 
 TEST_F(OptionDialogTest, TheButtonsAndTheCloseGlyphEndTheDialog) {

@@ -125,6 +125,22 @@ TEST_F(OptionPainterTest, BorderlessDimsResolutionAndRate) {
                 });
 }
 
+TEST_F(OptionPainterTest, HoveredCloseGlyphAndTab) {
+  auto dialog = Open();
+  dialog->SetHoverCode(hit::kClose);
+  PaintAndCheck(*dialog, "video-hover-close",
+                {
+                    {714, 40, Over(BackgroundAt(40), 0xDCD23246), 3, "close glyph backing"},
+                    {706, 28, BackgroundAt(28), 2, "left of it"},
+                });
+  dialog->SetHoverCode(hit::kFirstTab + 2);
+  PaintAndCheck(*dialog, "video-hover-tab",
+                {
+                    {454, 84, Over(BackgroundAt(84), 0x28FFFFFF), 3, "hovered tab"},
+                    {714, 40, BackgroundAt(40), 2, "close glyph without backing"},
+                });
+}
+
 TEST_F(OptionPainterTest, AudioPage) {
   auto dialog = Open();
   dialog->SelectPage(OptionPage::kAudio);
