@@ -19,6 +19,7 @@
 #include "tests/support/process.h"
 #include "tests/support/tcp_listener.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_display.h"
 #include "ui/render/window_fixtures.h"
 
 namespace miren {
@@ -214,12 +215,18 @@ class SnapshotModeTest : public ::testing::Test {
                                      older - std::chrono::hours(24));
   }
 
-  // Runs the launcher with no display; the folder is passed in quotes.
-  miren::testing::ProcessResult RunSnapshot(const std::string& folder) {
-    return miren::testing::RunProcess(
-        {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + home_.path(),
-         "XDG_CONFIG_HOME=" + home_.path() + "config", launcher_, "/uishot", "\"" + folder + "\""},
-        "/", /*timeoutSeconds=*/60);
+  // Runs the launcher with no display, or on `display`; the folder is passed
+  // in quotes.
+  miren::testing::ProcessResult RunSnapshot(const std::string& folder,
+                                            const std::string& display = "") {
+    std::vector<std::string> argv = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
+    if (!display.empty()) argv.push_back("DISPLAY=" + display);
+    for (const std::string& argument :
+         {"HOME=" + home_.path(), "XDG_CONFIG_HOME=" + home_.path() + "config", launcher_,
+          std::string("/uishot"), "\"" + folder + "\""}) {
+      argv.push_back(argument);
+    }
+    return miren::testing::RunProcess(argv, "/", /*timeoutSeconds=*/60);
   }
 
   ScopedTempDir game_;
@@ -338,6 +345,34 @@ TEST_F(SnapshotModeTest, AFolderThatCannotBeMadeStillEndsTheRun) {
   ASSERT_NE(run.exitCode, -1) << "killed after a minute: " << run.output;
   EXPECT_FALSE(miren::testing::PathExists(folder));
   EXPECT_EQ(ReadTestFile(output_.Native("taken")), "a file, not a folder");
+}
+
+// With a display the window stays off the screen, and a box that would wait
+// for a player (a settings line too long for the reader) answers itself.
+TEST_F(SnapshotModeTest, OnADisplayNothingWaitsForAPlayer) {
+  miren::testing::XDisplay display;
+  std::string error;
+  ASSERT_TRUE(display.Start(/*withWindowManager=*/false, &error)) << error;
+  const int closed = miren::testing::ClosedTcpPort();
+  WriteSettings("http://127.0.0.1:" + std::to_string(closed), "", closed);
+  const std::string settings = ReadTestFile(game_.Native("launcher/launcher.ini"));
+  WriteTestFile(game_.path(), "launcher\\launcher.ini",
+                "; " + std::string(5000, '-') + "\r\n" + settings);
+  WriteOptionFiles();
+  const std::string folder = output_.path() + "shots";
+
+  const miren::testing::ProcessResult run = RunSnapshot(folder, display.name());
+  ASSERT_NE(run.exitCode, -1) << "killed after a minute: " << run.output;
+  for (const auto& pictures :
+       {std::span<const Picture>(kMainPictures), std::span<const Picture>(kOptionsPictures)}) {
+    for (const Picture& picture : pictures) {
+      EXPECT_TRUE(miren::testing::PathExists(folder + "/" + picture.name)) << picture.name;
+    }
+  }
+  // The display's own modes decide the resolution and rate slots here.
+  const std::vector<std::string> lines = Lines(ReadTestFile(folder + "/options-read.txt"));
+  ASSERT_EQ(lines.size(), kExpectedOptionsRead.size());
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i], kExpectedOptionsRead[i]);
 }
 
 }  // namespace
