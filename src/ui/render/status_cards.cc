@@ -60,14 +60,18 @@ void DrawClientVersionRow(Canvas& c, const LauncherWindowState& state, const Rec
   FillRoundedRect(c, d, 8, 0x0CFFFFFF);
   PanelText(c, "Client version", RectF{d.x + 14, d.y, 150, d.height}, 14, FontStyle::kRegular,
             Palette::TextSecondary);
-  std::string value = "v";
-  value += ClientVersionText(state);
-  if (state.installedVersion >= 1) value += Printf("  -  patch %d", state.installedVersion);
-  PanelText(c, value, RectF{d.x, d.y, d.width - 14, d.height}, 14, FontStyle::kRegular,
-            Palette::TextPrimary, TextAlign::kFar);
+  PanelText(c, ClientVersionValue(state), RectF{d.x, d.y, d.width - 14, d.height}, 14,
+            FontStyle::kRegular, Palette::TextPrimary, TextAlign::kFar);
 }
 
 }  // namespace
+
+std::string ClientVersionValue(const LauncherWindowState& state) {
+  std::string value = "v";
+  value += ClientVersionText(state);
+  if (state.installedVersion >= 1) value += Printf("  -  patch %d", state.installedVersion);
+  return value;
+}
 
 void DrawServerCard(Canvas& c, const PaintContext& context) {
   const LauncherWindowState& state = context.state;

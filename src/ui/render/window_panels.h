@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/canvas.h"
@@ -42,6 +43,9 @@ void DrawNewsRows(platform::Canvas& canvas, const PaintContext& context);
 void DrawBanner(platform::Canvas& canvas, const PaintContext& context);
 
 void DrawServerCard(platform::Canvas& canvas, const PaintContext& context);
+// The server card's client version: "v" and the version text, then the
+// patch number once one is installed.
+std::string ClientVersionValue(const LauncherWindowState& state);
 // Only while a club-war URL is set.
 void DrawClubWarCard(platform::Canvas& canvas, const PaintContext& context);
 void DrawSocialLinks(platform::Canvas& canvas, const PaintContext& context);

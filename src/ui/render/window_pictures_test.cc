@@ -77,6 +77,26 @@ TEST_F(WindowPicturesTest, FailedRunWithTheServerOffline) {
   Save(s, "failed");
 }
 
+TEST_F(WindowPicturesTest, MaintenanceWithoutAClubWar) {
+  LauncherWindowState& s = *state_;
+  s.settings.maintenance = true;
+  s.clubWar.schedule.hasNext = false;
+  s.hovered = FindHitItem(s, HitKind::kLinkRow, 1);  // the second news row
+  Save(s, "maintenance");
+  // A download that has only just started, then one stalled for 5 s.
+  s.settings.maintenance = false;
+  s.hovered = FindHitItem(s, HitKind::kCheckButton);
+  testing::StartDownload(&s, kTick);
+  s.progress.fileIndex = 1;
+  s.progress.bytesDone = 0;
+  s.speedMeter.speed = -1;
+  Save(s, "download-measuring");
+  s.progress.bytesDone = 1373634560;
+  s.speedMeter.speed = 665600;
+  s.speedMeter.lastDataTick = kTick - 5000;
+  Save(s, "download-stalled");
+}
+
 TEST_F(WindowPicturesTest, DiscordPanelOpen) {
   state_->discordPanelOpen = true;
   state_->hovered = FindHitItem(*state_, HitKind::kDiscordJoin);
