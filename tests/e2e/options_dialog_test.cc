@@ -101,6 +101,14 @@ class OptionsDialogWindowTest : public ::testing::Test {
     EXPECT_NE(host_->output().find("dialog result: " + result), std::string::npos)
         << host_->output();
     EXPECT_EQ(host_->output().find("box: "), std::string::npos) << host_->output();
+    ExpectCleanExit();
+  }
+
+  // Under the sanitizers a leak or an error makes the exit code non-zero.
+  void ExpectCleanExit() {
+    int exitCode = -1;
+    ASSERT_TRUE(host_->WaitForExit(20, &exitCode));
+    EXPECT_EQ(exitCode, 0) << host_->output();
   }
 
   // Glow on, Max FPS dragged from 144 to the middle (340 FPS) and two wheel
@@ -247,6 +255,7 @@ TEST_F(OptionsDialogWindowTest, WithoutOptionIniOnlyTheWarningAppears) {
   ASSERT_TRUE(host_->WaitForOutput("dialog result: cancel", 20)) << host_->output();
   EXPECT_NE(host_->output().find("box: option.ini not found. Run the game once to create it."),
             std::string::npos);
+  ExpectCleanExit();
   EXPECT_EQ(miren::testing::ListTreeFiles(game_.path()), std::vector<std::string>{"perf.ini"});
 }
 
