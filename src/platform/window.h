@@ -65,9 +65,10 @@ class WindowHandler {
   // owns its record.
   virtual void OnMessage(Message message) { (void)message; }
 
-  // Asked for every press the window sees: true when the point is a place the
-  // window is moved from, as by a caption. A press there never reaches
-  // OnButtonDown; the platform's own move follows the pointer instead.
+  // True when the point is a place the window is moved from, as by a
+  // caption. Asked for presses (and possibly for moves, so it must be cheap
+  // and change nothing). A press there never reaches OnButtonDown: the
+  // platform's own move follows the pointer instead.
   virtual bool IsDragArea(Point point) {
     (void)point;
     return false;

@@ -3,6 +3,9 @@
 // so a modal dialog's loop still paints its owner, fires its timers and
 // hands it its worker messages, and only the input is held back.
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/sdl/display_connection.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/window.h"
 #include "platform/window_shape.h"
@@ -23,6 +27,38 @@ class SdlWindow;
 Uint32 MessageEventType() {
   static const Uint32 type = SDL_RegisterEvents(1);
   return type;
+}
+
+// Wakes the loop when a worker posted. SDL's own wake-up sends an X event
+// to a window through a second display connection; when that window is
+// destroyed before the server gets to the event, Xlib reports the error
+// later and ends the process. The loop therefore waits on the X connection
+// and this pipe itself.
+class WakePipe {
+ public:
+  WakePipe() {
+    if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) fds_[0] = fds_[1] = -1;
+  }
+  int readEnd() const { return fds_[0]; }
+  void Wake() {
+    if (fds_[1] < 0) return;
+    const char byte = 1;
+    // A full pipe already holds a wake-up, so a failed write loses nothing.
+    [[maybe_unused]] const ssize_t written = write(fds_[1], &byte, 1);
+  }
+  void Drain() {
+    char buffer[64];
+    while (fds_[0] >= 0 && read(fds_[0], buffer, sizeof buffer) > 0) {
+    }
+  }
+
+ private:
+  int fds_[2];
+};
+
+WakePipe& TheWakePipe() {
+  static WakePipe* pipe = new WakePipe;  // lives as long as the process: workers may post late
+  return *pipe;
 }
 
 // Every live window of the window thread, for routing events by window id.
@@ -55,6 +91,7 @@ class SdlMessageTarget final : public MessageTarget {
     event.user.data1 = carried.get();
     if (SDL_PushEvent(&event) != 1) return false;
     carried.release();  // the loop owns it now
+    TheWakePipe().Wake();
     return true;
   }
 
@@ -467,27 +504,45 @@ void Dispatch(const SDL_Event& event) {
   }
 }
 
+// Blocks until an X event or a posted message may be there, or `waitMs`
+// passed (-1: no limit).
+void WaitForEvents(int connection, std::int64_t waitMs) {
+  const int timeout = waitMs < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(waitMs, 1 << 30));
+  if (connection < 0) {
+    // Another video system: SDL's own wait, whose wake-up it handles.
+    SDL_WaitEventTimeout(nullptr, timeout < 0 ? 1 << 30 : timeout);
+    return;
+  }
+  pollfd fds[2] = {{connection, POLLIN, 0}, {TheWakePipe().readEnd(), POLLIN, 0}};
+  poll(fds, TheWakePipe().readEnd() >= 0 ? 2 : 1, timeout);
+  TheWakePipe().Drain();
+}
+
 void RunLoopUntil(const bool& ended) {
   while (!ended) {
     // Copies: a handler may open or close windows.
     for (SdlWindow* window : std::vector<SdlWindow*>(LiveWindows())) {
       if (FindWindow(window->id()) == window) window->PaintPending();
     }
-    std::int64_t wait = -1;
+    // Painting talks to the X server, which may leave events in Xlib's own
+    // queue: pumping moves them into SDL's before anything waits.
+    SDL_PumpEvents();
+    SDL_Event event;
+    bool handled = false;
+    while (!ended && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      Dispatch(event);
+      handled = true;
+    }
+    if (ended) break;
     std::uint64_t now = SDL_GetTicks64();
+    std::int64_t wait = -1;
     for (SdlWindow* window : LiveWindows()) {
       const std::int64_t left = window->MillisecondsToNextTimer(now);
       if (left >= 0 && (wait < 0 || left < wait)) wait = left;
     }
-    SDL_Event event;
-    const int got = wait < 0 ? SDL_WaitEvent(&event)
-                             : SDL_WaitEventTimeout(
-                                   &event, static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
-    if (got != 0) {
-      Dispatch(event);
-      while (!ended && SDL_PollEvent(&event) != 0) Dispatch(event);
+    if (!handled && wait != 0 && !LiveWindows().empty()) {
+      WaitForEvents(DisplayConnectionOf(LiveWindows().front()->sdlWindow()), wait);
     }
-    if (ended) break;
     now = SDL_GetTicks64();
     for (SdlWindow* window : std::vector<SdlWindow*>(LiveWindows())) {
       if (FindWindow(window->id()) == window) window->FireDueTimers(now);
