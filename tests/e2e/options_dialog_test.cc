@@ -52,10 +52,12 @@ class OptionsDialogWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(display_.Start(/*withWindowManager=*/false, &error)) << error;
+    ASSERT_TRUE(display_.Start(UnderAWindowManager(), &error)) << error;
     WriteTestFile(game_.path(), "perf.ini", kDialogPerfIni);
     WriteTestFile(home_.path(), kAccountPath, kDialogAccountFile);
   }
+
+  virtual bool UnderAWindowManager() const { return false; }
 
   void WriteOptionIni(const std::string& contents) {
     WriteTestFile(game_.path(), "option.ini", contents);
@@ -83,6 +85,18 @@ class OptionsDialogWindowTest : public ::testing::Test {
 
   void Click(int x, int y) { ASSERT_TRUE(display_.ClickAt(At(x, y))); }
 
+  // Presses, moves the pointer by (dx, dy) in ten steps and releases.
+  void PressAndMove(Point start, int dx, int dy) {
+    const Point grab = At(start.x, start.y);
+    ASSERT_TRUE(display_.XdoTool(
+        {"mousemove", "--sync", std::to_string(grab.x), std::to_string(grab.y), "mousedown", "1"}));
+    for (int step = 1; step <= 10; ++step) {
+      display_.XdoTool({"mousemove", "--sync", std::to_string(grab.x + dx * step / 10),
+                        std::to_string(grab.y + dy * step / 10)});
+    }
+    ASSERT_TRUE(display_.XdoTool({"mouseup", "1", "sleep", "0.3"}));
+  }
+
   // Presses at one point, moves in steps and releases at the other.
   void Drag(int fromX, int toX, int y) {
     const Point from = At(fromX, y);
@@ -101,6 +115,14 @@ class OptionsDialogWindowTest : public ::testing::Test {
     EXPECT_NE(host_->output().find("dialog result: " + result), std::string::npos)
         << host_->output();
     EXPECT_EQ(host_->output().find("box: "), std::string::npos) << host_->output();
+    ExpectCleanExit();
+  }
+
+  // Under the sanitizers a leak or an error makes the exit code non-zero.
+  void ExpectCleanExit() {
+    int exitCode = -1;
+    ASSERT_TRUE(host_->WaitForExit(20, &exitCode));
+    EXPECT_EQ(exitCode, 0) << host_->output();
   }
 
   // Glow on, Max FPS dragged from 144 to the middle (340 FPS) and two wheel
@@ -247,7 +269,39 @@ TEST_F(OptionsDialogWindowTest, WithoutOptionIniOnlyTheWarningAppears) {
   ASSERT_TRUE(host_->WaitForOutput("dialog result: cancel", 20)) << host_->output();
   EXPECT_NE(host_->output().find("box: option.ini not found. Run the game once to create it."),
             std::string::npos);
+  ExpectCleanExit();
   EXPECT_EQ(miren::testing::ListTreeFiles(game_.path()), std::vector<std::string>{"perf.ini"});
+}
+
+// Moving the window needs a window manager.
+class OptionsDialogManagedTest : public OptionsDialogWindowTest {
+ protected:
+  bool UnderAWindowManager() const override { return true; }
+};
+
+TEST_F(OptionsDialogManagedTest, TheTopBandMovesTheDialogAndTheTabsDoNot) {
+  WriteOptionIni(kDialogOptionIni);
+  ASSERT_NO_FATAL_FAILURE(OpenDialog());
+  const std::string dialog = display_.WaitForWindow("Options");
+  const Rect before = bounds_;
+  ASSERT_NO_FATAL_FAILURE(PressAndMove({300, 30}, 120, 50));
+  ASSERT_TRUE(display_.WindowGeometry(dialog, &bounds_));
+  EXPECT_EQ(bounds_.left - before.left, 120);
+  EXPECT_EQ(bounds_.top - before.top, 50);
+  EXPECT_EQ(bounds_.width(), 760);
+
+  // A press on a tab or below the band does not move it.
+  const Rect moved = bounds_;
+  ASSERT_NO_FATAL_FAILURE(PressAndMove({100, 84}, 80, 40));
+  ASSERT_NO_FATAL_FAILURE(PressAndMove({300, 300}, 80, 40));
+  ASSERT_TRUE(display_.WindowGeometry(dialog, &bounds_));
+  EXPECT_EQ(bounds_, moved);
+
+  // The dialog still answers where it now is.
+  Click(300, 508);  // Glow
+  Click(676, 605);  // Save
+  ASSERT_NO_FATAL_FAILURE(ExpectEnded("ok"));
+  EXPECT_EQ(OptionIniText(), Replaced(kDialogOptionIni, "bGlow= 0", "bGlow= 1"));
 }
 
 }  // namespace

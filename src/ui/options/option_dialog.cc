@@ -182,6 +182,8 @@ bool COptionDlg::OnLeftButtonDown(int x, int y) {
 }
 
 bool COptionDlg::IsMoveArea(int x, int y) const {
+  // Never in the middle of a press or a slider drag that strays up there.
+  if (draggedSlider_ >= 0 || pressedCode_ != hit::kNone) return false;
   return openList_ < 0 && y <= kMoveBandBottom && HitTest(x, y) == hit::kNone;
 }
 

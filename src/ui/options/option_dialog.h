@@ -72,6 +72,9 @@ class COptionDlg : public OptionsView {
              const platform::DisplayModeSource& displayModes,
              OptionModel::DocumentsFolderSource documentsFolder = {});
   ~COptionDlg() override;
+  // The model reports to this very object.
+  COptionDlg(const COptionDlg&) = delete;
+  COptionDlg& operator=(const COptionDlg&) = delete;
 
   // The window the dialog runs in; null for painting off-screen.
   void SetHost(OptionDialogHost* host) { host_ = host; }

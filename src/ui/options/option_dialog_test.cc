@@ -394,6 +394,11 @@ TEST_F(OptionDialogTest, TabsSwitchPagesAndTheTopBandMovesTheWindow) {
   }
   EXPECT_FALSE(dialog->OnLeftButtonDown(300, 200));  // nothing there: default handling
   EXPECT_FALSE(dialog->OnLeftButtonUp(300, 200));
+  dialog->OnLeftButtonDown(300, 160);  // Sound effects slider, dragged up into the band
+  dialog->OnMouseMove(300, 30);
+  EXPECT_FALSE(dialog->IsMoveArea(300, 30));
+  dialog->OnLeftButtonUp(300, 30);
+  EXPECT_TRUE(dialog->IsMoveArea(300, 30));
 
   dialog->SelectPage(OptionPage::kVideo);
   dialog->OpenList(slot::kMode);

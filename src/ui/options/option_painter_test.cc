@@ -87,6 +87,37 @@ class OptionPainterTest : public ::testing::Test, public miren::testing::OptionD
   }
 };
 
+// The snapshot's way: no window, a quiet load, each page painted in turn and
+// then the Players shown list with its second row hovered.
+TEST_F(OptionPainterTest, PaintsWithoutAWindowAfterAQuietLoad) {
+  int boxes = 0;
+  platform::ScopedMessageBoxHandler countBoxes([&boxes](const platform::MessageBoxRequest&) {
+    ++boxes;
+    return platform::MessageBoxAnswer::kOk;
+  });
+  miren::testing::OptionDialogFixture empty;
+  platform::FixedDisplayModes modes(miren::testing::TwelveResolutions());
+  COptionDlg missing(kAccent, empty.game.path(), modes);
+  EXPECT_FALSE(missing.LoadQuietly());
+  EXPECT_EQ(boxes, 0);
+
+  WriteGameFiles(true);
+  COptionDlg dialog(kAccent, game.path(), modes);
+  ASSERT_TRUE(dialog.LoadQuietly());
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    dialog.SelectPage(static_cast<OptionPage>(i % 4));
+    if (i == 4) {
+      dialog.OpenList(slot::kPlayersShown);
+      dialog.SetHoverCode(hit::kFirstListRow + 1);
+    }
+    Bitmap picture(kOptionDialogWidth, kOptionDialogHeight, platform::PixelFormat::kArgb);
+    ASSERT_TRUE(RenderOptionDialog(dialog, &picture));
+    EXPECT_EQ(picture.GetPixel(380, 630), Palette::Background);
+  }
+  EXPECT_EQ(boxes, 0);
+}
+
 TEST_F(OptionPainterTest, RefusesABitmapOfAnotherSize) {
   auto dialog = Open();
   Bitmap wrong(1100, 700, platform::PixelFormat::kArgb);
