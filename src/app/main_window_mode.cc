@@ -35,8 +35,8 @@ void RunMainWindowMode(const std::string& baseFolder, const std::string& snapsho
   // no display can be opened.
   WindowOpener openWindow =
       snapshotFolder.empty() ? platform::OpenWindow : platform::OpenWindowOrOffscreen;
-  CLauncherDlg dialog(baseFolder, *services,
-                      MainWindowHooks(baseFolder, *services, *displayModes), openWindow);
+  CLauncherDlg dialog(baseFolder, *services, MainWindowHooks(baseFolder, *services, *displayModes),
+                      openWindow);
   dialog.SetSnapshotFolder(snapshotFolder);
   std::string error;
   if (!dialog.Create(&error)) {
