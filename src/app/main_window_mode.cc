@@ -20,7 +20,7 @@ LauncherDlgHooks MainWindowHooks(const std::string& baseFolder, LauncherServices
   };
   hooks.runSnapshots = [&services, &displayModes](LauncherWindowState& state,
                                                   platform::Window& window) {
-    RunSnapshots(&state, window, services.Tick(), {&displayModes, {}});
+    RunSnapshots(&state, window, services.Tick(), displayModes);
   };
   return hooks;
 }

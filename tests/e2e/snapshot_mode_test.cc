@@ -252,7 +252,8 @@ TEST_F(SnapshotModeTest, TakesEveryPictureAndTheOptionsReadWithoutADisplay) {
   const std::string folder = output_.path() + "snap shots";
 
   const miren::testing::ProcessResult run = RunSnapshot(folder);
-  ASSERT_NE(run.exitCode, -1) << "killed after a minute: " << run.output;
+  // -1: killed after a minute; anything but 0: a sanitizer's report.
+  ASSERT_EQ(run.exitCode, 0) << run.output;
 
   // Never patches, but the feeds had their six seconds.
   EXPECT_EQ(server.RequestCount("/patch/manifest.txt"), 0);
@@ -322,7 +323,8 @@ TEST_F(SnapshotModeTest, WithoutOptionIniOnlyTheMainWindowIsPictured) {
   const std::string folder = output_.path() + "shots";
 
   const miren::testing::ProcessResult run = RunSnapshot(folder);
-  ASSERT_NE(run.exitCode, -1) << "killed after a minute: " << run.output;
+  // -1: killed after a minute; anything but 0: a sanitizer's report.
+  ASSERT_EQ(run.exitCode, 0) << run.output;
 
   for (const Picture& picture : kMainPictures) {
     EXPECT_TRUE(miren::testing::PathExists(folder + "/" + picture.name)) << picture.name;
@@ -342,7 +344,8 @@ TEST_F(SnapshotModeTest, AFolderThatCannotBeMadeStillEndsTheRun) {
   const std::string folder = output_.path() + "taken/shots";
 
   const miren::testing::ProcessResult run = RunSnapshot(folder);
-  ASSERT_NE(run.exitCode, -1) << "killed after a minute: " << run.output;
+  // -1: killed after a minute; anything but 0: a sanitizer's report.
+  ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_FALSE(miren::testing::PathExists(folder));
   EXPECT_EQ(ReadTestFile(output_.Native("taken")), "a file, not a folder");
 }
@@ -362,7 +365,8 @@ TEST_F(SnapshotModeTest, OnADisplayNothingWaitsForAPlayer) {
   const std::string folder = output_.path() + "shots";
 
   const miren::testing::ProcessResult run = RunSnapshot(folder, display.name());
-  ASSERT_NE(run.exitCode, -1) << "killed after a minute: " << run.output;
+  // -1: killed after a minute; anything but 0: a sanitizer's report.
+  ASSERT_EQ(run.exitCode, 0) << run.output;
   for (const auto& pictures :
        {std::span<const Picture>(kMainPictures), std::span<const Picture>(kOptionsPictures)}) {
     for (const Picture& picture : pictures) {

@@ -22,10 +22,9 @@ std::string NativeFolder(const std::string& snapshotFolder) {
 }
 
 void TakeOptionsPictures(const LauncherWindowState& state, const std::string& folder,
-                         const SnapshotSources& sources) {
+                         const platform::DisplayModeSource& displayModes) {
   // The dialog paints without a window of its own.
-  COptionDlg dialog(state.theme.accentColor, state.gameFolder, *sources.displayModes,
-                    sources.documentsFolder);
+  COptionDlg dialog(state.theme.accentColor, state.gameFolder, displayModes);
   if (!dialog.LoadQuietly()) return;  // no option.ini: no pictures, no text file
 
   for (const OptionsShot& shot : OptionsShots()) {
@@ -48,7 +47,7 @@ bool RenderWindowTo(const LauncherWindowState& state, std::uint64_t tick, const 
 }
 
 void RunSnapshots(LauncherWindowState* state, platform::Window& window, std::uint64_t now,
-                  const SnapshotSources& sources) {
+                  const platform::DisplayModeSource& displayModes) {
   const std::string folder = NativeFolder(state->snapshotFolder);
   platform::CreateFolder(folder);  // one level; when it fails every save below fails quietly
 
@@ -56,7 +55,7 @@ void RunSnapshots(LauncherWindowState* state, platform::Window& window, std::uin
     shot.prepare(state, now);
     RenderWindowTo(*state, now, folder + std::string(shot.name));
   }
-  if (sources.displayModes != nullptr) TakeOptionsPictures(*state, folder, sources);
+  TakeOptionsPictures(*state, folder, displayModes);
   window.EndModal(platform::kDialogResultCancel);
 }
 

@@ -11,7 +11,6 @@
 #include "platform/display_modes.h"
 #include "platform/window.h"
 #include "ui/main/window_state.h"
-#include "ui/options/option_model.h"
 
 namespace miren {
 
@@ -19,18 +18,14 @@ namespace miren {
 // saves it as a PNG file at the native `path`. False when it cannot be saved.
 bool RenderWindowTo(const LauncherWindowState& state, std::uint64_t tick, const std::string& path);
 
-// Where the options pictures look for what the dialog needs besides the game folder.
-struct SnapshotSources {
-  const platform::DisplayModeSource* displayModes = nullptr;  // must be set
-  OptionModel::DocumentsFolderSource documentsFolder;         // empty: the user's own
-};
-
 // Takes every picture into the state's snapshot folder and writes
 // "options-read.txt" beside them, changing the state as it goes; `now` is
-// the 64-bit tick. A folder that cannot be made makes every save fail
-// quietly, and a game folder without option.ini has no options pictures and
-// no text file. Ends the window's modal run with the cancel result.
+// the 64-bit tick. The options dialog lists `displayModes` and reads the
+// account files of the user's Documents folder. A folder that cannot be made
+// makes every save fail quietly, and a game folder without option.ini has no
+// options pictures and no text file. Ends the window's modal run with the
+// cancel result.
 void RunSnapshots(LauncherWindowState* state, platform::Window& window, std::uint64_t now,
-                  const SnapshotSources& sources);
+                  const platform::DisplayModeSource& displayModes);
 
 }  // namespace miren
