@@ -58,6 +58,17 @@ TEST(OpenWindowTest, WithoutADisplayGivesTheReason) {
   EXPECT_NE(error.find("no display"), std::string::npos) << error;
 }
 
+TEST(OpenWindowTest, ADisplayThatCannotBeReachedGivesTheReasonAndNoInvisibleWindow) {
+  miren::testing::ScopedEnvironmentVariable display("DISPLAY", ":987654");
+  miren::testing::ScopedEnvironmentVariable wayland("WAYLAND_DISPLAY", nullptr);
+  struct Nothing : WindowHandler {
+    void OnPaint(Bitmap&, const Rect&) override {}
+  } handler;
+  std::string error;
+  EXPECT_EQ(OpenWindow(handler, Options(200, 100, "x"), &error), nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
 // A handler whose reactions each test sets, recording what arrived.
 struct ScriptedHandler : WindowHandler {
   Argb fill = 0xFF2050A0;

@@ -551,12 +551,29 @@ void RunLoopUntil(const bool& ended) {
   }
 }
 
-bool HaveDisplay(std::string* error) {
+// The video drivers to try, by the displays the environment names: SDL then
+// neither probes a display system that is not there (which writes its own
+// complaints to standard error) nor falls back to one that draws nowhere.
+// An SDL_VIDEODRIVER of the user's still takes precedence over the hint.
+bool ChooseVideoDrivers(std::string* error) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0')) return true;
-  *error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
-  return false;
+  std::string drivers;
+  if (x11 != nullptr && *x11 != '\0') drivers = "x11";
+  if (wayland != nullptr && *wayland != '\0') drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (drivers.empty()) {
+    *error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  return true;
+}
+
+// The video drivers whose windows a person sees on this target.
+bool ShowsWindows(const char* driver) {
+  if (driver == nullptr) return false;
+  const std::string name = driver;
+  return name == "x11" || name == "wayland";
 }
 
 // Where the window's top-left corner goes: centred on the owner, else in the
@@ -611,7 +628,7 @@ std::unique_ptr<Window> OpenWindow(WindowHandler& handler, const WindowOptions& 
   std::string reason;
   if (!Bitmap::IsValidSize(options.width, options.height)) {
     reason = "invalid window size";
-  } else if (HaveDisplay(&reason)) {
+  } else if (ChooseVideoDrivers(&reason)) {
     // A launcher must not stop the screen saver, and the terminal's signals
     // end it as any program, instead of becoming a quit event nobody reads.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -623,6 +640,13 @@ std::unique_ptr<Window> OpenWindow(WindowHandler& handler, const WindowOptions& 
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       reason = SDL_GetError();
+    } else if (!ShowsWindows(SDL_GetCurrentVideoDriver())) {
+      // SDL falls back to drivers that draw nowhere when the display cannot
+      // be reached; a window there would wait for a person who never sees it.
+      const char* driver = SDL_GetCurrentVideoDriver();
+      reason = std::string("the display cannot be reached (only the \"") +
+               (driver != nullptr ? driver : "") + "\" video driver started)";
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
     } else {
       SDL_Window* window = CreateShapedOrPlain(options, CentredPosition(options));
       if (window != nullptr) return std::make_unique<SdlWindow>(handler, window, options);
