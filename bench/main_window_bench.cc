@@ -123,7 +123,8 @@ void BM_IdleHaloAnimation(benchmark::State& state) {
     auto idleStart = std::chrono::steady_clock::time_point{};
     double cpuStart = 0;
     int repaints = 0;
-    long largestArea = 0;
+    int haloRepaints = 0;
+    double pixels = 0;
     miren::LauncherDlgHooks hooks;
     hooks.paint = [&](const miren::LauncherWindowState& s, miren::platform::Bitmap& frame,
                       const miren::platform::Rect& area, std::uint64_t tick) {
@@ -135,7 +136,8 @@ void BM_IdleHaloAnimation(benchmark::State& state) {
         return;
       }
       ++repaints;
-      largestArea = std::max<long>(largestArea, static_cast<long>(area.width()) * area.height());
+      if (area == miren::kMainButtonRect.Inflated(miren::kMainButtonHaloMargin)) ++haloRepaints;
+      pixels += static_cast<double>(area.width()) * area.height();
       if (now - idleStart >= std::chrono::seconds(10)) dialog->window()->EndModal(0);
     };
     miren::CLauncherDlg window(setup.game.path(), *services, hooks);
@@ -147,7 +149,9 @@ void BM_IdleHaloAnimation(benchmark::State& state) {
     const double cpu = ProcessCpuSeconds() - cpuStart;
     state.counters["core_percent"] = 100.0 * cpu / wall.count();
     state.counters["repaints_per_s"] = repaints / wall.count();
-    state.counters["largest_repaint_px"] = static_cast<double>(largestArea);
+    // What the window asked to repaint: the halo's rectangle only.
+    state.counters["halo_share"] = repaints > 0 ? static_cast<double>(haloRepaints) / repaints : 0;
+    state.counters["px_per_repaint"] = repaints > 0 ? pixels / repaints : 0;
   }
 }
 BENCHMARK(BM_IdleHaloAnimation)->Unit(benchmark::kSecond)->Iterations(1);
