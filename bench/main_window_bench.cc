@@ -125,7 +125,8 @@ void BM_IdleHaloAnimation(benchmark::State& state) {
     auto idleStart = std::chrono::steady_clock::time_point{};
     double cpuStart = 0;
     int repaints = 0;
-    long largestArea = 0;
+    int haloRepaints = 0;
+    double pixels = 0;
     miren::LauncherDlgHooks hooks;
     miren::UseWindowPainting(&hooks);
     hooks.paint = [&, paint = hooks.paint](const miren::LauncherWindowState& s,
@@ -139,7 +140,8 @@ void BM_IdleHaloAnimation(benchmark::State& state) {
         return;
       }
       ++repaints;
-      largestArea = std::max<long>(largestArea, static_cast<long>(area.width()) * area.height());
+      if (area == miren::kMainButtonRect.Inflated(miren::kMainButtonHaloMargin)) ++haloRepaints;
+      pixels += static_cast<double>(area.width()) * area.height();
       if (now - idleStart >= std::chrono::seconds(10)) dialog->window()->EndModal(0);
     };
     miren::CLauncherDlg window(setup.game.path(), *services, hooks);
@@ -151,7 +153,9 @@ void BM_IdleHaloAnimation(benchmark::State& state) {
     const double cpu = ProcessCpuSeconds() - cpuStart;
     state.counters["core_percent"] = 100.0 * cpu / wall.count();
     state.counters["repaints_per_s"] = repaints / wall.count();
-    state.counters["largest_repaint_px"] = static_cast<double>(largestArea);
+    // What the window asked to repaint: the halo's rectangle only.
+    state.counters["halo_share"] = repaints > 0 ? static_cast<double>(haloRepaints) / repaints : 0;
+    state.counters["px_per_repaint"] = repaints > 0 ? pixels / repaints : 0;
   }
 }
 BENCHMARK(BM_IdleHaloAnimation)->Unit(benchmark::kSecond)->Iterations(1);

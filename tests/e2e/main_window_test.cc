@@ -241,5 +241,16 @@ TEST(MainWindowWithoutDisplayTest, SaysWhyAndEnds) {
             "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set)\n");
 }
 
+TEST(MainWindowWithoutDisplayTest, ADisplayNobodyServesEndsItToo) {
+  ScopedTempDir game;
+  const std::string launcher = miren::testing::InstallLauncher(MIREN_LAUNCHER_PATH, game.path());
+  const miren::testing::ProcessResult result = miren::testing::RunProcess(
+      {"/usr/bin/env", "-u", "WAYLAND_DISPLAY", "DISPLAY=:987654", launcher}, "", 60);
+  EXPECT_EQ(result.exitCode, 0);
+  // One line, ours.
+  EXPECT_EQ(result.output.rfind("cannot open a window: ", 0), 0u) << result.output;
+  EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << result.output;
+}
+
 }  // namespace
 }  // namespace miren

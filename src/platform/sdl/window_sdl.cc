@@ -551,12 +551,29 @@ void RunLoopUntil(const bool& ended) {
   }
 }
 
-bool HaveDisplay(std::string* error) {
+// The video drivers to try, by the displays the environment names: SDL then
+// neither probes a display system that is not there (which writes its own
+// complaints to standard error) nor falls back to one that draws nowhere.
+// An SDL_VIDEODRIVER of the user's still takes precedence over the hint.
+bool ChooseVideoDrivers(std::string* error) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0')) return true;
-  *error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
-  return false;
+  std::string drivers;
+  if (x11 != nullptr && *x11 != '\0') drivers = "x11";
+  if (wayland != nullptr && *wayland != '\0') drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (drivers.empty()) {
+    *error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  return true;
+}
+
+// The video drivers whose windows a person sees on this target.
+bool ShowsWindows(const char* driver) {
+  if (driver == nullptr) return false;
+  const std::string name = driver;
+  return name == "x11" || name == "wayland";
 }
 
 // Where the window's top-left corner goes: centred on the owner, else in the
@@ -599,9 +616,10 @@ SDL_Window* CreateShapedOrPlain(const WindowOptions& options, Point position) {
                           options.height, flags);
 }
 
-// Starts SDL's video on the driver chosen so far and opens the window there.
+// Starts SDL's video on the drivers the hint names and opens the window
+// there. With `visibleOnly` a driver that shows no window is refused.
 std::unique_ptr<Window> OpenOnVideoDriver(WindowHandler& handler, const WindowOptions& options,
-                                          std::string* reason) {
+                                          bool visibleOnly, std::string* reason) {
   // A launcher must not stop the screen saver, and the terminal's signals
   // end it as any program, instead of becoming a quit event nobody reads.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -613,6 +631,15 @@ std::unique_ptr<Window> OpenOnVideoDriver(WindowHandler& handler, const WindowOp
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *reason = SDL_GetError();
+    return nullptr;
+  }
+  if (visibleOnly && !ShowsWindows(SDL_GetCurrentVideoDriver())) {
+    // SDL falls back to drivers that draw nowhere when the display cannot
+    // be reached; a window there would wait for a person who never sees it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    *reason = std::string("the display cannot be reached (only the \"") +
+              (driver != nullptr ? driver : "") + "\" video driver started)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   SDL_Window* window = CreateShapedOrPlain(options, CentredPosition(options));
@@ -634,8 +661,9 @@ std::unique_ptr<Window> OpenWindow(WindowHandler& handler, const WindowOptions& 
   std::string reason;
   if (!Bitmap::IsValidSize(options.width, options.height)) {
     reason = "invalid window size";
-  } else if (HaveDisplay(&reason)) {
-    std::unique_ptr<Window> window = OpenOnVideoDriver(handler, options, &reason);
+  } else if (ChooseVideoDrivers(&reason)) {
+    std::unique_ptr<Window> window =
+        OpenOnVideoDriver(handler, options, /*visibleOnly=*/true, &reason);
     if (window) return window;
   }
   if (error != nullptr) *error = reason.empty() ? "unknown error" : reason;
@@ -655,7 +683,7 @@ std::unique_ptr<Window> OpenWindowOrOffscreen(WindowHandler& handler, const Wind
   // share that driver; later starts choose a driver afresh.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   std::string offscreenReason;
-  window = OpenOnVideoDriver(handler, options, &offscreenReason);
+  window = OpenOnVideoDriver(handler, options, /*visibleOnly=*/false, &offscreenReason);
   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   if (!window && error != nullptr) *error = reason + "; off-screen: " + offscreenReason;
   return window;
