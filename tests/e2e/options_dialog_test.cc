@@ -89,7 +89,8 @@ class OptionsDialogWindowTest : public ::testing::Test {
   void PressAndMove(Point start, int dx, int dy) {
     const Point grab = At(start.x, start.y);
     ASSERT_TRUE(display_.XdoTool(
-        {"mousemove", "--sync", std::to_string(grab.x), std::to_string(grab.y), "mousedown", "1"}));
+        {"mousemove", "--sync", std::to_string(grab.x), std::to_string(grab.y), "mousedown", "1",
+         "sleep", "0.5"}));  // the window starts a move only once it has seen the press
     for (int step = 1; step <= 10; ++step) {
       display_.XdoTool({"mousemove", "--sync", std::to_string(grab.x + dx * step / 10),
                         std::to_string(grab.y + dy * step / 10)});
@@ -283,7 +284,13 @@ TEST_F(OptionsDialogManagedTest, TheTopBandMovesTheDialogAndTheTabsDoNot) {
   WriteOptionIni(kDialogOptionIni);
   ASSERT_NO_FATAL_FAILURE(OpenDialog());
   const std::string dialog = display_.WaitForWindow("Options");
-  const Rect before = bounds_;
+  // The window manager may still be placing the window; wait until it stays.
+  Rect before;
+  for (int i = 0; i < 20 && !(before == bounds_); ++i) {
+    before = bounds_;
+    display_.XdoTool({"sleep", "0.3"});
+    ASSERT_TRUE(display_.WindowGeometry(dialog, &bounds_));
+  }
   ASSERT_NO_FATAL_FAILURE(PressAndMove({300, 30}, 120, 50));
   ASSERT_TRUE(display_.WindowGeometry(dialog, &bounds_));
   EXPECT_EQ(bounds_.left - before.left, 120);
