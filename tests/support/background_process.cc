@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "tests/support/process.h"
 
@@ -47,6 +48,24 @@ bool BackgroundProcess::WaitForOutput(std::string_view text, int timeoutSeconds)
     }
   }
   return true;
+}
+
+bool BackgroundProcess::WaitForExit(int timeoutSeconds, int* exitCode) {
+  if (pid_ <= 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  int status = 0;
+  pid_t done = 0;
+  while ((done = waitpid(pid_, &status, WNOHANG)) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (!ReadSome(20)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  while (outputFd_ >= 0 && ReadSome(0)) {
+    pollfd fd{outputFd_, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0) break;
+  }
+  pid_ = -1;
+  if (exitCode != nullptr) *exitCode = done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return done > 0;
 }
 
 int BackgroundProcess::Stop(int timeoutSeconds) {
