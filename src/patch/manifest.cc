@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include "common/text.h"
 
@@ -122,6 +124,12 @@ bool IsSafeRelativePath(const std::string& path) {
   return !Contains("\\" + path + "\\", "\\..\\");
 }
 
+// A file entry must name a file: a path ending in '\' names no file, and one
+// whose last name is "." names its folder.
+bool NamesAFile(std::string_view path) {
+  return !path.ends_with('\\') && path != "." && !path.ends_with("\\.");
+}
+
 void ParseRemove(std::string_view rest, PatchManifest* manifest) {
   size_t start = 0;
   while (start < rest.size() && IsBlankOrTab(rest[start])) ++start;
@@ -130,7 +138,7 @@ void ParseRemove(std::string_view rest, PatchManifest* manifest) {
   while (end > start && IsSpaceAscii(rest[end - 1])) --end;
   std::string path(rest.substr(start, end - start));
   ToBackslashes(&path);
-  if (IsSafeRelativePath(path)) manifest->removeList.push_back(std::move(path));
+  if (IsSafeRelativePath(path) && NamesAFile(path)) manifest->removeList.push_back(std::move(path));
 }
 
 void ParsePrune(std::string_view rest, PatchManifest* manifest) {
@@ -161,12 +169,31 @@ void ParseFile(LineReader* reader, PatchManifest* manifest) {
   for (char& c : file.md5) c = LowerAsciiChar(c);
   file.path.assign(rest.substr(start));
   ToBackslashes(&file.path);
-  if (!IsSafeRelativePath(file.path)) return;
+  if (!IsSafeRelativePath(file.path) || !NamesAFile(file.path)) return;
   file.size = size;
   manifest->files.push_back(std::move(file));
 }
 
 }  // namespace
+
+std::string FindConflictingPath(const std::vector<ManifestFile>& files) {
+  std::unordered_map<std::string, const ManifestFile*> byKey;
+  byKey.reserve(files.size());
+  for (const ManifestFile& file : files) {
+    const auto [it, inserted] = byKey.emplace(LowerAscii(file.path), &file);
+    if (!inserted && (it->second->md5 != file.md5 || it->second->size != file.size)) {
+      return file.path;
+    }
+  }
+  for (const ManifestFile& file : files) {
+    const std::string key = LowerAscii(file.path);
+    if (key.ends_with(kPartSuffix) &&
+        byKey.contains(key.substr(0, key.size() - std::strlen(kPartSuffix)))) {
+      return file.path;
+    }
+  }
+  return {};
+}
 
 bool ParseManifest(std::string_view text, PatchManifest* manifest) {
   bool valid = false;

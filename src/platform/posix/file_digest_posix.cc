@@ -20,6 +20,34 @@ struct DigestContextDeleter {
 
 }  // namespace
 
+struct Md5Stream::State {
+  std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context{EVP_MD_CTX_new()};
+  bool ok = context && EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) == 1;
+};
+
+Md5Stream::Md5Stream() : state_(std::make_unique<State>()) {}
+Md5Stream::~Md5Stream() = default;
+
+void Md5Stream::Add(const void* data, size_t size) {
+  if (state_->ok && EVP_DigestUpdate(state_->context.get(), data, size) != 1) state_->ok = false;
+}
+
+std::string Md5Stream::Finish() {
+  if (!state_->ok) return {};
+  state_->ok = false;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(state_->context.get(), digest, &length) != 1) return {};
+  std::string text;
+  text.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", digest[i]);
+    text.append(hex, 2);
+  }
+  return text;
+}
+
 std::string ComputeFileMd5(const std::string& path) {
   // A named pipe or device in place of a file would block or never end:
   // open without waiting and hash regular files only.
@@ -29,9 +57,7 @@ std::string ComputeFileMd5(const std::string& path) {
   if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-  std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) return {};
-
+  Md5Stream digest;
   std::vector<unsigned char> block(kDigestBlockBytes);
   for (;;) {
     const ssize_t got = read(file.get(), block.data(), block.size());
@@ -40,20 +66,9 @@ std::string ComputeFileMd5(const std::string& path) {
       return {};
     }
     if (got == 0) break;
-    if (EVP_DigestUpdate(context.get(), block.data(), static_cast<size_t>(got)) != 1) return {};
+    digest.Add(block.data(), static_cast<size_t>(got));
   }
-
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return {};
-  std::string text;
-  text.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02x", digest[i]);
-    text.append(hex, 2);
-  }
-  return text;
+  return digest.Finish();
 }
 
 }  // namespace miren::platform

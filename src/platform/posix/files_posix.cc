@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "platform/files.h"
 #include "platform/posix/file_time.h"
@@ -49,6 +50,30 @@ std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Writes `contents` to a new file beside `target` and renames it onto
+// `target`. `mode` keeps an existing file's permissions; without it the new
+// file gets the usual ones.
+bool ReplaceThroughTemporary(const std::string& target, std::string_view contents,
+                             std::optional<mode_t> mode) {
+  static std::atomic<unsigned> sequence{0};
+  const std::string temporary = target + "." + std::to_string(getpid()) + "-" +
+                                std::to_string(sequence.fetch_add(1)) + ".tmp";
+  OwnedFd file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    mode.value_or(0666)));
+  if (file.get() < 0) return false;
+  bool ok = (!mode || fchmod(file.get(), *mode) == 0) && WriteAll(file.get(), contents) &&
+            fsync(file.get()) == 0;
+  ok = close(file.release()) == 0 && ok;
+  if (!ok || rename(temporary.c_str(), target.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  // Best effort: make the new name itself survive a power cut.
+  OwnedFd folder(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() >= 0) fsync(folder.get());
+  return true;
 }
 
 }  // namespace
@@ -174,24 +199,14 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents) {
   // Read-only is the owner's write bit, as everywhere in the system (not
   // access(), which lets root write anything).
   if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) return false;
-  const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
+  return ReplaceThroughTemporary(target, contents,
+                                 exists ? std::optional<mode_t>(st.st_mode & 07777) : std::nullopt);
+}
 
-  static std::atomic<unsigned> sequence{0};
-  const std::string temporary = target + "." + std::to_string(getpid()) + "-" +
-                                std::to_string(sequence.fetch_add(1)) + ".tmp";
-  OwnedFd file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-  if (file.get() < 0) return false;
-  bool ok = (!exists || fchmod(file.get(), mode) == 0) && WriteAll(file.get(), contents) &&
-            fsync(file.get()) == 0;
-  ok = close(file.release()) == 0 && ok;
-  if (!ok || rename(temporary.c_str(), target.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  // Best effort: make the new name itself survive a power cut.
-  OwnedFd folder(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() >= 0) fsync(folder.get());
-  return true;
+bool ReplaceFileWhole(const std::string& path, std::string_view contents) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+  return ReplaceThroughTemporary(path, contents, std::nullopt);
 }
 
 }  // namespace miren::platform
