@@ -1,8 +1,6 @@
 #include "patch/download.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include "platform/file_digest.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/files.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/temp_dir.h"
@@ -222,26 +221,6 @@ TEST_F(DownloadTest, APartThatCannotBeCreatedIsReported) {
   EXPECT_FALSE(PathExists(Target(entry)));
 }
 
-// Lets files of this process grow to `bytes` at most, as a full disk would.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = signal(SIGXFSZ, SIG_IGN);  // the write fails instead
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previousHandler_ = SIG_DFL;
-};
-
 TEST_F(DownloadTest, AFullDiskIsReportedForLargeAndSmallFiles) {
   for (size_t size : {size_t{10}, size_t{300000}}) {
     SCOPED_TRACE(size);
@@ -250,7 +229,7 @@ TEST_F(DownloadTest, AFullDiskIsReportedForLargeAndSmallFiles) {
     shared_.bytesDone = 0;
     std::string error;
     {
-      FileSizeLimit full(size / 2);
+      miren::testing::FileSizeLimit full(size / 2);
       EXPECT_FALSE(Download(entry, &error));
     }
     EXPECT_EQ(error, "disk full? " + Target(entry) + ".part");

@@ -49,6 +49,28 @@ bool BackgroundProcess::WaitForOutput(std::string_view text, int timeoutSeconds)
   return true;
 }
 
+void BackgroundProcess::Signal(int signalNumber) {
+  if (pid_ > 0) kill(pid_, signalNumber);
+}
+
+bool BackgroundProcess::WaitForExit(int timeoutSeconds, int* status) {
+  if (pid_ <= 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  for (;;) {
+    const pid_t done = waitpid(pid_, status, WNOHANG);
+    if (done == pid_) {
+      pid_ = -1;
+      while (outputFd_ >= 0) {
+        pollfd fd{outputFd_, POLLIN, 0};
+        if (poll(&fd, 1, 0) <= 0 || !ReadSome(0)) break;
+      }
+      return true;
+    }
+    if (done < 0 || std::chrono::steady_clock::now() >= deadline) return false;
+    ReadSome(20);
+  }
+}
+
 int BackgroundProcess::Stop(int timeoutSeconds) {
   if (pid_ <= 0) return -1;
   kill(pid_, SIGTERM);

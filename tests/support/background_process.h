@@ -24,6 +24,15 @@ class BackgroundProcess {
   bool WaitForOutput(std::string_view text, int timeoutSeconds = 30);
   const std::string& output() const { return output_; }
 
+  int pid() const { return pid_; }
+
+  // Sends `signalNumber` to the program.
+  void Signal(int signalNumber);
+
+  // Waits up to `timeoutSeconds` for the program to end by itself and reaps
+  // it; false when it is still running. `status` receives waitpid's status.
+  bool WaitForExit(int timeoutSeconds, int* status);
+
   // Asks the program to stop (SIGTERM), waits up to `timeoutSeconds` and
   // kills it after that. Returns its exit code, -1 when it was killed or had
   // already been stopped.
