@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -177,19 +176,23 @@ void ParseFile(LineReader* reader, PatchManifest* manifest) {
 }  // namespace
 
 std::string FindConflictingPath(const std::vector<ManifestFile>& files) {
-  std::unordered_map<std::string, const ManifestFile*> byKey;
-  byKey.reserve(files.size());
-  for (const ManifestFile& file : files) {
-    const auto [it, inserted] = byKey.emplace(LowerAscii(file.path), &file);
-    if (!inserted && (it->second->md5 != file.md5 || it->second->size != file.size)) {
-      return file.path;
+  std::vector<std::string> keys;
+  keys.reserve(files.size());
+  for (const ManifestFile& file : files) keys.push_back(LowerAscii(file.path));
+  std::unordered_map<std::string_view, size_t> firstByKey;
+  firstByKey.reserve(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    const auto [it, inserted] = firstByKey.emplace(keys[i], i);
+    const ManifestFile& first = files[it->second];
+    if (!inserted && (first.md5 != files[i].md5 || first.size != files[i].size)) {
+      return files[i].path;
     }
   }
-  for (const ManifestFile& file : files) {
-    const std::string key = LowerAscii(file.path);
-    if (key.ends_with(kPartSuffix) &&
-        byKey.contains(key.substr(0, key.size() - std::strlen(kPartSuffix)))) {
-      return file.path;
+  const std::string_view suffix = kPartSuffix;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string_view key = keys[i];
+    if (key.ends_with(suffix) && firstByKey.contains(key.substr(0, key.size() - suffix.size()))) {
+      return files[i].path;
     }
   }
   return {};

@@ -89,7 +89,8 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents);
 // Puts a new regular file holding `contents` at `path` in one step, whatever
 // stood there: a file, a symbolic link (the link goes, what it pointed to is
 // untouched) or a named pipe. The bytes go to a temporary file beside it
-// first, so a full disk keeps the old file. False when nothing changed.
+// first, so a full disk keeps the old file. Unlike ReplaceFileContents it
+// does not wait for the disk. False when nothing changed.
 bool ReplaceFileWhole(const std::string& path, std::string_view contents);
 
 }  // namespace miren::platform

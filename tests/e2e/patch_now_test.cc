@@ -213,6 +213,24 @@ TEST_F(PatchNowTest, FailuresBeforeTheRunAreReported) {
   }
 }
 
+TEST_F(PatchNowTest, SettingsFromATextEditorWithAPasswordInTheUrl) {
+  miren::testing::WriteRelease(server_root_.path(), 9, kRelease);
+  TestHttpServer server(server_root_.path());
+  const std::string withUser = "http://op:s3cret@127.0.0.1:" + std::to_string(server.port());
+  // Saved as UTF-8 with a byte-order mark.
+  WriteSettings("\xEF\xBB\xBF[Patch]\r\nUrl = " + withUser + "/nothing/\r\n");
+  std::optional<Report> failed = RunPatchNow();
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->values["error"], server.Url("/nothing/manifest.txt") + " returned HTTP 404");
+  EXPECT_EQ(failed->text.find("s3cret"), std::string::npos) << failed->text;
+
+  WriteSettings("\xEF\xBB\xBF[Patch]\r\nUrl = " + withUser + "/\r\n");
+  std::optional<Report> report = RunPatchNow();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->values["result"], "ok") << report->values["error"];
+  ExpectReleaseInstalled(kRelease);
+}
+
 TEST_F(PatchNowTest, MissingFileFailsTheRunAndKeepsTheOldVersion) {
   std::vector<ReleaseFile> files = kRelease;
   // Empty like the last of the release, and after it: fetched last by one worker.
