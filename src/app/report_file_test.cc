@@ -28,9 +28,13 @@ TEST(ReportFileTest, ALinkOrPipeAtTheReportsNameIsReplaced) {
     }
     if (kind == "old report")
       miren::testing::WriteTestFile(base.path(), "launcher/report.txt", "x");
-    ASSERT_TRUE(WriteReportFile(base.path(), "report.txt", {"result 1", "a\\b"}));
+    bool written = false;
+    EXPECT_TRUE(miren::testing::RunWithoutWaitingOnPipe(path, [&] {
+      written = WriteReportFile(base.path(), "report.txt", {"result 1", "a\\b"});
+    })) << "the report waits for a reader of the pipe";
+    EXPECT_TRUE(written);
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
     EXPECT_EQ(ReadTestFile(path), "result 1\r\na\\b\r\n");
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
     EXPECT_EQ(ReadTestFile(outside.Native("victim")), "keep me");
 
     RemoveReportFile(base.path(), "report.txt");

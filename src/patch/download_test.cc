@@ -258,6 +258,8 @@ TEST_F(DownloadTest, ABodyThatIsNotTheManifestsFileNeverReplacesTheTarget) {
       {"endless", body, endless},
       {"shorter", body, shorter},
   };
+  // Should the endless body be read on, the disk "fills" at 8 MiB.
+  miren::testing::FileSizeLimit disk(8 * 1024 * 1024);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const ManifestFile entry = Serve("Launcher", body);

@@ -1,13 +1,9 @@
 #include "patch/local_state.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <future>
 
 #include "tests/support/file_size_limit.h"
 #include "tests/support/files.h"
@@ -201,18 +197,6 @@ const StateWriter kStateWriters[] = {
     {"pruned.txt", [](const std::string& game) { WritePrunedVersion(game, 123456); }, "123456\r\n"},
 };
 
-// Runs `write`; a writer stuck on a pipe nobody reads is set free by opening
-// the pipe's other end, and the test fails.
-void WriteWithoutHanging(const StateWriter& writer, const std::string& game,
-                         const std::string& path) {
-  auto done = std::async(std::launch::async, [&] { writer.write(game); });
-  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
-  ADD_FAILURE() << "the write waits for a reader of " << path;
-  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  done.wait();
-  if (reader >= 0) close(reader);
-}
-
 TEST(StateFileTest, ALinkOrPipeAtTheNameIsReplacedNeverWrittenThroughOrWaitedOn) {
   const char* kinds[] = {"symbolic link", "hard link", "named pipe"};
   for (const StateWriter& writer : kStateWriters) {
@@ -234,9 +218,10 @@ TEST(StateFileTest, ALinkOrPipeAtTheNameIsReplacedNeverWrittenThroughOrWaitedOn)
         EXPECT_EQ(ReadLocalVersion(game.path()), 0);
         EXPECT_EQ(ReadPrunedVersion(game.path()), 0);
       }
-      WriteWithoutHanging(writer, game.path(), path);
+      EXPECT_TRUE(miren::testing::RunWithoutWaitingOnPipe(path, [&] { writer.write(game.path()); }))
+          << "the write waits for a reader of the pipe";
       EXPECT_EQ(ReadTestFile(outside.Native("victim")), "7\r\n");
-      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+      ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
       EXPECT_EQ(ReadTestFile(path), writer.written);
       EXPECT_EQ(miren::testing::ListTreeFiles(game.path()),
                 std::vector<std::string>{std::string("launcher\\") + writer.file});
