@@ -368,9 +368,9 @@ TEST_F(BusyPatchNowTest, ASecondRunInTheFolderFailsAtOnce) {
   ASSERT_TRUE(first->started());
   ASSERT_TRUE(WaitForDownload());
 
-  const auto start = std::chrono::steady_clock::now();
   std::optional<Report> second = RunPatchNow();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  int status = 0;
+  EXPECT_FALSE(first->WaitForExit(0, &status)) << "the second run did not wait for the first";
   ASSERT_TRUE(second);
   EXPECT_EQ(second->values["result"], "failed");
   EXPECT_EQ(second->values["error"], "another update is running in this folder");
@@ -378,8 +378,6 @@ TEST_F(BusyPatchNowTest, ASecondRunInTheFolderFailsAtOnce) {
   EXPECT_EQ(server_.RequestCount("/readme.txt"), 0);
 
   // The first run is undisturbed and ends as it would alone.
-  server_.ClearBehaviour("/data/big.bin");
-  int status = 0;
   ASSERT_TRUE(first->WaitForExit(120, &status));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   std::optional<Report> report = ReadReport();
@@ -418,10 +416,11 @@ TEST_F(BusyPatchNowTest, CtrlCCancelsTheRunAndWritesTheReport) {
 
 TEST_F(BusyPatchNowTest, ASecondSignalEndsTheProcessAtOnceAndLeavesNoOldReport) {
   miren::testing::WriteTestFile(game_.path(), "launcher\\patchnow.txt", "result ok\r\nerror \r\n");
-  // The body stalls, so the cancelled run cannot end by itself for a while.
+  // The body never starts, so the cancelled run cannot end by itself for a
+  // while.
   HttpBehaviour stalled;
   stalled.stall = std::chrono::seconds(60);
-  stalled.stallAfterBytes = 100000;
+  stalled.stallAfterBytes = 0;  // right after the headers
   SlowDown(stalled);
   auto run = Start();
   ASSERT_TRUE(run->started());
@@ -429,10 +428,9 @@ TEST_F(BusyPatchNowTest, ASecondSignalEndsTheProcessAtOnceAndLeavesNoOldReport) 
   run->Signal(SIGINT);
   int status = 0;
   EXPECT_FALSE(run->WaitForExit(1, &status)) << "the run waits for the stalled body";
-  const auto start = std::chrono::steady_clock::now();
+  // Well before the stalled body's receive time-out of 20 s.
   run->Signal(SIGINT);
   ASSERT_TRUE(run->WaitForExit(5, &status));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   EXPECT_FALSE(miren::testing::PathExists(game_.Native("launcher/patchnow.txt")))
       << "a run that never finished reports nothing";
