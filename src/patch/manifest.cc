@@ -176,23 +176,36 @@ void ParseFile(LineReader* reader, PatchManifest* manifest) {
 }  // namespace
 
 std::string FindConflictingPath(const std::vector<ManifestFile>& files) {
-  std::vector<std::string> keys;
-  keys.reserve(files.size());
-  for (const ManifestFile& file : files) keys.push_back(LowerAscii(file.path));
-  std::unordered_map<std::string_view, size_t> firstByKey;
-  firstByKey.reserve(files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    const auto [it, inserted] = firstByKey.emplace(keys[i], i);
-    const ManifestFile& first = files[it->second];
-    if (!inserted && (first.md5 != files[i].md5 || first.size != files[i].size)) {
-      return files[i].path;
+  // Keyed by the paths themselves, compared without case: a large manifest
+  // is checked without a lowered copy of every path.
+  struct CaseFoldHash {
+    size_t operator()(std::string_view text) const {
+      std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+      for (char c : text)
+        hash = (hash ^ static_cast<unsigned char>(LowerAsciiChar(c))) * 1099511628211ull;
+      return static_cast<size_t>(hash);
+    }
+  };
+  struct CaseFoldEqual {
+    bool operator()(std::string_view a, std::string_view b) const {
+      return EqualsIgnoreCaseAscii(a, b);
+    }
+  };
+  std::unordered_map<std::string_view, const ManifestFile*, CaseFoldHash, CaseFoldEqual> first;
+  first.reserve(files.size());
+  for (const ManifestFile& file : files) {
+    const auto [it, inserted] = first.emplace(file.path, &file);
+    if (!inserted && (it->second->md5 != file.md5 || it->second->size != file.size)) {
+      return file.path;
     }
   }
   const std::string_view suffix = kPartSuffix;
-  for (size_t i = 0; i < files.size(); ++i) {
-    const std::string_view key = keys[i];
-    if (key.ends_with(suffix) && firstByKey.contains(key.substr(0, key.size() - suffix.size()))) {
-      return files[i].path;
+  for (const ManifestFile& file : files) {
+    const std::string_view path = file.path;
+    if (path.size() > suffix.size() &&
+        EqualsIgnoreCaseAscii(path.substr(path.size() - suffix.size()), suffix) &&
+        first.contains(path.substr(0, path.size() - suffix.size()))) {
+      return file.path;
     }
   }
   return {};
