@@ -2,6 +2,7 @@
 // server on loopback.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -229,6 +230,34 @@ TEST_F(PatchNowTest, SettingsFromATextEditorWithAPasswordInTheUrl) {
   ASSERT_TRUE(report);
   EXPECT_EQ(report->values["result"], "ok") << report->values["error"];
   ExpectReleaseInstalled(kRelease);
+}
+
+TEST_F(PatchNowTest, LinksAndPipesAmongTheStateFilesAreReplaced) {
+  miren::testing::WriteRelease(server_root_.path(), 14, kRelease);
+  TestHttpServer server(server_root_.path());
+  WriteSettingsForUrl(server.BaseUrl());
+  ScopedTempDir outside;
+  miren::testing::WriteTestFile(outside.path(), "victim", "keep me");
+  ASSERT_EQ(mkfifo(game_.Native("launcher/filecache.txt").c_str(), 0600), 0);
+  for (const char* name : {"version.txt", "pruned.txt", "patchnow.txt"}) {
+    miren::testing::MakeSymlink(outside.Native("victim"),
+                                game_.Native(std::string("launcher/") + name));
+  }
+  // A run that waited on the pipe would never end.
+  const miren::testing::ProcessResult process =
+      miren::testing::RunProcess({launcher_, "/patchnow"}, "/", 60);
+  ASSERT_EQ(process.exitCode, 0) << process.output;
+  for (const char* name : {"filecache.txt", "version.txt", "pruned.txt", "patchnow.txt"}) {
+    ASSERT_TRUE(std::filesystem::is_regular_file(
+        std::filesystem::symlink_status(game_.Native(std::string("launcher/") + name))))
+        << name;
+  }
+  std::optional<Report> report = ReadReport();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->values["result"], "ok") << report->values["error"];
+  EXPECT_EQ(miren::testing::ReadTestFile(outside.Native("victim")), "keep me");
+  EXPECT_EQ(GameFile("launcher\\version.txt"), "14\r\n");
+  EXPECT_NE(GameFile("launcher\\filecache.txt").find(" GameClient.exe\r\n"), std::string::npos);
 }
 
 TEST_F(PatchNowTest, MissingFileFailsTheRunAndKeepsTheOldVersion) {
