@@ -423,6 +423,7 @@ TEST_F(BusyPatchNowTest, CtrlCCancelsTheRunAndWritesTheReport) {
   for (int signalNumber : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signalNumber);
     std::filesystem::remove_all(game_.Native("data"));
+    std::filesystem::remove(game_.Native("launcher/filecache.txt"));
     SlowDown(Trickling());
     auto run = Start();
     ASSERT_TRUE(run->started());
@@ -438,7 +439,8 @@ TEST_F(BusyPatchNowTest, CtrlCCancelsTheRunAndWritesTheReport) {
     EXPECT_EQ(report->values["error"], "update cancelled");
     EXPECT_NE(report->values["downloaded"], report->values["needed"]);
     ExpectNoPartLeft();
-    EXPECT_NE(GameFile("launcher\\filecache.txt"), "");
+    // Saved, with the files finished before the cancel (possibly none).
+    EXPECT_TRUE(miren::testing::PathExists(game_.Native("launcher/filecache.txt")));
     EXPECT_EQ(GameFile("launcher\\version.txt"), "60\r\n");
   }
 }
