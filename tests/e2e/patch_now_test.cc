@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -404,7 +405,6 @@ TEST_F(BusyPatchNowTest, ASecondRunInTheFolderFailsAtOnce) {
   EXPECT_EQ(second->values["result"], "failed");
   EXPECT_EQ(second->values["error"], "another update is running in this folder");
   EXPECT_EQ(second->values["downloaded"], "0");
-  EXPECT_EQ(server_.RequestCount("/readme.txt"), 0);
 
   // The first run is undisturbed and ends as it would alone.
   ASSERT_TRUE(first->WaitForExit(120, &status));
@@ -412,7 +412,12 @@ TEST_F(BusyPatchNowTest, ASecondRunInTheFolderFailsAtOnce) {
   std::optional<Report> report = ReadReport();
   ASSERT_TRUE(report);
   EXPECT_EQ(report->values["result"], "ok") << report->values["error"];
-  EXPECT_EQ(server_.RequestCount("/data/big.bin"), 1);
+  // Every file was fetched once: by the first run alone.
+  for (const ReleaseFile& file : files_) {
+    std::string path = "/" + file.path;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    EXPECT_EQ(server_.RequestCount(path), 1) << path;
+  }
   ExpectReleaseInstalled(files_);
   for (const std::string& path : miren::testing::ListTreeFiles(game_.path())) {
     EXPECT_FALSE(path.ends_with(".old")) << path;
