@@ -17,7 +17,8 @@ constexpr char kPrunedFile[] = "launcher\\pruned.txt";
 // buffer of 1024 bytes; a longer line yields several pieces.
 constexpr size_t kLinePieceChars = 1023;
 
-// The file's text as a text-mode stream reads it: CR LF becomes LF.
+// The file's text as a text-mode stream reads it: CR LF becomes LF. Anything
+// but a regular file (a pipe, a device) reads as missing, without waiting.
 bool ReadStateFile(std::string_view gameFolder, const char* relativePath, std::string* text) {
   std::string raw;
   if (!platform::ReadWholeFile(platform::NativePath(gameFolder, relativePath), &raw)) return false;
@@ -31,11 +32,13 @@ bool ReadStateFile(std::string_view gameFolder, const char* relativePath, std::s
 }
 
 // Every line ends in CR LF, on every target, so the files are the same
-// wherever they were written.
+// wherever they were written. Replaced whole: a link or pipe at the name is
+// replaced rather than written through (or waited on), and a full disk
+// keeps the old file.
 void WriteStateFile(std::string_view gameFolder, const char* relativePath,
                     const std::string& lines) {
   platform::CreateFolder(platform::NativePath(gameFolder, "launcher"));
-  platform::WriteWholeFile(platform::NativePath(gameFolder, relativePath), lines);
+  platform::ReplaceFileWhole(platform::NativePath(gameFolder, relativePath), lines);
 }
 
 // A leading signed decimal number (white space before it skipped); 0 when

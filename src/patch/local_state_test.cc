@@ -1,7 +1,11 @@
 #include "patch/local_state.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+
+#include "tests/support/file_size_limit.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -174,6 +178,71 @@ TEST(VersionFileTest, AnUnwritableFolderFailsSilently) {
   FileCache cache;
   LoadFileCache(game.path(), &cache);
   EXPECT_TRUE(cache.empty());
+}
+
+// The three writers, each with what it puts in its file.
+struct StateWriter {
+  const char* file;  // under launcher/
+  void (*write)(const std::string& gameFolder);
+  const char* written;
+};
+
+const StateWriter kStateWriters[] = {
+    {"filecache.txt",
+     [](const std::string& game) {
+       SaveFileCache(game, {File("x")}, FileCache{{"x", Entry(1, 2, "abc")}});
+     },
+     "abc 1 2 x\r\n"},
+    {"version.txt", [](const std::string& game) { WriteLocalVersion(game, 123456); }, "123456\r\n"},
+    {"pruned.txt", [](const std::string& game) { WritePrunedVersion(game, 123456); }, "123456\r\n"},
+};
+
+TEST(StateFileTest, ALinkOrPipeAtTheNameIsReplacedNeverWrittenThroughOrWaitedOn) {
+  const char* kinds[] = {"symbolic link", "hard link", "named pipe"};
+  for (const StateWriter& writer : kStateWriters) {
+    for (const std::string kind : kinds) {
+      SCOPED_TRACE(std::string(writer.file) + ", " + kind);
+      ScopedTempDir game;
+      ScopedTempDir outside;
+      WriteTestFile(outside.path(), "victim", "7\r\n");
+      miren::testing::MakeFolder(game.path(), "launcher");
+      const std::string path = game.Native(std::string("launcher/") + writer.file);
+      if (kind == "symbolic link") miren::testing::MakeSymlink(outside.Native("victim"), path);
+      if (kind == "hard link") std::filesystem::create_hard_link(outside.Native("victim"), path);
+      if (kind == "named pipe") {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        // Reading never waits for a writer either: a pipe reads as missing.
+        FileCache cache;
+        LoadFileCache(game.path(), &cache);
+        EXPECT_TRUE(cache.empty());
+        EXPECT_EQ(ReadLocalVersion(game.path()), 0);
+        EXPECT_EQ(ReadPrunedVersion(game.path()), 0);
+      }
+      EXPECT_TRUE(miren::testing::RunWithoutWaitingOnPipe(path, [&] { writer.write(game.path()); }))
+          << "the write waits for a reader of the pipe";
+      EXPECT_EQ(ReadTestFile(outside.Native("victim")), "7\r\n");
+      ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+      EXPECT_EQ(ReadTestFile(path), writer.written);
+      EXPECT_EQ(miren::testing::ListTreeFiles(game.path()),
+                std::vector<std::string>{std::string("launcher\\") + writer.file});
+    }
+  }
+}
+
+TEST(StateFileTest, AFullDiskKeepsTheOldFile) {
+  for (const StateWriter& writer : kStateWriters) {
+    SCOPED_TRACE(writer.file);
+    ScopedTempDir game;
+    const std::string relative = std::string("launcher/") + writer.file;
+    WriteTestFile(game.path(), relative, "11\r\n");
+    {
+      miren::testing::FileSizeLimit full(3);
+      writer.write(game.path());
+    }
+    EXPECT_EQ(ReadTestFile(game.Native(relative)), "11\r\n");
+    EXPECT_EQ(miren::testing::ListTreeFiles(game.path()),
+              std::vector<std::string>{std::string("launcher\\") + writer.file});
+  }
 }
 
 }  // namespace

@@ -25,8 +25,18 @@ struct PatchManifest {
 // Appends what the text describes to `manifest` and overwrites the scalars it
 // meets; clears nothing. Returns true when at least one "version" line was
 // read. Every stored path is non-empty, uses '\', does not start with '\',
-// holds no ':' and no ".." component; prune folders also have no "."
+// holds no ':' and no ".." component; files and remove entries name a file
+// (no trailing '\', no final "." name); prune folders also have no "."
 // component.
 bool ParseManifest(std::string_view text, PatchManifest* manifest);
+
+// The name a file is downloaded under before it replaces the file.
+inline constexpr char kPartSuffix[] = ".part";
+
+// A path the file list contradicts itself about, as listed: the second
+// entry of a path listed twice with another digest or size, or an entry
+// "X.part" beside "X", which the download of X would overwrite. Paths
+// compare case-insensitively. Empty when there is none.
+std::string FindConflictingPath(const std::vector<ManifestFile>& files);
 
 }  // namespace miren

@@ -12,6 +12,7 @@
 #include "patch/prune.h"
 #include "patch/run_finished_event.h"
 #include "platform/clock.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/paths.h"
@@ -20,6 +21,21 @@ namespace miren {
 namespace {
 
 constexpr char kCancelledText[] = "update cancelled";
+constexpr char kLockFile[] = "launcher\\patch.lock";
+
+// Two runs in one folder would both download and leave each other's ".old"
+// files behind: the second fails at once. A folder where the lock file
+// cannot even be created cannot be patched by anyone, so the run goes on
+// and meets the real error.
+bool LockGameFolder(const std::string& gameFolder, platform::FileLock* lock, std::string* error) {
+  platform::CreateFolder(platform::NativePath(gameFolder, "launcher"));
+  if (lock->TryAcquire(platform::NativePath(gameFolder, kLockFile)) !=
+      platform::LockOutcome::kHeldElsewhere) {
+    return true;
+  }
+  *error = "another update is running in this folder";
+  return false;
+}
 
 struct CheckOutcome {
   std::vector<std::size_t> needed;  // indexes into manifest.files
@@ -211,6 +227,14 @@ bool RunPatch(const PatchRunContext& context, PatchResult* result) {
   result->needed = 0;
   result->version = context.manifest.version;
 
+  const std::string conflict = FindConflictingPath(context.manifest.files);
+  if (!conflict.empty()) {
+    result->error = "bad manifest: " + conflict;
+    return false;
+  }
+  platform::FileLock lock;  // held until the run has written everything
+  if (!LockGameFolder(context.gameFolder, &lock, &result->error)) return false;
+
   FileCache cache;
   LoadFileCache(context.gameFolder, &cache);
 
@@ -243,9 +267,9 @@ bool RunPatch(const PatchRunContext& context, PatchResult* result) {
 
 bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder,
                       const PatchManifest& manifest, bool force, std::int32_t threads,
-                      PatchResult* result) {
+                      PatchResult* result, MessageTarget* progress) {
   const PatchRunContext context =
-      PrepareRunContext(nullptr, baseUrl, gameFolder, manifest, force, threads);
+      PrepareRunContext(progress, baseUrl, gameFolder, manifest, force, threads);
   PatchCancelFlag().exchange(0);
   return RunPatch(context, result);
 }

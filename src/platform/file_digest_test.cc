@@ -73,5 +73,20 @@ TEST(ComputeFileMd5Test, IsEmptyForWhatCannotBeRead) {
   EXPECT_EQ(ComputeFileMd5("/dev/zero"), "");  // never ends
 }
 
+TEST(Md5StreamTest, PiecesOfAnySizeGiveTheWholeDigest) {
+  const std::string data = std::string(200000, 'x') + "tail";
+  for (size_t piece : {size_t{1}, size_t{63}, size_t{64}, size_t{65536}, data.size()}) {
+    SCOPED_TRACE(piece);
+    Md5Stream digest;
+    for (size_t offset = 0; offset < data.size(); offset += piece) {
+      digest.Add(data.data() + offset, std::min(piece, data.size() - offset));
+    }
+    EXPECT_EQ(digest.Finish(), "0889ac9b97a13e9e4cdc4df80330de58");
+  }
+  Md5Stream empty;
+  EXPECT_EQ(empty.Finish(), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(empty.Finish(), "") << "a finished stream gives no second digest";
+}
+
 }  // namespace
 }  // namespace miren::platform

@@ -86,4 +86,11 @@ bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* con
 // permissions; a file its owner may not write is refused, as is a folder.
 bool ReplaceFileContents(const std::string& path, std::string_view contents);
 
+// Puts a new regular file holding `contents` at `path` in one step, whatever
+// stood there: a file, a symbolic link (the link goes, what it pointed to is
+// untouched) or a named pipe. The bytes go to a temporary file beside it
+// first, so a full disk keeps the old file. Unlike ReplaceFileContents it
+// does not wait for the disk. False when nothing changed.
+bool ReplaceFileWhole(const std::string& path, std::string_view contents);
+
 }  // namespace miren::platform

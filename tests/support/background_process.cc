@@ -50,22 +50,33 @@ bool BackgroundProcess::WaitForOutput(std::string_view text, int timeoutSeconds)
   return true;
 }
 
-bool BackgroundProcess::WaitForExit(int timeoutSeconds, int* exitCode) {
+void BackgroundProcess::Signal(int signalNumber) {
+  if (pid_ > 0) kill(pid_, signalNumber);
+}
+
+bool BackgroundProcess::WaitForExitStatus(int timeoutSeconds, int* status) {
   if (pid_ <= 0) return false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  for (;;) {
+    const pid_t done = waitpid(pid_, status, WNOHANG);
+    if (done == pid_) {
+      pid_ = -1;
+      while (outputFd_ >= 0) {
+        pollfd fd{outputFd_, POLLIN, 0};
+        if (poll(&fd, 1, 0) <= 0 || !ReadSome(0)) break;
+      }
+      return true;
+    }
+    if (done < 0 || std::chrono::steady_clock::now() >= deadline) return false;
+    ReadSome(20);
+  }
+}
+
+bool BackgroundProcess::WaitForExit(int timeoutSeconds, int* exitCode) {
   int status = 0;
-  pid_t done = 0;
-  while ((done = waitpid(pid_, &status, WNOHANG)) == 0) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    if (!ReadSome(20)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  while (outputFd_ >= 0 && ReadSome(0)) {
-    pollfd fd{outputFd_, POLLIN, 0};
-    if (poll(&fd, 1, 0) <= 0) break;
-  }
-  pid_ = -1;
-  if (exitCode != nullptr) *exitCode = done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return done > 0;
+  if (!WaitForExitStatus(timeoutSeconds, &status)) return false;
+  if (exitCode != nullptr) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return true;
 }
 
 int BackgroundProcess::Stop(int timeoutSeconds) {

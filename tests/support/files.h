@@ -1,6 +1,7 @@
 // File helpers for test fixtures. Relative paths may use '\' or '/'.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,10 @@ bool PathExists(const std::string& path);
 void MakeFolder(const std::string& root, std::string_view relativePath);
 void MakeSymlink(const std::string& target, const std::string& linkPath);
 void SetReadOnly(const std::string& path);
+// Runs `action`, which may open the named pipe at `pipePath` for writing.
+// False when it still waited on the pipe after 10 s: the pipe's other end is
+// then opened to set it free, so a test fails instead of hanging.
+bool RunWithoutWaitingOnPipe(const std::string& pipePath, const std::function<void()>& action);
 // Every regular file under `root`, as sorted '\'-separated relative paths.
 std::vector<std::string> ListTreeFiles(const std::string& root);
 

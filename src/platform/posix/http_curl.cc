@@ -102,6 +102,8 @@ class CurlRequest final : public HttpRequest {
     if (curl_multi_add_handle(multi_.get(), easy_) != CURLM_OK) return CURLE_FAILED_INIT;
     attached_ = true;
     Drive([this] { return headersDone_; });
+    // Reported like the redirect of a secure first URL to plain HTTP.
+    if (downgradeRefused_) return CURLE_UNSUPPORTED_PROTOCOL;
     if (headersDone_ || (done_ && result_ == CURLE_OK)) return CURLE_OK;
     return done_ ? result_ : CURLE_OPERATION_TIMEDOUT;
   }
@@ -200,12 +202,28 @@ class CurlRequest final : public HttpRequest {
     }
   }
 
+  // A redirect from a secure hop to plain HTTP: the protocol limits are set
+  // once for the whole chain, so http -> https -> http would pass them.
+  bool IsDowngrade(std::string_view location) const {
+    while (!location.empty() && IsBlankOrTab(location.front())) location.remove_prefix(1);
+    if (!StartsWithIgnoreCaseAscii(location, "http://")) return false;
+    char* current = nullptr;
+    return curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &current) == CURLE_OK &&
+           current != nullptr && IsSecureUrl(current);
+  }
+
   static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<CurlRequest*>(user);
     const size_t length = size * count;
     self->lastActivity_ = Clock::now();
-    if (StartsWithIgnoreCaseAscii(std::string_view(data, length), "location:"))
+    const std::string_view line(data, length);
+    if (StartsWithIgnoreCaseAscii(line, "location:")) {
       self->locationSeen_ = true;
+      if (self->IsDowngrade(line.substr(9))) {
+        self->downgradeRefused_ = true;
+        return 0;  // ends the transfer before the redirect is followed
+      }
+    }
     const bool blank =
         (length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n');
     if (blank) {
@@ -258,6 +276,7 @@ class CurlRequest final : public HttpRequest {
   bool attached_ = false;
   bool headersDone_ = false;
   bool locationSeen_ = false;
+  bool downgradeRefused_ = false;
   bool paused_ = false;
   bool done_ = false;
   CURLcode result_ = CURLE_OK;
