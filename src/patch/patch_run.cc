@@ -3,60 +3,22 @@
 #include <algorithm>
 #include <system_error>
 #include <thread>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "patch/check_phase.h"
 #include "patch/download.h"
 #include "patch/local_state.h"
 #include "patch/prune.h"
 #include "patch/run_finished_event.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 #include "platform/http.h"
-#include "platform/paths.h"
+#include "platform/system_info.h"
 
 namespace miren {
 namespace {
 
 constexpr char kCancelledText[] = "update cancelled";
-
-struct CheckOutcome {
-  std::vector<std::size_t> needed;  // indexes into manifest.files
-  std::uint64_t bytesTotal = 0;
-  bool cancelled = false;
-};
-
-// A file is up to date when it exists with the manifest size and its digest
-// (from the cache when the cache vouches for it) matches.
-bool IsFileUpToDate(const std::string& gameFolder, const ManifestFile& file, FileCache* cache,
-                    bool force) {
-  platform::FileAttributes attributes;
-  if (!platform::GetFileAttributes(platform::NativePath(gameFolder, file.path), &attributes)) {
-    return false;
-  }
-  if (attributes.isFolder || attributes.size != file.size) return false;
-  return GetCachedFileMd5(gameFolder, file, attributes, cache, force) == file.md5;
-}
-
-CheckOutcome CheckFiles(const PatchRunContext& context, FileCache* cache) {
-  CheckOutcome outcome;
-  const std::vector<ManifestFile>& files = context.manifest.files;
-  const auto total = static_cast<std::int32_t>(files.size());
-  // A path listed twice is fetched once: two workers must never write the
-  // same ".part" file at the same time.
-  std::unordered_set<std::string> queued;
-  for (std::int32_t i = 0; i < total; ++i) {
-    if (PatchCancelRequested()) break;
-    PostPatchProgress(context.window, files[i].path, i + 1, total, 0, 0, /*checking=*/true);
-    if (IsFileUpToDate(context.gameFolder, files[i], cache, context.force)) continue;
-    if (!queued.insert(files[i].path).second) continue;
-    outcome.needed.push_back(static_cast<std::size_t>(i));
-    outcome.bytesTotal += files[i].size;
-  }
-  outcome.cancelled = PatchCancelRequested();
-  return outcome;
-}
 
 // Runs the workers; returns the files downloaded and verified, and the first
 // error the phase recorded.
@@ -114,6 +76,7 @@ PatchRunContext PrepareRunContext(MessageTarget* window, std::string_view baseUr
   context.manifest = manifest;
   context.force = force;
   context.workerCount = ClampWorkerCount(threads);
+  context.checkThreads = CheckThreadCount(platform::ProcessorCount());
   platform::SetMaxConnectionsPerServer(std::max(context.workerCount, 2));
   return context;
 }
@@ -214,7 +177,7 @@ bool RunPatch(const PatchRunContext& context, PatchResult* result) {
   FileCache cache;
   LoadFileCache(context.gameFolder, &cache);
 
-  CheckOutcome check = CheckFiles(context, &cache);
+  CheckOutcome check = CheckManifestFiles(context, &cache);
   result->needed = static_cast<std::int32_t>(check.needed.size());
   bool success = true;
   if (check.cancelled) {

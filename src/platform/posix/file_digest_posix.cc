@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "platform/file_digest.h"
 #include "platform/posix/owned_fd.h"
@@ -32,15 +31,17 @@ std::string ComputeFileMd5(const std::string& path) {
   std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());
   if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) return {};
 
-  std::vector<unsigned char> block(kDigestBlockBytes);
+  // Not zeroed: every byte hashed was read first, and a check of many
+  // small files would spend its time clearing blocks.
+  auto block = std::make_unique_for_overwrite<unsigned char[]>(kDigestBlockBytes);
   for (;;) {
-    const ssize_t got = read(file.get(), block.data(), block.size());
+    const ssize_t got = read(file.get(), block.get(), kDigestBlockBytes);
     if (got < 0) {
       if (errno == EINTR) continue;
       return {};
     }
     if (got == 0) break;
-    if (EVP_DigestUpdate(context.get(), block.data(), static_cast<size_t>(got)) != 1) return {};
+    if (EVP_DigestUpdate(context.get(), block.get(), static_cast<size_t>(got)) != 1) return {};
   }
 
   unsigned char digest[EVP_MAX_MD_SIZE];
