@@ -1,5 +1,7 @@
 #include "app/patch_now_mode.h"
 
+#include <utility>
+
 #include "app/report_file.h"
 #include "common/text.h"
 #include "config/launcher_settings.h"
@@ -49,17 +51,19 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument) {
   report.threads = ConfiguredWorkerCount(settings, argument);
   const std::uint32_t startTick = platform::TickCount32();
 
-  PatchManifest manifest;
   if (baseUrl.empty()) {
     report.error = "launcher.ini has no [Patch] Url";
-  } else if (!FetchManifest(baseUrl, &manifest, &report.error)) {
-    // The fetch's text explains the failure.
   } else {
-    report.success = RunPatchHeadless(baseUrl, baseFolder, manifest, /*force=*/false,
-                                      report.threads, &report.result);
-    if (!report.success) report.error = report.result.error;
+    PatchManifest manifest;
+    const bool fetched = FetchManifest(baseUrl, &manifest, &report.error);
+    report.manifestFiles = static_cast<std::int32_t>(manifest.files.size());
+    // Otherwise the fetch's text explains the failure.
+    if (fetched) {
+      report.success = RunPatchHeadless(baseUrl, baseFolder, std::move(manifest),
+                                        /*force=*/false, report.threads, &report.result);
+      if (!report.success) report.error = report.result.error;
+    }
   }
-  report.manifestFiles = static_cast<std::int32_t>(manifest.files.size());
   report.elapsedMs = platform::TickCount32() - startTick;
 
   WriteReportFile(baseFolder, "patchnow.txt", FormatPatchNowReport(report));

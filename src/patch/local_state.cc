@@ -17,16 +17,17 @@ constexpr char kPrunedFile[] = "launcher\\pruned.txt";
 // buffer of 1024 bytes; a longer line yields several pieces.
 constexpr size_t kLinePieceChars = 1023;
 
-// The file's text as a text-mode stream reads it: CR LF becomes LF.
+// The file's text as a text-mode stream reads it: CR LF becomes LF. Done in
+// place: a large cache is not held twice.
 bool ReadStateFile(std::string_view gameFolder, const char* relativePath, std::string* text) {
-  std::string raw;
-  if (!platform::ReadWholeFile(platform::NativePath(gameFolder, relativePath), &raw)) return false;
-  text->clear();
-  text->reserve(raw.size());
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    text->push_back(raw[i]);
+  if (!platform::ReadWholeFile(platform::NativePath(gameFolder, relativePath), text)) return false;
+  std::string& bytes = *text;
+  size_t kept = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    bytes[kept++] = bytes[i];
   }
+  bytes.resize(kept);
   return true;
 }
 
@@ -101,7 +102,13 @@ void LoadFileCache(std::string_view gameFolder, FileCache* cache) {
 
 void SaveFileCache(std::string_view gameFolder, const std::vector<ManifestFile>& files,
                    const FileCache& cache) {
+  // The longest line a file can give: digest, two 20-digit numbers, blanks,
+  // CR LF. Pages reserved but never written cost no memory.
+  constexpr size_t kLineBytesBesidesPath = 32 + 20 + 20 + 3 + 2;
+  size_t capacity = 0;
+  for (const ManifestFile& file : files) capacity += file.path.size() + kLineBytesBesidesPath;
   std::string lines;
+  lines.reserve(capacity);
   for (const ManifestFile& file : files) {
     auto it = cache.find(LowerAscii(file.path));
     // A line without a digest would shift its fields when read back.

@@ -9,6 +9,10 @@
 namespace miren {
 namespace {
 
+// "file", a 32-character digest, a one-digit size and a one-character path,
+// with the blanks between them.
+constexpr size_t kShortestFileLine = 4 + 1 + 32 + 1 + 1 + 1 + 1;
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A cursor over one line with the extraction rules of a C++ input stream:
@@ -169,6 +173,9 @@ void ParseFile(LineReader* reader, PatchManifest* manifest) {
 }  // namespace
 
 bool ParseManifest(std::string_view text, PatchManifest* manifest) {
+  // Room for as many files as the text could hold, so the list never grows
+  // by copying itself; slots never filled are never touched.
+  manifest->files.reserve(manifest->files.size() + text.size() / kShortestFileLine + 1);
   bool valid = false;
   size_t lineStart = 0;
   while (lineStart < text.size()) {

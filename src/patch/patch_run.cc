@@ -67,13 +67,13 @@ std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std
 
 // The inputs of one run; also lets the HTTP layer open a connection per worker.
 PatchRunContext PrepareRunContext(MessageTarget* window, std::string_view baseUrl,
-                                  std::string_view gameFolder, const PatchManifest& manifest,
-                                  bool force, std::int32_t threads) {
+                                  std::string_view gameFolder, PatchManifest manifest, bool force,
+                                  std::int32_t threads) {
   PatchRunContext context;
   context.window = window;
   context.baseUrl = std::string(baseUrl);
   context.gameFolder = std::string(gameFolder);
-  context.manifest = manifest;
+  context.manifest = std::move(manifest);
   context.force = force;
   context.workerCount = ClampWorkerCount(threads);
   context.checkThreads = CheckThreadCount(platform::ProcessorCount());
@@ -204,11 +204,10 @@ bool RunPatch(const PatchRunContext& context, PatchResult* result) {
   return success;
 }
 
-bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder,
-                      const PatchManifest& manifest, bool force, std::int32_t threads,
-                      PatchResult* result) {
+bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder, PatchManifest manifest,
+                      bool force, std::int32_t threads, PatchResult* result) {
   const PatchRunContext context =
-      PrepareRunContext(nullptr, baseUrl, gameFolder, manifest, force, threads);
+      PrepareRunContext(nullptr, baseUrl, gameFolder, std::move(manifest), force, threads);
   PatchCancelFlag().exchange(0);
   return RunPatch(context, result);
 }

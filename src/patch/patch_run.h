@@ -55,10 +55,10 @@ void StartPatchRun(std::shared_ptr<MessageTarget> window, std::string_view baseU
 // True when no run is active any more.
 bool CancelPatchRun(std::uint32_t timeoutMs);
 
-// The same run on the calling thread, posting nothing.
-bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder,
-                      const PatchManifest& manifest, bool force, std::int32_t threads,
-                      PatchResult* result);
+// The same run on the calling thread, posting nothing. The run keeps the
+// manifest for its length; a caller done with its own moves it in.
+bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder, PatchManifest manifest,
+                      bool force, std::int32_t threads, PatchResult* result);
 
 // The run itself, on the patch thread.
 bool RunPatch(const PatchRunContext& context, PatchResult* result);
