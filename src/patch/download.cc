@@ -55,12 +55,12 @@ std::string GetCachedFileMd5(std::string_view gameFolder, const ManifestFile& en
   std::string key = LowerAscii(entry.path);
   if (!force) {
     if (const FileCacheEntry* cached = FindVouchingEntry(*cache, key, attributes)) {
-      return cached->md5;
+      return cached->md5.str();
     }
   }
   FileCacheEntry& stored = (*cache)[std::move(key)];
   stored = HashForCache(gameFolder, entry, attributes);
-  return stored.md5;
+  return stored.md5.str();
 }
 
 const FileCacheEntry* FindVouchingEntry(const FileCache& cache, const std::string& key,

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "common/text.h"
 #include "platform/files.h"
@@ -16,18 +17,19 @@ constexpr char kPrunedFile[] = "launcher\\pruned.txt";
 // Lines are read in pieces of at most this many characters, like a line
 // buffer of 1024 bytes; a longer line yields several pieces.
 constexpr size_t kLinePieceChars = 1023;
+// A digest, two one-digit numbers, a one-character path, blanks and CR LF.
+constexpr std::uint64_t kShortestCacheLine = 32 + 1 + 1 + 1 + 1 + 1 + 1 + 2;
 
-// The file's text as a text-mode stream reads it: CR LF becomes LF. Done in
-// place: a large cache is not held twice.
+// The file's text as a text-mode stream reads it: CR LF becomes LF.
 bool ReadStateFile(std::string_view gameFolder, const char* relativePath, std::string* text) {
-  if (!platform::ReadWholeFile(platform::NativePath(gameFolder, relativePath), text)) return false;
-  std::string& bytes = *text;
-  size_t kept = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    bytes[kept++] = bytes[i];
+  std::string raw;
+  if (!platform::ReadWholeFile(platform::NativePath(gameFolder, relativePath), &raw)) return false;
+  text->clear();
+  text->reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    text->push_back(raw[i]);
   }
-  bytes.resize(kept);
   return true;
 }
 
@@ -77,6 +79,9 @@ void LoadCacheLine(const std::string& piece, FileCache* cache) {
       restOffset <= 0) {
     return;
   }
+  // No digest of ours is longer; such a line cannot vouch for a file, and
+  // without it the file is simply hashed again.
+  if (std::strlen(md5) > DigestText::kMaxSize) return;
   std::string_view rest(piece.c_str() + restOffset);
   while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.remove_suffix(1);
   FileCacheEntry& entry = (*cache)[LowerAscii(rest)];
@@ -85,19 +90,65 @@ void LoadCacheLine(const std::string& piece, FileCache* cache) {
   entry.md5 = md5;
 }
 
+// Cuts the lines of the cache file out of the pieces it is read in, as a
+// text-mode stream with a 1024-byte line buffer reads them: CR LF becomes LF
+// and a longer line comes in pieces of kLinePieceChars.
+class CacheLineReader {
+ public:
+  explicit CacheLineReader(FileCache* cache) : cache_(cache) {}
+
+  void Feed(std::string_view bytes) {
+    for (char c : bytes) {
+      if (carriageReturn_) {
+        carriageReturn_ = false;
+        if (c != '\n') Take('\r');
+      }
+      if (c == '\r') {
+        carriageReturn_ = true;
+      } else {
+        Take(c);
+      }
+    }
+  }
+
+  void Finish() {
+    if (carriageReturn_) Take('\r');
+    carriageReturn_ = false;
+    if (!line_.empty()) Flush();
+  }
+
+ private:
+  void Take(char c) {
+    line_.push_back(c);
+    if (c == '\n' || line_.size() == kLinePieceChars) Flush();
+  }
+
+  void Flush() {
+    LoadCacheLine(line_, cache_);
+    line_.clear();
+  }
+
+  FileCache* cache_;
+  std::string line_;
+  bool carriageReturn_ = false;  // the last byte was a CR, kept back until the next
+};
+
 }  // namespace
 
 void LoadFileCache(std::string_view gameFolder, FileCache* cache) {
-  std::string text;
-  if (!ReadStateFile(gameFolder, kFileCacheFile, &text)) return;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    end = end == std::string::npos ? text.size() : end + 1;
-    if (end - start > kLinePieceChars) end = start + kLinePieceChars;
-    LoadCacheLine(text.substr(start, end - start), cache);
-    start = end;
+  const std::string path = platform::NativePath(gameFolder, kFileCacheFile);
+  platform::FileAttributes attributes;
+  if (!platform::GetFileAttributes(path, &attributes)) return;
+  // Room for as many entries as lines of ours the file can hold; keys are
+  // shorter than the file.
+  cache->reserve(static_cast<size_t>(attributes.size / kShortestCacheLine) + 1,
+                 static_cast<size_t>(attributes.size));
+  CacheLineReader reader(cache);
+  if (!platform::ReadFileInPieces(path,
+                                  [&reader](std::string_view piece) { reader.Feed(piece); })) {
+    return;
   }
+  reader.Finish();
 }
 
 void SaveFileCache(std::string_view gameFolder, const std::vector<ManifestFile>& files,

@@ -160,9 +160,10 @@ void ParseFile(LineReader* reader, PatchManifest* manifest) {
   size_t start = 0;
   while (start < rest.size() && IsBlankOrTab(rest[start])) ++start;
   if (digest.size() != 32 || start == rest.size()) return;
+  char lowered[32];
+  for (size_t i = 0; i < digest.size(); ++i) lowered[i] = LowerAsciiChar(digest[i]);
   ManifestFile file;
-  file.md5.assign(digest);
-  for (char& c : file.md5) c = LowerAsciiChar(c);
+  file.md5 = std::string_view(lowered, digest.size());
   file.path.assign(rest.substr(start));
   ToBackslashes(&file.path);
   if (!IsSafeRelativePath(file.path)) return;

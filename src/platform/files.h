@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,12 @@ void KeepExecutePermission(const std::string& from, const std::string& to);
 // Reads a whole file into `contents` without newline translation. False for
 // anything but a regular file: a folder, a named pipe or a device.
 bool ReadWholeFile(const std::string& path, std::string* contents);
+
+// Reads a whole file in pieces of at most 64 KiB, in order, without newline
+// translation, so a large file is never held whole. False for anything but a
+// regular file, or when a read fails (the pieces before it were handed on).
+bool ReadFileInPieces(const std::string& path,
+                      const std::function<void(std::string_view piece)>& consume);
 
 // Replaces the file with `contents`, byte for byte (no newline translation).
 bool WriteWholeFile(const std::string& path, const std::string& contents);

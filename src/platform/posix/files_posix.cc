@@ -160,6 +160,24 @@ bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* con
   return true;
 }
 
+bool ReadFileInPieces(const std::string& path,
+                      const std::function<void(std::string_view piece)>& consume) {
+  OwnedFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return false;
+  struct stat st;
+  if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(file.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    consume(std::string_view(buffer, static_cast<size_t>(got)));
+  }
+}
+
 bool ReplaceFileContents(const std::string& path, std::string_view contents) {
   // A symbolic link stays a link: the file it points to is replaced.
   std::string target = path;
