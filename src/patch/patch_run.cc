@@ -65,6 +65,33 @@ std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std
   return shared.filesDone.load();
 }
 
+// The check and download phases with the file cache, saved in every case.
+// The cache and the needed list are gone before the prune, which holds a
+// list of the manifest's paths of its own.
+bool UpdateFiles(const PatchRunContext& context, PatchResult* result) {
+  FileCache cache;
+  LoadFileCache(context.gameFolder, &cache);
+
+  CheckOutcome check = CheckManifestFiles(context, &cache);
+  result->needed = static_cast<std::int32_t>(check.needed.size());
+  bool success = true;
+  if (check.cancelled) {
+    result->error = kCancelledText;
+    success = false;
+  } else if (!check.needed.empty()) {
+    std::string firstError;
+    result->downloaded =
+        DownloadNeededFiles(context, &check.needed, check.bytesTotal, &cache, &firstError);
+    if (result->downloaded != result->needed) {
+      result->error = firstError.empty() ? kCancelledText : firstError;
+      success = false;
+    }
+  }
+
+  SaveFileCache(context.gameFolder, context.manifest.files, cache);
+  return success;
+}
+
 // The inputs of one run; also lets the HTTP layer open a connection per worker.
 PatchRunContext PrepareRunContext(MessageTarget* window, std::string_view baseUrl,
                                   std::string_view gameFolder, PatchManifest manifest, bool force,
@@ -174,26 +201,7 @@ bool RunPatch(const PatchRunContext& context, PatchResult* result) {
   result->needed = 0;
   result->version = context.manifest.version;
 
-  FileCache cache;
-  LoadFileCache(context.gameFolder, &cache);
-
-  CheckOutcome check = CheckManifestFiles(context, &cache);
-  result->needed = static_cast<std::int32_t>(check.needed.size());
-  bool success = true;
-  if (check.cancelled) {
-    result->error = kCancelledText;
-    success = false;
-  } else if (!check.needed.empty()) {
-    std::string firstError;
-    result->downloaded =
-        DownloadNeededFiles(context, &check.needed, check.bytesTotal, &cache, &firstError);
-    if (result->downloaded != result->needed) {
-      result->error = firstError.empty() ? kCancelledText : firstError;
-      success = false;
-    }
-  }
-
-  SaveFileCache(context.gameFolder, context.manifest.files, cache);
+  const bool success = UpdateFiles(context, result);
   if (success) {
     WriteLocalVersion(context.gameFolder, context.manifest.version);
     std::vector<std::string> removed;
