@@ -97,10 +97,11 @@ void WriteNoise(const std::string& path, std::uint64_t size, std::uint64_t seed)
   std::fclose(file);
 }
 
-// Files of the given sizes under "data/", a manifest, and nginx.
-std::unique_ptr<Release> MakeRelease(const std::vector<std::uint64_t>& sizes) {
+// Files of the given sizes under "data/", a manifest (pruning "data" when
+// asked, as a real release does), and nginx.
+std::unique_ptr<Release> MakeRelease(const std::vector<std::uint64_t>& sizes, bool prune = false) {
   auto release = std::make_unique<Release>();
-  std::string manifest = "version 1\n";
+  std::string manifest = prune ? "version 1\nprune data\n" : "version 1\n";
   for (size_t i = 0; i < sizes.size(); ++i) {
     BenchFile file;
     file.path = "data/" + std::to_string(i / 1000) + "/f" + std::to_string(i) + ".bin";
@@ -159,7 +160,8 @@ Release& CheckRelease() {
 }
 
 Release& HundredThousandFiles() {
-  static std::unique_ptr<Release> release = MakeRelease(std::vector<std::uint64_t>(100000, 64));
+  static std::unique_ptr<Release> release =
+      MakeRelease(std::vector<std::uint64_t>(100000, 64), /*prune=*/true);
   return *release;
 }
 
