@@ -83,6 +83,44 @@ TEST(FileCacheTest, ReadsAnOverlongLineInPieces) {
   ExpectEntry(cache, "next.txt", Entry(5, 6, "abc"));
 }
 
+TEST(FileCacheTest, ALargeFileLosesNoLineWhereItsPiecesMeet) {
+  // Lines of many lengths across 64 KiB boundaries, one of which falls
+  // between the CR and the LF of a line end.
+  const std::string prefix = "abc 1 2 ";
+  std::string text;
+  std::vector<std::string> names;
+  auto add = [&](std::string name) {
+    text.append(prefix).append(name).append("\r\n");
+    names.push_back(std::move(name));
+  };
+  auto name = [](char first, int i, size_t padding) {
+    std::string made(1, first);
+    made.append(std::to_string(i)).append(padding, 'x');
+    return made;
+  };
+  for (int i = 0; text.size() < 65536 - 200; ++i) add(name('f', i, i % 50));
+  add(std::string(65535 - text.size() - prefix.size(), 'p'));
+  ASSERT_EQ(text[65536], '\n');
+  ASSERT_EQ(text[65535], '\r');
+  for (int i = 0; text.size() < 3 * 65536; ++i) add(name('g', i, i % 61));
+  ScopedTempDir game;
+  WriteTestFile(game.path(), "launcher/filecache.txt", text);
+  FileCache cache;
+  LoadFileCache(game.path(), &cache);
+  EXPECT_EQ(cache.size(), names.size());
+  for (const std::string& name : names) ExpectEntry(cache, name, Entry(1, 2, "abc"));
+}
+
+TEST(FileCacheTest, ADigestLongerThanAnyOfOursIsSkipped) {
+  ScopedTempDir game;
+  WriteTestFile(game.path(), "launcher/filecache.txt",
+                std::string(33, 'a') + " 1 2 long.txt\n" + std::string(32, 'b') + " 1 2 ok.txt\n");
+  FileCache cache;
+  LoadFileCache(game.path(), &cache);
+  EXPECT_EQ(cache.size(), 1u);
+  ExpectEntry(cache, "ok.txt", Entry(1, 2, std::string(32, 'b')));
+}
+
 TEST(FileCacheTest, AMissingFileLeavesTheCacheAsItWas) {
   ScopedTempDir game;
   FileCache cache;
