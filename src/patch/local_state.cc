@@ -1,5 +1,6 @@
 #include "patch/local_state.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -133,6 +134,62 @@ class CacheLineReader {
   bool carriageReturn_ = false;  // the last byte was a CR, kept back until the next
 };
 
+// Appends the cache line of a manifest file; false when it has none.
+bool AppendCacheLine(const ManifestFile& file, const FileCache& cache, std::string* lines) {
+  auto it = cache.find(LowerAscii(file.path));
+  // A line without a digest would shift its fields when read back.
+  if (it == cache.end() || it->second.md5.empty()) return false;
+  const FileCacheEntry& entry = it->second;
+  *lines += entry.md5;
+  *lines += ' ';
+  *lines += std::to_string(entry.size);
+  *lines += ' ';
+  *lines += std::to_string(entry.lastWriteTime);
+  *lines += ' ';
+  *lines += file.path;
+  *lines += "\r\n";
+  return true;
+}
+
+// Compares the bytes of a cache file, piece by piece, with the lines a save
+// would write, making one line at a time.
+class CacheTextComparer {
+ public:
+  CacheTextComparer(const std::vector<ManifestFile>& files, const FileCache& cache)
+      : files_(files), cache_(cache) {}
+
+  // False at the first difference.
+  bool Matches(std::string_view piece) {
+    while (!piece.empty()) {
+      if (offset_ == line_.size() && !NextLine()) return false;  // the file says more
+      const size_t n = std::min(piece.size(), line_.size() - offset_);
+      if (piece.substr(0, n) != std::string_view(line_).substr(offset_, n)) return false;
+      offset_ += n;
+      piece.remove_prefix(n);
+    }
+    return true;
+  }
+
+  // After every piece matched: true when no line is left unsaid.
+  bool MatchedAll() { return offset_ == line_.size() && !NextLine(); }
+
+ private:
+  bool NextLine() {
+    line_.clear();
+    offset_ = 0;
+    while (next_ < files_.size()) {
+      if (AppendCacheLine(files_[next_++], cache_, &line_)) return true;
+    }
+    return false;
+  }
+
+  const std::vector<ManifestFile>& files_;
+  const FileCache& cache_;
+  size_t next_ = 0;  // the next manifest file to make a line of
+  std::string line_;
+  size_t offset_ = 0;  // bytes of line_ already matched
+};
+
 }  // namespace
 
 void LoadFileCache(std::string_view gameFolder, FileCache* cache) {
@@ -144,15 +201,26 @@ void LoadFileCache(std::string_view gameFolder, FileCache* cache) {
   cache->reserve(static_cast<size_t>(attributes.size / kShortestCacheLine) + 1,
                  static_cast<size_t>(attributes.size));
   CacheLineReader reader(cache);
-  if (!platform::ReadFileInPieces(path,
-                                  [&reader](std::string_view piece) { reader.Feed(piece); })) {
-    return;
-  }
+  const auto feed = [&reader](std::string_view piece) {
+    reader.Feed(piece);
+    return true;
+  };
+  if (!platform::ReadFileInPieces(path, feed)) return;
   reader.Finish();
 }
 
 void SaveFileCache(std::string_view gameFolder, const std::vector<ManifestFile>& files,
                    const FileCache& cache) {
+  // An unchanged folder's cache file already holds every line: it is left as
+  // it is, and the text is never held whole.
+  CacheTextComparer comparer(files, cache);
+  if (platform::ReadFileInPieces(
+          platform::NativePath(gameFolder, kFileCacheFile),
+          [&comparer](std::string_view piece) { return comparer.Matches(piece); }) &&
+      comparer.MatchedAll()) {
+    return;
+  }
+
   // The longest line a file can give: digest, two 20-digit numbers, blanks,
   // CR LF. Pages reserved but never written cost no memory.
   constexpr size_t kLineBytesBesidesPath = 32 + 20 + 20 + 3 + 2;
@@ -160,20 +228,7 @@ void SaveFileCache(std::string_view gameFolder, const std::vector<ManifestFile>&
   for (const ManifestFile& file : files) capacity += file.path.size() + kLineBytesBesidesPath;
   std::string lines;
   lines.reserve(capacity);
-  for (const ManifestFile& file : files) {
-    auto it = cache.find(LowerAscii(file.path));
-    // A line without a digest would shift its fields when read back.
-    if (it == cache.end() || it->second.md5.empty()) continue;
-    const FileCacheEntry& entry = it->second;
-    lines += entry.md5;
-    lines += ' ';
-    lines += std::to_string(entry.size);
-    lines += ' ';
-    lines += std::to_string(entry.lastWriteTime);
-    lines += ' ';
-    lines += file.path;
-    lines += "\r\n";
-  }
+  for (const ManifestFile& file : files) AppendCacheLine(file, cache, &lines);
   WriteStateFile(gameFolder, kFileCacheFile, lines);
 }
 

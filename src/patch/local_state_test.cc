@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -159,6 +162,44 @@ TEST(FileCacheTest, SaveReplacesTheOldFileAndCreatesTheFolder) {
   EXPECT_EQ(ReadTestFile(game.Native("launcher/filecache.txt")), "abc 1 2 x\r\n");
   SaveFileCache(game.path(), {}, cache);
   EXPECT_EQ(ReadTestFile(game.Native("launcher/filecache.txt")), "");
+}
+
+TEST(FileCacheTest, AFileThatAlreadyHoldsEveryLineIsLeftAsItIs) {
+  FileCache cache;
+  cache["a.txt"] = Entry(1, 2, "0cc175b9c0f1b6a831c399e269772661");
+  cache["b.txt"] = Entry(3, 4, "900150983cd24fb0d6963f7d28e17f72");
+  const std::vector<ManifestFile> files = {File("A.txt"), File("b.txt")};
+  const std::string lines =
+      "0cc175b9c0f1b6a831c399e269772661 1 2 A.txt\r\n"
+      "900150983cd24fb0d6963f7d28e17f72 3 4 b.txt\r\n";
+  const struct {
+    const char* what;
+    std::string before;
+    bool rewritten;
+  } cases[] = {
+      {"the same lines", lines, false},
+      {"a line short", lines.substr(0, lines.size() / 2), true},
+      {"a line more", lines + "d41d8cd98f00b204e9800998ecf8427e 0 0 c.txt\r\n", true},
+      {"one byte short", lines.substr(0, lines.size() - 1), true},
+      {"another time",
+       "0cc175b9c0f1b6a831c399e269772661 1 9 A.txt\r\n" + lines.substr(lines.size() / 2), true},
+      {"LF line ends",
+       "0cc175b9c0f1b6a831c399e269772661 1 2 A.txt\n"
+       "900150983cd24fb0d6963f7d28e17f72 3 4 b.txt\n",
+       true},
+      {"empty", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir game;
+    WriteTestFile(game.path(), "launcher/filecache.txt", c.before);
+    const std::string path = game.Native("launcher/filecache.txt");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    std::filesystem::last_write_time(path, old);
+    SaveFileCache(game.path(), files, cache);
+    EXPECT_EQ(ReadTestFile(path), lines);
+    EXPECT_EQ(std::filesystem::last_write_time(path) != old, c.rewritten);
+  }
 }
 
 TEST(VersionFileTest, ReadsTheLeadingNumberOrZero) {

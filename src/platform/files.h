@@ -72,11 +72,12 @@ void KeepExecutePermission(const std::string& from, const std::string& to);
 // anything but a regular file: a folder, a named pipe or a device.
 bool ReadWholeFile(const std::string& path, std::string* contents);
 
-// Reads a whole file in pieces of at most 64 KiB, in order, without newline
-// translation, so a large file is never held whole. False for anything but a
-// regular file, or when a read fails (the pieces before it were handed on).
+// Reads a file in pieces of at most 64 KiB, in order, without newline
+// translation, so a large file is never held whole. True when every piece
+// was handed on; false for anything but a regular file, when a read fails,
+// or when `consume` returned false to stop.
 bool ReadFileInPieces(const std::string& path,
-                      const std::function<void(std::string_view piece)>& consume);
+                      const std::function<bool(std::string_view piece)>& consume);
 
 // Replaces the file with `contents`, byte for byte (no newline translation).
 bool WriteWholeFile(const std::string& path, const std::string& contents);

@@ -161,7 +161,8 @@ bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* con
 }
 
 bool ReadFileInPieces(const std::string& path,
-                      const std::function<void(std::string_view piece)>& consume) {
+                      const std::function<bool(std::string_view piece)>& consume) {
+  // Like ReadFileHead: no waiting on a named pipe or device, regular files only.
   OwnedFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) return false;
   struct stat st;
@@ -174,7 +175,7 @@ bool ReadFileInPieces(const std::string& path,
       return false;
     }
     if (got == 0) return true;
-    consume(std::string_view(buffer, static_cast<size_t>(got)));
+    if (!consume(std::string_view(buffer, static_cast<size_t>(got)))) return false;
   }
 }
 
