@@ -103,6 +103,19 @@ class CheckFixture {
   PatchManifest manifest_;
 };
 
+// A run's inputs: messages to `window`, files from `baseUrl`.
+PatchRunContext Context(MessageTarget* window, const std::string& baseUrl,
+                        const std::string& gameFolder, const PatchManifest& manifest,
+                        std::int32_t checkThreads) {
+  PatchRunContext context;
+  context.window = window;
+  context.baseUrl = baseUrl;
+  context.gameFolder = gameFolder;
+  context.manifest = manifest;
+  context.checkThreads = checkThreads;
+  return context;
+}
+
 struct CheckRun {
   CheckOutcome outcome;
   FileCache cache;
@@ -113,12 +126,8 @@ CheckRun Check(const CheckFixture& fixture, std::int32_t threads, bool force) {
   CheckRun run;
   LoadFileCache(fixture.folder(), &run.cache);
   QueueMessageTarget target;
-  PatchRunContext context;
-  context.window = &target;
-  context.gameFolder = fixture.folder();
-  context.manifest = fixture.manifest();
+  PatchRunContext context = Context(&target, "", fixture.folder(), fixture.manifest(), threads);
   context.force = force;
-  context.checkThreads = threads;
   PatchCancelFlag().exchange(0);
   run.outcome = CheckManifestFiles(context, &run.cache);
   while (target.Pending() > 0) {
@@ -249,12 +258,7 @@ TEST(CheckPhaseTest, CancelDuringAParallelCheckSavesWhatWasHashed) {
     WriteLocalVersion(game.path(), 8);
 
     CancellingTarget target(cancelAt);
-    PatchRunContext context;
-    context.window = &target;
-    context.baseUrl = server.BaseUrl();
-    context.gameFolder = game.path();
-    context.manifest = manifest;
-    context.checkThreads = 16;
+    const PatchRunContext context = Context(&target, server.BaseUrl(), game.path(), manifest, 16);
     PatchCancelFlag().exchange(0);
     PatchResult result;
     EXPECT_FALSE(RunPatch(context, &result));
@@ -308,13 +312,8 @@ TEST(CheckPhaseTest, ParallelCheckThenDownloadsWhatDiffers) {
   }
 
   QueueMessageTarget target;
-  PatchRunContext context;
-  context.window = &target;
-  context.baseUrl = server.BaseUrl();
-  context.gameFolder = game.path();
-  context.manifest = manifest;
+  PatchRunContext context = Context(&target, server.BaseUrl(), game.path(), manifest, 16);
   context.workerCount = 8;
-  context.checkThreads = 16;
   PatchCancelFlag().exchange(0);
   PatchResult result;
   ASSERT_TRUE(RunPatch(context, &result)) << result.error;
