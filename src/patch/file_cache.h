@@ -25,6 +25,8 @@ struct FileCacheEntry {
 
 // A map from key to entry; inserting an existing key overwrites its entry.
 // Iteration visits entries in the order their keys were first inserted.
+// Unlike a std::map's, references and iterators last only until the next key
+// is added. Reading from several threads at once is safe while none writes.
 class FileCache {
  public:
   using value_type = std::pair<std::string_view, const FileCacheEntry&>;
