@@ -28,7 +28,7 @@ VerifyFinding WrongSize(const ManifestFile& entry, std::uint64_t found) {
 
 VerifyFinding WrongDigest(const ManifestFile& entry, const std::string& found) {
   return {FindingKind::kWrongDigest, entry.path,
-          "MD5 " + found + ", the manifest lists " + entry.md5};
+          "MD5 " + found + ", the manifest lists " + entry.md5.str()};
 }
 
 class FolderEntryChecker final : public EntryChecker {

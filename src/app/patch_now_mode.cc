@@ -89,18 +89,21 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument) {
   const std::uint32_t startTick = platform::TickCount32();
 
   PatchManifest manifest;
+  bool fetched = false;
   if (baseUrl.empty()) {
     report.error = "launcher.ini has no [Patch] Url";
-  } else if (!FetchManifest(baseUrl, &manifest, &report.error)) {
-    // The fetch's text explains the failure.
-  } else if (stop.requested()) {
+  } else if (FetchManifest(baseUrl, &manifest, &report.error)) {
+    fetched = true;
+  }
+  // Otherwise the fetch's text explains the failure.
+  report.manifestFiles = static_cast<std::int32_t>(manifest.files.size());
+  if (fetched && stop.requested()) {
     report.error = kCancelledText;
-  } else {
-    report.success = RunPatchHeadless(baseUrl, baseFolder, manifest, /*force=*/false,
+  } else if (fetched) {
+    report.success = RunPatchHeadless(baseUrl, baseFolder, std::move(manifest), /*force=*/false,
                                       report.threads, &report.result, &monitor);
     if (!report.success) report.error = report.result.error;
   }
-  report.manifestFiles = static_cast<std::int32_t>(manifest.files.size());
   report.elapsedMs = platform::TickCount32() - startTick;
 
   WriteReportFile(baseFolder, kReportName, FormatPatchNowReport(report));

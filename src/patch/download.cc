@@ -48,27 +48,38 @@ bool ReplaceTarget(const std::string& part, const std::string& target) {
 std::string GetCachedFileMd5(std::string_view gameFolder, const ManifestFile& entry,
                              FileCache* cache, bool force) {
   platform::FileAttributes attributes;
-  if (!platform::GetFileAttributes(platform::NativePath(gameFolder, entry.path), &attributes)) {
+  if (!platform::GetFileAttributes(platform::NativePath(gameFolder, entry.path), &attributes) ||
+      attributes.isFolder) {
     return {};
   }
-  return GetCachedFileMd5(gameFolder, entry, attributes, cache, force);
+  std::string key = LowerAscii(entry.path);
+  if (!force) {
+    if (const FileCacheEntry* cached = FindVouchingEntry(*cache, key, attributes)) {
+      return cached->md5.str();
+    }
+  }
+  FileCacheEntry& stored = (*cache)[std::move(key)];
+  stored = HashForCache(gameFolder, entry, attributes);
+  return stored.md5.str();
 }
 
-std::string GetCachedFileMd5(std::string_view gameFolder, const ManifestFile& entry,
-                             const platform::FileAttributes& attributes, FileCache* cache,
-                             bool force) {
-  if (attributes.isFolder) return {};
-  const std::string key = LowerAscii(entry.path);
-  auto it = cache->find(key);
-  if (!force && it != cache->end() && it->second.size == attributes.size &&
-      it->second.lastWriteTime == attributes.lastWriteTime) {
-    return it->second.md5;
+const FileCacheEntry* FindVouchingEntry(const FileCache& cache, const std::string& key,
+                                        const platform::FileAttributes& attributes) {
+  auto it = cache.find(key);
+  if (it == cache.end() || it->second.size != attributes.size ||
+      it->second.lastWriteTime != attributes.lastWriteTime) {
+    return nullptr;
   }
-  FileCacheEntry& cached = (*cache)[key];
-  cached.size = attributes.size;
-  cached.lastWriteTime = attributes.lastWriteTime;
-  cached.md5 = platform::ComputeFileMd5(platform::NativePath(gameFolder, entry.path));
-  return cached.md5;
+  return &it->second;
+}
+
+FileCacheEntry HashForCache(std::string_view gameFolder, const ManifestFile& entry,
+                            const platform::FileAttributes& attributes) {
+  FileCacheEntry computed;
+  computed.size = attributes.size;
+  computed.lastWriteTime = attributes.lastWriteTime;
+  computed.md5 = platform::ComputeFileMd5(platform::NativePath(gameFolder, entry.path));
+  return computed;
 }
 
 void CreateParentFolders(const std::string& path) {

@@ -25,11 +25,15 @@ inline constexpr int kDownloadAttempts = 3;
 std::string GetCachedFileMd5(std::string_view gameFolder, const ManifestFile& entry,
                              FileCache* cache, bool force);
 
-// The same for a file whose attributes the caller has just read, so the
-// check phase looks at each file once.
-std::string GetCachedFileMd5(std::string_view gameFolder, const ManifestFile& entry,
-                             const platform::FileAttributes& attributes, FileCache* cache,
-                             bool force);
+// The cache entry under `key` when it vouches for a file with these
+// attributes (same size and last-write time); null otherwise.
+const FileCacheEntry* FindVouchingEntry(const FileCache& cache, const std::string& key,
+                                        const platform::FileAttributes& attributes);
+
+// The entry the cache gets for a file with these attributes: its digest
+// computed now (empty when it cannot be read).
+FileCacheEntry HashForCache(std::string_view gameFolder, const ManifestFile& entry,
+                            const platform::FileAttributes& attributes);
 
 // Creates every missing folder above the native path `path`.
 void CreateParentFolders(const std::string& path);

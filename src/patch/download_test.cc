@@ -22,6 +22,17 @@
 namespace miren {
 namespace {
 
+// The cache entry under `key`; a missing one fails the test.
+const FileCacheEntry& CachedEntry(const FileCache& cache, std::string_view key) {
+  static const FileCacheEntry kNone;
+  const auto it = cache.find(key);
+  if (it == cache.end()) {
+    ADD_FAILURE() << "no cache entry for " << key;
+    return kNone;
+  }
+  return it->second;
+}
+
 using miren::testing::HttpBehaviour;
 using miren::testing::MakeFolder;
 using miren::testing::PathExists;
@@ -173,7 +184,7 @@ TEST_F(DownloadTest, AnEmptyFileDownloadsToAnEmptyTarget) {
   EXPECT_TRUE(PathExists(Target(entry)));
   EXPECT_EQ(ReadTestFile(Target(entry)), "");
   EXPECT_EQ(shared_.bytesDone.load(), 0u);
-  EXPECT_EQ(cache_.at("empty.dat").md5, kEmptyMd5);
+  EXPECT_EQ(CachedEntry(cache_, "empty.dat").md5, kEmptyMd5);
 }
 
 TEST_F(DownloadTest, FailuresLeaveNoPartAndNoCountedBytes) {
@@ -390,7 +401,7 @@ TEST_F(DownloadTest, VerifiesAndRecordsTheDownloadInTheCache) {
   EXPECT_EQ(server_.RequestCount(UrlPath(entry.path)), 1);
   platform::FileAttributes attributes;
   ASSERT_TRUE(platform::GetFileAttributes(Target(entry), &attributes));
-  const FileCacheEntry& cached = cache_.at("data\\big file.bin");
+  const FileCacheEntry& cached = CachedEntry(cache_, "data\\big file.bin");
   EXPECT_EQ(cached.md5, entry.md5);
   EXPECT_EQ(cached.size, body.size());
   EXPECT_EQ(cached.lastWriteTime, attributes.lastWriteTime);
@@ -446,7 +457,7 @@ TEST_F(DownloadTest, AFileThatFailsTwiceSucceedsOnTheThirdAttempt) {
     EXPECT_TRUE(ReadTestFile(Target(entry)) == body);
     EXPECT_FALSE(PathExists(Target(entry) + ".part"));
     EXPECT_EQ(shared_.bytesDone.load(), body.size());
-    EXPECT_EQ(cache_.at(LowerAscii(entry.path)).md5, entry.md5);
+    EXPECT_EQ(CachedEntry(cache_, LowerAscii(entry.path)).md5, entry.md5);
   }
 }
 
@@ -513,7 +524,7 @@ TEST_F(DownloadTest, WorkersOnOneSharedStateKeepEveryCountAndCacheEntry) {
   EXPECT_EQ(shared_.bytesDone.load(), total);
   EXPECT_EQ(cache_.size(), entries.size());
   for (const ManifestFile& entry : entries) {
-    EXPECT_EQ(cache_.at(LowerAscii(entry.path)).md5, entry.md5) << entry.path;
+    EXPECT_EQ(CachedEntry(cache_, LowerAscii(entry.path)).md5, entry.md5) << entry.path;
   }
 }
 
@@ -540,7 +551,7 @@ TEST_F(CachedDigestTest, ComputesAndRecordsUnderTheLowerCasedPath) {
             "0cc175b9c0f1b6a831c399e269772661");
   platform::FileAttributes attributes;
   ASSERT_TRUE(platform::GetFileAttributes(game_.Native("Data/A.TXT"), &attributes));
-  const FileCacheEntry& cached = cache_.at("data\\a.txt");
+  const FileCacheEntry& cached = CachedEntry(cache_, "data\\a.txt");
   EXPECT_EQ(cached.md5, "0cc175b9c0f1b6a831c399e269772661");
   EXPECT_EQ(cached.size, 1u);
   EXPECT_EQ(cached.lastWriteTime, attributes.lastWriteTime);
@@ -560,7 +571,7 @@ TEST_F(CachedDigestTest, TrustsAMatchingEntryWithoutReadingTheFileUnlessForced) 
   EXPECT_EQ(GetCachedFileMd5(game_.path(), Entry("F.bin"), &cache_, false), "cached digest");
   EXPECT_EQ(GetCachedFileMd5(game_.path(), Entry("F.bin"), &cache_, true),
             "d16fb36f0911f878998c136191af705e");
-  EXPECT_EQ(cache_.at("f.bin").md5, "d16fb36f0911f878998c136191af705e");
+  EXPECT_EQ(CachedEntry(cache_, "f.bin").md5, "d16fb36f0911f878998c136191af705e");
 }
 
 TEST_F(CachedDigestTest, AChangedSizeOrTimeIsHashedAgain) {
@@ -577,8 +588,8 @@ TEST_F(CachedDigestTest, AChangedSizeOrTimeIsHashedAgain) {
     cache_["f.bin"] = {c.size, c.time, "stale"};
     EXPECT_EQ(GetCachedFileMd5(game_.path(), Entry("f.bin"), &cache_, false),
               "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(cache_.at("f.bin").size, 3u);
-    EXPECT_EQ(cache_.at("f.bin").lastWriteTime, attributes.lastWriteTime);
+    EXPECT_EQ(CachedEntry(cache_, "f.bin").size, 3u);
+    EXPECT_EQ(CachedEntry(cache_, "f.bin").lastWriteTime, attributes.lastWriteTime);
   }
 }
 

@@ -10,6 +10,10 @@
 namespace miren {
 namespace {
 
+// "file", a 32-character digest, a one-digit size and a one-character path,
+// with the blanks between them.
+constexpr size_t kShortestFileLine = 4 + 1 + 32 + 1 + 1 + 1 + 1;
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A cursor over one line with the extraction rules of a C++ input stream:
@@ -163,9 +167,10 @@ void ParseFile(LineReader* reader, PatchManifest* manifest) {
   size_t start = 0;
   while (start < rest.size() && IsBlankOrTab(rest[start])) ++start;
   if (digest.size() != 32 || start == rest.size()) return;
+  char lowered[32];
+  for (size_t i = 0; i < digest.size(); ++i) lowered[i] = LowerAsciiChar(digest[i]);
   ManifestFile file;
-  file.md5.assign(digest);
-  for (char& c : file.md5) c = LowerAsciiChar(c);
+  file.md5 = std::string_view(lowered, digest.size());
   file.path.assign(rest.substr(start));
   ToBackslashes(&file.path);
   if (!IsSafeRelativePath(file.path) || !NamesAFile(file.path)) return;
@@ -212,6 +217,9 @@ std::string FindConflictingPath(const std::vector<ManifestFile>& files) {
 }
 
 bool ParseManifest(std::string_view text, PatchManifest* manifest) {
+  // Room for as many files as the text could hold, so the list never grows
+  // by copying itself; slots never filled are never touched.
+  manifest->files.reserve(manifest->files.size() + text.size() / kShortestFileLine + 1);
   bool valid = false;
   size_t lineStart = 0;
   while (lineStart < text.size()) {

@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/digest_text.h"
+
 namespace miren {
 
 struct ManifestFile {
   std::string path;  // relative to the game folder, '\' separators
-  std::string md5;   // 32 characters, lower-cased
+  DigestText md5;    // 32 characters, lower-cased
   std::uint64_t size = 0;
 };
 

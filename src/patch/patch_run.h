@@ -56,10 +56,11 @@ void StartPatchRun(std::shared_ptr<MessageTarget> window, std::string_view baseU
 bool CancelPatchRun(std::uint32_t timeoutMs);
 
 // The same run on the calling thread. Only `progress`, when given, is posted
-// to, and only progress messages; it must take posts from any thread.
-bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder,
-                      const PatchManifest& manifest, bool force, std::int32_t threads,
-                      PatchResult* result, MessageTarget* progress = nullptr);
+// to, and only progress messages; it must take posts from any thread. The
+// run keeps the manifest for its length; a caller done with its own moves it in.
+bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder, PatchManifest manifest,
+                      bool force, std::int32_t threads, PatchResult* result,
+                      MessageTarget* progress = nullptr);
 
 // The run itself, on the patch thread. It fails at once, touching nothing,
 // when the file list contradicts itself ("bad manifest: " + path) or another

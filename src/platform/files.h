@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,13 @@ void KeepExecutePermission(const std::string& from, const std::string& to);
 // Reads a whole file into `contents` without newline translation. False for
 // anything but a regular file: a folder, a named pipe or a device.
 bool ReadWholeFile(const std::string& path, std::string* contents);
+
+// Reads a file in pieces of at most 64 KiB, in order, without newline
+// translation, so a large file is never held whole. True when every piece
+// was handed on; false for anything but a regular file, when a read fails,
+// or when `consume` returned false to stop.
+bool ReadFileInPieces(const std::string& path,
+                      const std::function<bool(std::string_view piece)>& consume);
 
 // Replaces the file with `contents`, byte for byte (no newline translation).
 bool WriteWholeFile(const std::string& path, const std::string& contents);

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "platform/file_digest.h"
 #include "platform/posix/owned_fd.h"
@@ -64,15 +63,17 @@ std::string ComputeFileMd5(const std::string& path, const DigestProgress& onBloc
   posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   Md5Stream digest;
-  std::vector<unsigned char> block(kDigestBlockBytes);
+  // Not zeroed: every byte hashed was read first, and a check of many
+  // small files would spend its time clearing blocks.
+  auto block = std::make_unique_for_overwrite<unsigned char[]>(kDigestBlockBytes);
   for (;;) {
-    const ssize_t got = read(file.get(), block.data(), block.size());
+    const ssize_t got = read(file.get(), block.get(), kDigestBlockBytes);
     if (got < 0) {
       if (errno == EINTR) continue;
       return {};
     }
     if (got == 0) break;
-    digest.Add(block.data(), static_cast<size_t>(got));
+    digest.Add(block.get(), static_cast<size_t>(got));
     if (onBlock) onBlock(static_cast<size_t>(got));
   }
   return digest.Finish();

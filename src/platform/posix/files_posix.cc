@@ -194,6 +194,25 @@ bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* con
   return true;
 }
 
+bool ReadFileInPieces(const std::string& path,
+                      const std::function<bool(std::string_view piece)>& consume) {
+  // Like ReadFileHead: no waiting on a named pipe or device, regular files only.
+  OwnedFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return false;
+  struct stat st;
+  if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(file.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    if (!consume(std::string_view(buffer, static_cast<size_t>(got)))) return false;
+  }
+}
+
 bool ReplaceFileContents(const std::string& path, std::string_view contents) {
   // A symbolic link stays a link: the file it points to is replaced.
   std::string target = path;
