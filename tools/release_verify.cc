@@ -77,20 +77,22 @@ class UrlEntryChecker final : public EntryChecker {
                                      const std::function<void(std::size_t)>& onBytes) override {
     if (!session_) return VerifyFinding{FindingKind::kUnreadable, entry.path, "no internet access"};
     const std::string url = platform::BuildFileUrl(baseUrl_, entry.path);
+    // What is reported never carries a password from the URL.
+    const std::string shown = platform::UrlWithoutUserInfo(url);
     std::string failure;
     for (int attempt = 1; attempt <= kFetchAttempts; ++attempt) {
       if (attempt > 1) std::this_thread::sleep_for(std::chrono::milliseconds(500 * (attempt - 1)));
       std::uint32_t code = 0;
       platform::RequestHandle request = session_->OpenUrl(url, &code);
       if (!request) {
-        failure = "cannot open " + url + " (error " + std::to_string(code) + ")";
+        failure = "cannot open " + shown + " (error " + std::to_string(code) + ")";
         continue;
       }
       std::uint32_t status = 0;
       if (request->QueryStatusCode(&status) && status >= 400) {
         const FindingKind kind =
             status == 404 || status == 410 ? FindingKind::kMissing : FindingKind::kUnreadable;
-        return VerifyFinding{kind, entry.path, url + " returned HTTP " + std::to_string(status)};
+        return VerifyFinding{kind, entry.path, shown + " returned HTTP " + std::to_string(status)};
       }
       platform::Md5Stream md5;
       std::uint64_t received = 0;
@@ -107,7 +109,7 @@ class UrlEntryChecker final : public EntryChecker {
         onBytes(got);
       }
       if (!complete) {
-        failure = "download interrupted: " + url;
+        failure = "download interrupted: " + shown;
         continue;
       }
       if (received != entry.size) return WrongSize(entry, received);

@@ -106,6 +106,18 @@ TEST(VerifyFilesTest, AnHttpCheckTellsMissingFromBrokenAndRetriesABrokenTransfer
   EXPECT_EQ(server.RequestCount("/d/gone.bin"), 1);
 }
 
+TEST(VerifyFilesTest, FindingsNeverShowThePasswordOfTheUrl) {
+  ScopedTempDir root;
+  miren::testing::TestHttpServer server(root.path());
+  const std::string base = server.BaseUrl();
+  const std::string withUser = "http://op:s3cret@" + base.substr(std::string("http://").size());
+  const VerifyResult result =
+      VerifyFiles({Entry("gone.bin", "x")}, 1, UrlChecker(withUser), nullptr);
+  ExpectFindings(result, {{FindingKind::kMissing, "gone.bin", base + "/gone.bin returned HTTP 404"}});
+  ASSERT_EQ(result.findings.size(), 1u);
+  EXPECT_EQ(result.findings[0].detail.find("s3cret"), std::string::npos);
+}
+
 TEST(VerifyCommandTest, RefusesWhatItCannotCheckWithOneLine) {
   ScopedTempDir dir;
   WriteTestFile(dir.path(), "noversion/manifest.txt", "Version 2\n");

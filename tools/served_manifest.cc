@@ -21,6 +21,8 @@ std::string ReleaseBaseUrl(std::string_view target) {
 bool FetchServedManifest(const std::string& baseUrl, ServedManifest* manifest, std::string* error) {
   *manifest = ServedManifest();
   manifest->url = platform::BuildFileUrl(baseUrl, "manifest.txt");
+  // What status and verify print; the request itself keeps the user information.
+  manifest->shownUrl = platform::UrlWithoutUserInfo(manifest->url);
   platform::InternetHandle session = platform::OpenInternetHandle();
   if (!session) {
     *error = "no internet access";
