@@ -113,7 +113,8 @@ TEST(VerifyFilesTest, FindingsNeverShowThePasswordOfTheUrl) {
   const std::string withUser = "http://op:s3cret@" + base.substr(std::string("http://").size());
   const VerifyResult result =
       VerifyFiles({Entry("gone.bin", "x")}, 1, UrlChecker(withUser), nullptr);
-  ExpectFindings(result, {{FindingKind::kMissing, "gone.bin", base + "/gone.bin returned HTTP 404"}});
+  ExpectFindings(result,
+                 {{FindingKind::kMissing, "gone.bin", base + "/gone.bin returned HTTP 404"}});
   ASSERT_EQ(result.findings.size(), 1u);
   EXPECT_EQ(result.findings[0].detail.find("s3cret"), std::string::npos);
 }
