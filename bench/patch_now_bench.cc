@@ -2,7 +2,8 @@
 // downloaders on the same files: aria2c verifying every file's MD5, and
 // curl fetching the same URLs with no verification at all (what the machine
 // can do). Also the check of an unchanged folder against `find`, the cold
-// check against `md5sum`, and the peak memory of a large download.
+// check against `md5sum`, the peak memory of a large download, and the peak
+// memory of a check of 100,000 unchanged files.
 //
 // Run by hand: build/release/bench/patch_now_bench
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -95,10 +97,11 @@ void WriteNoise(const std::string& path, std::uint64_t size, std::uint64_t seed)
   std::fclose(file);
 }
 
-// Files of the given sizes under "data/", a manifest, and nginx.
-std::unique_ptr<Release> MakeRelease(const std::vector<std::uint64_t>& sizes) {
+// Files of the given sizes under "data/", a manifest (pruning "data" when
+// asked, as a real release does), and nginx.
+std::unique_ptr<Release> MakeRelease(const std::vector<std::uint64_t>& sizes, bool prune = false) {
   auto release = std::make_unique<Release>();
-  std::string manifest = "version 1\n";
+  std::string manifest = prune ? "version 1\nprune data\n" : "version 1\n";
   for (size_t i = 0; i < sizes.size(); ++i) {
     BenchFile file;
     file.path = "data/" + std::to_string(i / 1000) + "/f" + std::to_string(i) + ".bin";
@@ -149,6 +152,19 @@ Release& ManySmallFiles() {
   return *release;
 }
 
+// 2,000 files of 1 MiB: the full check hashes 2 GiB.
+Release& CheckRelease() {
+  static std::unique_ptr<Release> release =
+      MakeRelease(std::vector<std::uint64_t>(2000, 1024 * 1024));
+  return *release;
+}
+
+Release& HundredThousandFiles() {
+  static std::unique_ptr<Release> release =
+      MakeRelease(std::vector<std::uint64_t>(100000, 64), /*prune=*/true);
+  return *release;
+}
+
 Release& Selected(int which) {
   switch (which) {
     case 0:
@@ -174,6 +190,12 @@ class GameFolder {
   }
 
   void RemoveGameFiles() { std::filesystem::remove_all(folder_.path() + "data"); }
+  // Puts the release in place without downloading it: the next run hashes
+  // every file and fills the cache.
+  void CopyGameFiles(const Release& release) {
+    std::filesystem::copy(release.root.path() + "data", folder_.path() + "data",
+                          std::filesystem::copy_options::recursive);
+  }
   void RemoveCache() { std::filesystem::remove(folder_.path() + "launcher/filecache.txt"); }
 
   Child PatchNow() { return Run({launcher_, "/patchnow"}); }
@@ -318,6 +340,72 @@ void BM_Md5sum(benchmark::State& state) {
   SetBytes(state, release);
 }
 
+double Seconds(std::chrono::steady_clock::duration duration) {
+  return std::chrono::duration<double>(duration).count();
+}
+
+// Every file hashed (no cache) by /patchnow, against md5sum over the same
+// files in the same run, turn about; both read from the page cache.
+// Counters: patchnow_GiBps, md5sum_GiBps, ratio (patchnow / md5sum).
+void BM_PatchNowFullCheckVsMd5sum(benchmark::State& state) {
+  Release& release = CheckRelease();
+  if (!release.nginx->running()) return state.SkipWithError(release.nginx->error().c_str());
+  GameFolder game(release);
+  game.CopyGameFiles(release);
+  std::vector<std::string> md5sum = {"md5sum"};
+  for (const BenchFile& file : release.files) md5sum.push_back(game.path() + file.path);
+  Run(md5sum);  // fills the page cache
+  double ours = 0;
+  double theirs = 0;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    for (int side = 0; side < 2; ++side) {
+      game.RemoveCache();
+      const auto start = std::chrono::steady_clock::now();
+      if ((side == 0) == oursFirst) {
+        game.PatchNow();
+        ours += Seconds(std::chrono::steady_clock::now() - start);
+        if (game.Report().find("\r\nneeded 0\r\n") == std::string::npos) {
+          return state.SkipWithError("the full check downloaded");
+        }
+      } else {
+        if (!Run(md5sum).ok) return state.SkipWithError("md5sum failed");
+        theirs += Seconds(std::chrono::steady_clock::now() - start);
+      }
+    }
+    oursFirst = !oursFirst;
+  }
+  const double gib = static_cast<double>(release.bytes) / (1 << 30) * state.iterations();
+  state.counters["patchnow_GiBps"] = gib / ours;
+  state.counters["md5sum_GiBps"] = gib / theirs;
+  state.counters["ratio"] = theirs / ours;
+  state.counters["files"] = static_cast<double>(release.files.size());
+}
+
+// Peak memory of /patchnow over 100,000 files: the first run hashes them all
+// and writes the cache; the measured runs find the folder unchanged.
+void BM_PatchNowPeakMemoryUnchanged(benchmark::State& state) {
+  Release& release = HundredThousandFiles();
+  if (!release.nginx->running()) return state.SkipWithError(release.nginx->error().c_str());
+  GameFolder game(release);
+  game.CopyGameFiles(release);
+  const Child first = game.PatchNow();
+  if (!first.ok || game.Report().find("\r\nneeded 0\r\n") == std::string::npos) {
+    return state.SkipWithError(("first run failed: " + game.Report()).c_str());
+  }
+  long peakKiB = 0;
+  for (auto _ : state) {
+    const Child child = game.PatchNow();
+    peakKiB = std::max(peakKiB, child.maxRssKiB);
+    if (game.Report().find("\r\nneeded 0\r\n") == std::string::npos) {
+      return state.SkipWithError("the unchanged run downloaded");
+    }
+  }
+  state.counters["first_run_peak_rss_MiB"] = static_cast<double>(first.maxRssKiB) / 1024.0;
+  state.counters["peak_rss_MiB"] = static_cast<double>(peakKiB) / 1024.0;
+  state.counters["files"] = static_cast<double>(release.files.size());
+}
+
 // 0: 2,000 files of 16-256 KiB; 1: 8 x 64 MiB; 2: 8 x 128 MiB (memory).
 BENCHMARK(BM_PatchNowDownload)
     ->Arg(0)
@@ -342,6 +430,14 @@ BENCHMARK(BM_PatchNowWarmCheck)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 BENCHMARK(BM_FindStat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PatchNowColdCheck)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Md5sum)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PatchNowFullCheckVsMd5sum)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(4);
+BENCHMARK(BM_PatchNowPeakMemoryUnchanged)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace miren

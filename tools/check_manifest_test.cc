@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/http.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -96,6 +98,58 @@ TEST(CheckManifestCommandTest, PrintsCountsDroppedLinesAndWarnings) {
   EXPECT_NE(run.out.find("will not prune"), std::string::npos) << run.out;
 }
 
+TEST(CheckManifestCommandTest, StrictFailsOnADroppedLineOrAClashAndJsonHasTheSameFacts) {
+  ScopedTempDir dir;
+  const std::string d = kDigest;
+  const std::string good = "version 4\nfile " + d + " 3 a.bin\nfile " + d + " 5 b.bin\n";
+  const struct {
+    const char* name;
+    std::string text;
+    int strictExit;
+    size_t dropped;
+    size_t clashes;
+  } kCases[] = {
+      {"clean", good, kExitOk, 0, 0},
+      {"unknown keyword only", good + "Version 5\n", kExitOk, 0, 0},
+      {"dropped line", good + "file " + d + " 1 ../up.bin\n", kExitFailed, 1, 0},
+      {"case clash", good + "file " + d + " 3 A.BIN\n", kExitFailed, 0, 1},
+      {"exact repeat", good + "file " + d + " 3 a.bin\n", kExitFailed, 0, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteTestFile(dir.path(), "m.txt", c.text);
+    EXPECT_EQ(RunCheck({dir.Native("m.txt")}).exit, kExitOk);
+    const CommandResult strict = RunCheck({dir.Native("m.txt"), "--strict"});
+    EXPECT_EQ(strict.exit, c.strictExit) << strict.err;
+    EXPECT_EQ(strict.err.find("--strict") != std::string::npos, c.strictExit != kExitOk);
+
+    const CommandResult json = RunCheck({dir.Native("m.txt"), "--json"});
+    ASSERT_EQ(json.exit, kExitOk) << json.err;
+    const nlohmann::json parsed = nlohmann::json::parse(json.out);
+    EXPECT_EQ(parsed["version"], 4);
+    EXPECT_EQ(parsed["valid"], true);
+    EXPECT_EQ(parsed["files"], c.clashes == 1 ? 3 : 2);
+    EXPECT_EQ(parsed["dropped"].size(), c.dropped);
+    size_t clashes = 0;
+    for (const auto& warning : parsed["warnings"]) clashes += warning["kind"] == "case-clash";
+    EXPECT_EQ(clashes, c.clashes);
+  }
+}
+
+TEST(CheckManifestCommandTest, EchoesControlBytesAndJunkEscaped) {
+  ScopedTempDir dir;
+  WriteTestFile(dir.path(), "m.txt", "version 1\n\x1b]0;owned\x07 x\nfile \xff\xfe\x1b[2J\n");
+  const CommandResult run = RunCheck({dir.Native("m.txt")});
+  EXPECT_EQ(run.exit, kExitOk) << run.err;
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\x07'), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("line 2 ignored: unknown keyword \"\\x1b]0;owned\\x07\": "),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("line 3 dropped: no size: file \\xff\\xfe\\x1b[2J"), std::string::npos)
+      << run.out;
+}
+
 TEST(CheckManifestCommandTest, WarnsAboutAManifestLongerThanTheLauncherFetches) {
   ScopedTempDir dir;
   for (const std::size_t size : {platform::kMaxBodyBytes, platform::kMaxBodyBytes + 1}) {
@@ -125,7 +179,10 @@ TEST(CheckManifestCommandTest, FailsWithoutVersionLineOrFile) {
 
   run = RunCheck({dir.Native("missing.txt")});
   EXPECT_EQ(run.exit, kExitFailed);
-  EXPECT_NE(run.err.find("cannot read"), std::string::npos);
+  EXPECT_NE(
+      run.err.find("cannot read " + dir.Native("missing.txt") + ": No such file or directory\n"),
+      std::string::npos)
+      << run.err;
   EXPECT_EQ(RunCheck({}).exit, kExitUsage);
 }
 

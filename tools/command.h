@@ -30,5 +30,8 @@ int RunUnpackCommand(const Arguments& args, CommandIo& io);
 int RunEncryptCommand(const Arguments& args, CommandIo& io);
 int RunDecryptCommand(const Arguments& args, CommandIo& io);
 int RunImagePackCommand(const Arguments& args, CommandIo& io);
+int RunVerifyCommand(const Arguments& args, CommandIo& io);
+int RunStatusCommand(const Arguments& args, CommandIo& io);
+int RunPublishCommand(const Arguments& args, CommandIo& io);
 
 }  // namespace miren::tools

@@ -6,6 +6,7 @@
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/format_writers.h"
+#include "tools/output_text.h"
 
 namespace miren::tools {
 namespace {
@@ -51,7 +52,7 @@ int RunPackCommand(const Arguments& args, CommandIo& io) {
   const std::string& out = parsed.positionals[1];
 
   std::string content;
-  if (!platform::ReadWholeFile(in, &content)) return Failure(io, "pack", "cannot read " + in);
+  if (!platform::ReadWholeFile(in, &content)) return Failure(io, "pack", CannotRead(in));
   // The reader unpacks once: a container inside a container would reach it
   // still packed.
   if (IsPackedContainer(content)) return Failure(io, "pack", in + " is already a packed container");
@@ -64,7 +65,7 @@ int RunPackCommand(const Arguments& args, CommandIo& io) {
     return Failure(io, "pack", in + ": the launcher would not read the container back");
   }
   if (!platform::ReplaceFileContents(out, container)) {
-    return Failure(io, "pack", "cannot write " + out);
+    return Failure(io, "pack", CannotWrite(out));
   }
   io.out << "packed " << in << " into " << out << ": " << content.size() << " -> "
          << container.size() << " bytes ("
@@ -90,7 +91,7 @@ int RunUnpackCommand(const Arguments& args, CommandIo& io) {
   const std::string& in = parsed.positionals[0];
   const std::string& out = parsed.positionals[1];
   std::string bytes;
-  if (!platform::ReadWholeFile(in, &bytes)) return Failure(io, "unpack", "cannot read " + in);
+  if (!platform::ReadWholeFile(in, &bytes)) return Failure(io, "unpack", CannotRead(in));
   if (bytes.size() < kContainerHeaderSize || !IsPackedContainer(bytes)) {
     return Failure(io, "unpack", in + " is not a packed container");
   }
@@ -99,7 +100,7 @@ int RunUnpackCommand(const Arguments& args, CommandIo& io) {
     return Failure(io, "unpack", in + " is a damaged packed container; nothing written");
   }
   if (!platform::ReplaceFileContents(out, std::string(data.begin(), data.end()))) {
-    return Failure(io, "unpack", "cannot write " + out);
+    return Failure(io, "unpack", CannotWrite(out));
   }
   io.out << "unpacked " << in << " (" << bytes.substr(0, 4) << ") into " << out << ": "
          << data.size() << " bytes\n";

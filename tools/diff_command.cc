@@ -2,6 +2,8 @@
 #include "platform/files.h"
 #include "tools/arguments.h"
 #include "tools/command.h"
+#include "tools/json_writer.h"
+#include "tools/output_text.h"
 #include "tools/progress_bar.h"
 #include "tools/release_diff.h"
 
@@ -9,17 +11,19 @@ namespace miren::tools {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: patchtool diff OLD_MANIFEST NEW_MANIFEST\n"
+    "usage: patchtool diff OLD_MANIFEST NEW_MANIFEST [--json]\n"
     "\n"
     "Shows what a client holding exactly the files of OLD_MANIFEST does with\n"
     "NEW_MANIFEST: the files it downloads (count and bytes), the files the new\n"
     "prune and remove lines delete, and the files no longer listed that stay on\n"
-    "its disk. Paths are compared without case, as the launcher does.\n";
+    "its disk. Paths are compared without case, as the launcher does.\n"
+    "\n"
+    "  --json  print one JSON document with the same facts instead\n";
 
 bool LoadManifest(const std::string& path, PatchManifest* manifest, std::string* error) {
   std::string text;
   if (!platform::ReadWholeFile(path, &text)) {
-    *error = "cannot read " + path;
+    *error = CannotRead(path);
     return false;
   }
   if (!ParseManifest(text, manifest)) {
@@ -29,8 +33,89 @@ bool LoadManifest(const std::string& path, PatchManifest* manifest, std::string*
   return true;
 }
 
-void ListPaths(CommandIo& io, const char* label, const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) io.out << "  " << label << " " << path << "\n";
+struct DiffWarnings {
+  bool pruneRefused = false;
+  bool versionNotAbove = false;
+  bool maintenance = false;
+};
+
+void PrintDiff(const PatchManifest& before, const PatchManifest& after, const ReleaseDiff& diff,
+               const DiffWarnings& warnings, std::ostream& out) {
+  auto list = [&out](const char* label, const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) out << "  " << label << " " << Printable(path) << "\n";
+  };
+  out << "version " << before.version << " -> " << after.version << "\n";
+  out << "download " << CountOf(diff.added.size() + diff.changed.size(), "file") << ", "
+      << FormatBytes(diff.downloadBytes) << " (" << CountOf(diff.downloadBytes, "byte") << ")\n";
+  for (const ManifestFile* file : diff.added) {
+    out << "  new " << Printable(file->path) << " (" << FormatBytes(file->size) << ")\n";
+  }
+  for (const ManifestFile* file : diff.changed) {
+    out << "  changed " << Printable(file->path) << " (" << FormatBytes(file->size) << ")\n";
+  }
+  out << "delete " << CountOf(diff.pruned.size() + diff.removed.size(), "file") << "\n";
+  list("pruned", diff.pruned);
+  list("removed", diff.removed);
+  out << "left on clients " << CountOf(diff.orphaned.size(), "file") << " no longer listed\n";
+  list("kept", diff.orphaned);
+
+  if (warnings.pruneRefused) {
+    out << "warning: the new manifest has prune or remove lines but only "
+        << CountOf(after.files.size(), "file") << "; the launcher deletes nothing below "
+        << kPruneMinimumManifestFiles << " files\n";
+  }
+  if (warnings.versionNotAbove) {
+    out << "warning: the new version is not above the old one; clients that have the game "
+           "do not update\n";
+  }
+  if (warnings.maintenance) out << "note: the new manifest announces maintenance\n";
+}
+
+void WriteDiffJson(const PatchManifest& before, const PatchManifest& after, const ReleaseDiff& diff,
+                   const DiffWarnings& warnings, std::ostream& out) {
+  JsonWriter json(out);
+  auto files = [&json](const char* key, const std::vector<const ManifestFile*>& list) {
+    json.Key(key).BeginArray();
+    for (const ManifestFile* file : list) {
+      json.BeginObject().Key("path").String(file->path).Key("bytes").Unsigned(file->size);
+      json.EndObject();
+    }
+    json.EndArray();
+  };
+  auto paths = [&json](const char* key, const std::vector<std::string>& list) {
+    json.Key(key).BeginArray();
+    for (const std::string& path : list) json.String(path);
+    json.EndArray();
+  };
+  json.BeginObject();
+  json.Key("old_version").Number(before.version);
+  json.Key("new_version").Number(after.version);
+  json.Key("download").BeginObject();
+  json.Key("files").Unsigned(diff.added.size() + diff.changed.size());
+  json.Key("bytes").Unsigned(diff.downloadBytes);
+  files("new", diff.added);
+  files("changed", diff.changed);
+  json.EndObject();
+  json.Key("delete").BeginObject();
+  json.Key("files").Unsigned(diff.pruned.size() + diff.removed.size());
+  paths("pruned", diff.pruned);
+  paths("removed", diff.removed);
+  json.EndObject();
+  json.Key("left_on_clients").BeginObject();
+  json.Key("files").Unsigned(diff.orphaned.size());
+  paths("kept", diff.orphaned);
+  json.EndObject();
+  json.Key("warnings").BeginArray();
+  if (warnings.pruneRefused) {
+    json.BeginObject().Key("kind").String("prune-refused");
+    json.Key("minimum_files").Unsigned(kPruneMinimumManifestFiles).EndObject();
+  }
+  if (warnings.versionNotAbove)
+    json.BeginObject().Key("kind").String("version-not-above").EndObject();
+  if (warnings.maintenance) json.BeginObject().Key("kind").String("maintenance").EndObject();
+  json.EndArray();
+  json.EndObject();
+  json.Finish();
 }
 
 }  // namespace
@@ -38,7 +123,9 @@ void ListPaths(CommandIo& io, const char* label, const std::vector<std::string>&
 int RunDiffCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
-  if (!ParseArguments(args, {}, &parsed, &error)) return UsageError(io, "diff", error);
+  if (!ParseArguments(args, {{"--json", false}}, &parsed, &error)) {
+    return UsageError(io, "diff", error);
+  }
   if (parsed.help) {
     io.out << kUsage;
     return kExitOk;
@@ -50,35 +137,16 @@ int RunDiffCommand(const Arguments& args, CommandIo& io) {
   PatchManifest after;
   if (!LoadManifest(parsed.positionals[0], &before, &error) ||
       !LoadManifest(parsed.positionals[1], &after, &error)) {
-    return Failure(io, "diff", error);
+    return Failure(io, "diff", Printable(error));
   }
   const ReleaseDiff diff = DiffManifests(before, after);
-
-  io.out << "version " << before.version << " -> " << after.version << "\n";
-  io.out << "download " << diff.added.size() + diff.changed.size() << " files, "
-         << FormatBytes(diff.downloadBytes) << " (" << diff.downloadBytes << " bytes)\n";
-  for (const ManifestFile* file : diff.added) {
-    io.out << "  new " << file->path << " (" << FormatBytes(file->size) << ")\n";
+  const DiffWarnings warnings{diff.pruneRefused, after.version <= before.version,
+                              after.maintenance};
+  if (parsed.Has("--json")) {
+    WriteDiffJson(before, after, diff, warnings, io.out);
+  } else {
+    PrintDiff(before, after, diff, warnings, io.out);
   }
-  for (const ManifestFile* file : diff.changed) {
-    io.out << "  changed " << file->path << " (" << FormatBytes(file->size) << ")\n";
-  }
-  io.out << "delete " << diff.pruned.size() + diff.removed.size() << " files\n";
-  ListPaths(io, "pruned", diff.pruned);
-  ListPaths(io, "removed", diff.removed);
-  io.out << "left on clients " << diff.orphaned.size() << " files no longer listed\n";
-  ListPaths(io, "kept", diff.orphaned);
-
-  if (diff.pruneRefused) {
-    io.out << "warning: the new manifest has prune or remove lines but only " << after.files.size()
-           << " files; the launcher deletes nothing below " << kPruneMinimumManifestFiles
-           << " files\n";
-  }
-  if (after.version <= before.version) {
-    io.out << "warning: the new version is not above the old one; clients that have the game "
-              "do not update\n";
-  }
-  if (after.maintenance) io.out << "note: the new manifest announces maintenance\n";
   return kExitOk;
 }
 

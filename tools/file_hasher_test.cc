@@ -60,7 +60,8 @@ TEST(HashFilesTest, NamesTheFileThatIsMissingOrChanged) {
     ReleaseFile file;
     const char* error;
   } kCases[] = {
-      {{"data\\gone.bin", dir.Native("gone.bin"), 1}, "cannot read data\\gone.bin"},
+      {{"data\\gone.bin", dir.Native("gone.bin"), 1},
+       "cannot read data\\gone.bin: No such file or directory"},
       {{"grown", dir.Native("grown"), 3}, "grown changed while it was being read"},
   };
   for (const auto& c : kCases) {

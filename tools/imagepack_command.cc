@@ -11,6 +11,7 @@
 #include "tools/command.h"
 #include "tools/format_writers.h"
 #include "tools/native_folder.h"
+#include "tools/output_text.h"
 
 namespace miren::tools {
 namespace {
@@ -66,7 +67,7 @@ int ListPack(const std::string& path, CommandIo& io) {
   if (!pack.Load(path)) {
     return Failure(io, "imagepack", path + " is not a readable image pack (or holds no images)");
   }
-  io.out << path << ": " << pack.count() << " images\n";
+  io.out << path << ": " << CountOf(pack.count(), "image") << "\n";
   for (std::uint32_t i = 0; i < pack.count(); ++i) {
     const std::string name(pack.EntryName(i));
     const size_t slash = name.find('/');
@@ -116,8 +117,7 @@ int RunImagePackCommand(const Arguments& args, CommandIo& io) {
       // out of the pack without a word.
       platform::FileAttributes attributes;
       if (!platform::GetFileAttributes(root + folder, &attributes)) continue;
-      return Failure(io, "imagepack",
-                     "cannot read the folder " + root + folder + "; nothing written");
+      return Failure(io, "imagepack", CannotReadFolder(root + folder) + "; nothing written");
     }
     anyFolder = true;
     std::sort(entries.begin(), entries.end(),
@@ -138,7 +138,7 @@ int RunImagePackCommand(const Arguments& args, CommandIo& io) {
       file.name = entryName;
       const std::string native = root + folder + platform::kNativeSeparator + entry.name;
       if (!platform::ReadWholeFile(native, &file.bytes)) {
-        return Failure(io, "imagepack", "cannot read " + native + "; nothing written");
+        return Failure(io, "imagepack", CannotRead(native) + "; nothing written");
       }
       WarnAboutUse(io, folder, entry.name, file.bytes);
       files.push_back(std::move(file));
@@ -164,9 +164,10 @@ int RunImagePackCommand(const Arguments& args, CommandIo& io) {
     return Failure(io, "imagepack", "the launcher would not read the pack back; nothing written");
   }
   if (!platform::ReplaceFileContents(out, pack)) {
-    return Failure(io, "imagepack", "cannot write " + out);
+    return Failure(io, "imagepack", CannotWrite(out));
   }
-  io.out << "wrote " << out << ": " << files.size() << " images, " << pack.size() << " bytes\n";
+  io.out << "wrote " << out << ": " << CountOf(files.size(), "image") << ", "
+         << CountOf(pack.size(), "byte") << "\n";
   return kExitOk;
 }
 

@@ -7,6 +7,8 @@
 #include "platform/program_arguments.h"
 #include "platform/terminal.h"
 #include "tools/command.h"
+#include "tools/output_text.h"
+#include "tools/version_text.h"
 
 namespace {
 
@@ -23,6 +25,11 @@ constexpr Subcommand kSubcommands[] = {
      miren::tools::RunCheckManifestCommand},
     {"diff", "what clients download and delete between two manifests",
      miren::tools::RunDiffCommand},
+    {"publish", "copy a release into a web root, manifest.txt last",
+     miren::tools::RunPublishCommand},
+    {"verify", "check a folder or a published release against its manifest",
+     miren::tools::RunVerifyCommand},
+    {"status", "what clients see at a release URL right now", miren::tools::RunStatusCommand},
     {"serve", "serve a release folder over HTTP on this machine", miren::tools::RunServeCommand},
     {"pack", "wrap a game file in a packed container", miren::tools::RunPackCommand},
     {"unpack", "take the content out of a packed container", miren::tools::RunUnpackCommand},
@@ -33,6 +40,7 @@ constexpr Subcommand kSubcommands[] = {
 
 void PrintUsage(std::ostream& out) {
   out << "usage: patchtool COMMAND [ARGUMENTS]   (patchtool COMMAND --help for details)\n"
+         "       patchtool --version\n"
          "\n"
          "Publishes releases for the launcher: every file it writes is read by the\n"
          "launcher's own code.\n"
@@ -57,6 +65,10 @@ int main(int argc, char** argv) {
     PrintUsage(std::cout);
     return miren::tools::kExitOk;
   }
+  if (name == "--version" || name == "-V") {
+    std::cout << miren::tools::VersionText();
+    return miren::tools::kExitOk;
+  }
   // The text reader's warnings belong on the terminal, not in a window.
   miren::platform::SetMessageBoxHandler([](const miren::platform::MessageBoxRequest& request) {
     std::cerr << "warning: " << request.text << "\n";
@@ -69,7 +81,7 @@ int main(int argc, char** argv) {
         std::cout, std::cerr, miren::platform::IsTerminal(miren::platform::StandardStream::kError)};
     return subcommand.run(args, io);
   }
-  std::cerr << "patchtool: unknown command \"" << name << "\"\n\n";
-  PrintUsage(std::cerr);
+  std::cerr << "patchtool: unknown command \"" << miren::tools::Printable(name)
+            << "\" (patchtool --help lists the commands)\n";
   return miren::tools::kExitUsage;
 }

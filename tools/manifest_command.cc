@@ -9,6 +9,7 @@
 #include "tools/file_hasher.h"
 #include "tools/manifest_writer.h"
 #include "tools/native_folder.h"
+#include "tools/output_text.h"
 #include "tools/path_rules.h"
 #include "tools/progress_bar.h"
 #include "tools/release_scan.h"
@@ -32,7 +33,7 @@ constexpr char kUsage[] =
     "                     launcher prunes only manifests of 1000 files or more)\n"
     "  --remove PATH      clients delete the single file PATH (repeatable)\n"
     "  -o FILE            where to write (default RELEASE_DIR/manifest.txt); written\n"
-    "                     atomically\n";
+    "                     atomically; - writes to standard output\n";
 
 bool TakeFolderOption(const std::string& value, std::vector<std::string>* folders,
                       std::string* error) {
@@ -61,8 +62,8 @@ bool TakeRemoveOption(const std::string& value, std::vector<std::string>* paths,
 
 void WarnAboutRemovals(const PatchManifest& manifest, CommandIo& io) {
   if (PruneRefused(manifest)) {
-    io.err << "warning: the manifest lists " << manifest.files.size()
-           << " files; the launcher prunes and removes nothing below " << kPruneMinimumManifestFiles
+    io.err << "warning: the manifest lists " << CountOf(manifest.files.size(), "file")
+           << "; the launcher prunes and removes nothing below " << kPruneMinimumManifestFiles
            << "\n";
   }
   std::set<std::string> listed;
@@ -95,8 +96,10 @@ int RunManifestCommand(const Arguments& args, CommandIo& io) {
   }
   PatchManifest manifest;
   if (!parsed.Has("--version")) return UsageError(io, "manifest", "--version is required");
-  if (!ParseInt32(parsed.Value("--version"), &manifest.version)) {
-    return UsageError(io, "manifest", "--version needs a whole number");
+  // Clients install a release whose version is above theirs; a fresh game
+  // folder counts as version 0.
+  if (!ParseInt32(parsed.Value("--version"), &manifest.version) || manifest.version < 0) {
+    return UsageError(io, "manifest", "--version needs a whole number, 0 or more");
   }
   const std::string maintenance = parsed.Value("--maintenance", "0");
   if (maintenance != "0" && maintenance != "1") {
@@ -115,9 +118,12 @@ int RunManifestCommand(const Arguments& args, CommandIo& io) {
   }
   const std::string& root = parsed.positionals[0];
   const std::string output = parsed.Value("-o", WithTrailingSeparator(root) + "manifest.txt");
+  const bool toStandardOutput = output == "-";
 
   ReleaseScan scan;
-  if (!ScanRelease(root, output, &scan, &error)) return Failure(io, "manifest", error);
+  if (!ScanRelease(root, toStandardOutput ? "" : output, &scan, &error)) {
+    return Failure(io, "manifest", error);
+  }
   for (const std::string& warning : scan.warnings) io.err << "warning: " << warning << "\n";
   if (!scan.problems.empty()) {
     for (const std::string& problem : scan.problems) {
@@ -143,11 +149,18 @@ int RunManifestCommand(const Arguments& args, CommandIo& io) {
     return Failure(io, "manifest", error + "; no manifest written");
   }
   WarnAboutRemovals(manifest, io);
-  if (!platform::ReplaceFileContents(output, text)) {
-    return Failure(io, "manifest", "cannot write " + output);
+  const std::string summary = "version " + std::to_string(manifest.version) + ", " +
+                              CountOf(manifest.files.size(), "file") + ", " +
+                              FormatBytes(scan.totalBytes);
+  if (toStandardOutput) {
+    io.out << text << std::flush;
+    io.err << "wrote the manifest to standard output: " << summary << "\n";
+    return kExitOk;
   }
-  io.out << "wrote " << output << ": version " << manifest.version << ", " << manifest.files.size()
-         << " files, " << FormatBytes(scan.totalBytes) << "\n";
+  if (!platform::ReplaceFileContents(output, text)) {
+    return Failure(io, "manifest", CannotWrite(output));
+  }
+  io.out << "wrote " << output << ": " << summary << "\n";
   return kExitOk;
 }
 

@@ -65,6 +65,23 @@ TEST_F(ManifestCommandTest, WritesElsewhereWithDashO) {
   EXPECT_NE(ReadTestFile(elsewhere_.Native("m.txt")).find("version 3\n"), std::string::npos);
 }
 
+TEST_F(ManifestCommandTest, DashWritesTheManifestToStandardOutputOnly) {
+  const CommandResult run = RunManifest({release_.path(), "--version", "0", "-o", "-"});
+  ASSERT_EQ(run.exit, kExitOk) << run.err;
+  PatchManifest parsed;
+  ASSERT_TRUE(ParseManifest(run.out, &parsed));
+  EXPECT_EQ(parsed.version, 0);
+  EXPECT_EQ(parsed.files.size(), 3u);
+  EXPECT_EQ(run.out.rfind("version 0\n", 0), 0u) << run.out;  // nothing but the manifest
+  EXPECT_NE(run.err.find("standard output: version 0, 3 files"), std::string::npos) << run.err;
+  EXPECT_FALSE(PathExists(release_.Native("manifest.txt")));
+  EXPECT_FALSE(PathExists(release_.Native("-")));
+
+  WriteTestFile(elsewhere_.path(), "one/a.bin", "x");
+  const CommandResult one = RunManifest({elsewhere_.Native("one"), "--version", "1", "-o", "-"});
+  EXPECT_NE(one.err.find("version 1, 1 file, 1 B"), std::string::npos) << one.err;
+}
+
 TEST_F(ManifestCommandTest, AnOutputInsideTheReleaseIsNeverListed) {
   // A second run finds the first run's output in the folder; listed, it would
   // carry the digest of the manifest that is being replaced.
@@ -100,6 +117,10 @@ TEST_F(ManifestCommandTest, BadInputWritesNothing) {
        {release_.path(), "--version", "x", "-o", output},
        kExitUsage,
        "whole number"},
+      {"negative version",
+       {release_.path(), "--version", "-3", "-o", output},
+       kExitUsage,
+       "0 or more"},
       {"bad maintenance",
        {release_.path(), "--version", "1", "--maintenance", "2", "-o", output},
        kExitUsage,
@@ -119,7 +140,7 @@ TEST_F(ManifestCommandTest, BadInputWritesNothing) {
       {"missing folder",
        {elsewhere_.Native("nope"), "--version", "1", "-o", output},
        kExitFailed,
-       "no such folder"},
+       ": No such file or directory"},
       {"two folders",
        {release_.path(), release_.path(), "--version", "1"},
        kExitUsage,
@@ -164,7 +185,8 @@ TEST_F(ManifestCommandTest, ANamedPipeFailsTheWholeManifestWithoutBlocking) {
   testing::MakeNamedPipe(release_.Native("data/pipe"));
   const CommandResult run = RunManifest({release_.path(), "--version", "1"});
   EXPECT_EQ(run.exit, kExitFailed);
-  EXPECT_NE(run.err.find("cannot read data\\pipe; no manifest written"), std::string::npos)
+  EXPECT_NE(run.err.find("cannot read data\\pipe: not a regular file; no manifest written"),
+            std::string::npos)
       << run.err;
   EXPECT_FALSE(PathExists(release_.Native("manifest.txt")));
 }

@@ -9,7 +9,7 @@ std::string FormatManifest(const PatchManifest& manifest) {
   text += "version " + std::to_string(manifest.version) + "\n";
   text += std::string("maintenance ") + (manifest.maintenance ? "1" : "0") + "\n";
   for (const ManifestFile& file : manifest.files) {
-    text += "file " + file.md5 + " " + std::to_string(file.size) + " " + file.path + "\n";
+    text += "file " + file.md5.str() + " " + std::to_string(file.size) + " " + file.path + "\n";
   }
   for (const std::string& path : manifest.removeList) text += "remove " + path + "\n";
   for (const std::string& folder : manifest.pruneList) text += "prune " + folder + "\n";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 #include "tools/command_result.h"
@@ -76,10 +78,19 @@ TEST(DiffCommandTest, ReportsCountsAndWarnings) {
   CommandResult run = RunCommand(RunDiffCommand, {dir.Native("old.txt"), dir.Native("new.txt")});
   EXPECT_EQ(run.exit, kExitOk);
   const std::string& text = run.out;
-  EXPECT_NE(text.find("download 1 files, 2.0 KiB (2048 bytes)\n  new b.bin"), std::string::npos)
+  EXPECT_NE(text.find("download 1 file, 2.0 KiB (2048 bytes)\n  new b.bin"), std::string::npos)
       << text;
   EXPECT_NE(text.find("deletes nothing below 1000"), std::string::npos) << text;
   EXPECT_NE(text.find("not above the old one"), std::string::npos) << text;
+
+  run = RunCommand(RunDiffCommand, {dir.Native("old.txt"), dir.Native("new.txt"), "--json"});
+  ASSERT_EQ(run.exit, kExitOk) << run.err;
+  const nlohmann::json json = nlohmann::json::parse(run.out);
+  EXPECT_EQ(json["download"]["files"], 1);
+  EXPECT_EQ(json["download"]["bytes"], 2048);
+  EXPECT_EQ(json["download"]["new"][0]["path"], "b.bin");
+  EXPECT_EQ(json["delete"]["files"], 0);
+  EXPECT_EQ(json["warnings"].size(), 2u);
 
   miren::testing::WriteTestFile(dir.path(), "bad.txt", "no version here\n");
   run = RunCommand(RunDiffCommand, {dir.Native("old.txt"), dir.Native("bad.txt")});

@@ -1,13 +1,17 @@
 #include "tools/release_scan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "common/text.h"
+#include "patch/manifest.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "tools/native_folder.h"
+#include "tools/output_text.h"
 #include "tools/path_rules.h"
 
 namespace miren::tools {
@@ -33,7 +37,7 @@ struct Walker {
   bool Walk(const std::string& relativeFolder, const std::string& nativeFolder) {
     std::vector<platform::FolderEntry> entries;
     if (!platform::ListFolder(nativeFolder, &entries)) {
-      *error = "cannot read the folder " + nativeFolder;
+      *error = CannotReadFolder(nativeFolder);
       return false;
     }
     for (const platform::FolderEntry& entry : entries) {
@@ -75,13 +79,31 @@ struct Walker {
   }
 };
 
-void WarnAboutCaseTwins(ReleaseScan* scan) {
+// The launcher treats paths that differ only in case as one file, and
+// refuses a manifest that gives one path two digests.
+void RefuseCaseTwins(ReleaseScan* scan) {
   std::map<std::string, const std::string*> seen;
   for (const ReleaseFile& file : scan->files) {
     const auto [it, inserted] = seen.emplace(LowerAscii(file.relativePath), &file.relativePath);
     if (!inserted) {
-      scan->warnings.push_back(*it->second + " and " + file.relativePath +
-                               " differ only in case: the launcher treats them as one file");
+      scan->problems.push_back(file.relativePath + ": it differs only in case from " + *it->second +
+                               ", and the launcher treats the two as one file");
+    }
+  }
+}
+
+// The launcher downloads X into "X.part": in a release holding both, the
+// download of one would overwrite the other, so clients refuse the manifest.
+void RefuseDownloadNames(ReleaseScan* scan) {
+  std::set<std::string> paths;
+  for (const ReleaseFile& file : scan->files) paths.insert(LowerAscii(file.relativePath));
+  for (const ReleaseFile& file : scan->files) {
+    const std::string path = LowerAscii(file.relativePath);
+    if (path.ends_with(kPartSuffix) &&
+        paths.contains(path.substr(0, path.size() - std::strlen(kPartSuffix)))) {
+      scan->problems.push_back(file.relativePath + ": the launcher downloads " +
+                               file.relativePath.substr(0, path.size() - std::strlen(kPartSuffix)) +
+                               " under this name");
     }
   }
 }
@@ -91,12 +113,7 @@ void WarnAboutCaseTwins(ReleaseScan* scan) {
 bool ScanRelease(const std::string& root, const std::string& skipNativePath, ReleaseScan* scan,
                  std::string* error) {
   *scan = ReleaseScan();
-  platform::FileAttributes attributes;
-  if (!platform::GetFileAttributes(root, &attributes) ||
-      (!attributes.isFolder && !attributes.isReparsePoint)) {
-    *error = "no such folder: " + root;
-    return false;
-  }
+  if (!CheckIsFolder(root, error)) return false;
   Walker walker{skipNativePath, std::nullopt, scan, error};
   platform::FileIdentity skipFile;
   if (!skipNativePath.empty() && platform::GetFileIdentity(skipNativePath, &skipFile)) {
@@ -107,7 +124,8 @@ bool ScanRelease(const std::string& root, const std::string& skipNativePath, Rel
     return a.relativePath < b.relativePath;
   });
   for (const ReleaseFile& file : scan->files) scan->totalBytes += file.size;
-  WarnAboutCaseTwins(scan);
+  RefuseCaseTwins(scan);
+  RefuseDownloadNames(scan);
   std::sort(scan->problems.begin(), scan->problems.end());
   return true;
 }

@@ -25,7 +25,8 @@ struct ReleaseScan {
 // the file `skipNativePath` (the manifest being written), however either path
 // is spelled. False with an error text when the root or a folder below it
 // cannot be read: a manifest missing files would make clients prune them.
-// Names the launcher would drop or misread go to `problems`.
+// Names the launcher would drop, misread or take for one file (case twins,
+// X beside X.part) go to `problems`.
 bool ScanRelease(const std::string& root, const std::string& skipNativePath, ReleaseScan* scan,
                  std::string* error);
 

@@ -106,26 +106,41 @@ TEST(ReleaseScanTest, WarnsAboutNamesTheFileCacheLoses) {
   EXPECT_TRUE(Mentions(scan.warnings, "clients hash the file again on every run"));
 }
 
-TEST(ReleaseScanTest, WarnsAboutNamesThatDifferOnlyInCase) {
+TEST(ReleaseScanTest, RefusesNamesTheLauncherTakesForOneFile) {
   ScopedTempDir dir;
   WriteTestFile(dir.path(), "Readme.txt", "1");
   WriteTestFile(dir.path(), "readme.txt", "2");
+  WriteTestFile(dir.path(), "bin/Launcher", "3");
+  WriteTestFile(dir.path(), "bin/Launcher.PART", "4");
+  WriteTestFile(dir.path(), "bin/alone.part", "5");
   ReleaseScan scan;
   std::string error;
   ASSERT_TRUE(ScanRelease(dir.path(), "", &scan, &error)) << error;
-  EXPECT_EQ(scan.files.size(), 2u);
-  EXPECT_TRUE(Mentions(scan.warnings, "differ only in case"));
+  EXPECT_EQ(scan.files.size(), 5u);
+  EXPECT_EQ(scan.problems,
+            (std::vector<std::string>{
+                "bin\\Launcher.PART: the launcher downloads bin\\Launcher under this name",
+                "readme.txt: it differs only in case from Readme.txt, and the launcher treats "
+                "the two as one file"}));
 }
 
 TEST(ReleaseScanTest, FailsOnAMissingFolderOrAFile) {
   ScopedTempDir dir;
   WriteTestFile(dir.path(), "file.txt", "x");
-  for (const std::string& root : {dir.Native("missing"), dir.Native("file.txt")}) {
-    SCOPED_TRACE(root);
+  const struct {
+    std::string root;
+    std::string error;
+  } kCases[] = {
+      {dir.Native("missing"),
+       "cannot read the folder " + dir.Native("missing") + ": No such file or directory"},
+      {dir.Native("file.txt"), dir.Native("file.txt") + " is not a folder"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.root);
     ReleaseScan scan;
     std::string error;
-    EXPECT_FALSE(ScanRelease(root, "", &scan, &error));
-    EXPECT_EQ(error, "no such folder: " + root);
+    EXPECT_FALSE(ScanRelease(c.root, "", &scan, &error));
+    EXPECT_EQ(error, c.error);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/stop_signal.h"
 #include "tools/arguments.h"
 #include "tools/command.h"
+#include "tools/native_folder.h"
 
 namespace miren::tools {
 namespace {
@@ -69,11 +70,7 @@ int RunServeCommand(const Arguments& args, CommandIo& io) {
   }
   const std::string bind = parsed.Value("--bind", "127.0.0.1");
   const std::string& root = parsed.positionals[0];
-  platform::FileAttributes attributes;
-  if (!platform::GetFileAttributes(root, &attributes) ||
-      (!attributes.isFolder && !attributes.isReparsePoint)) {
-    return Failure(io, "serve", "no such folder: " + root);
-  }
+  if (!CheckIsFolder(root, &error)) return Failure(io, "serve", error);
 
   // Before any server thread starts, so Ctrl+C reaches only the wait below.
   platform::StopSignalWaiter stop;

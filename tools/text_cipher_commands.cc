@@ -9,6 +9,7 @@
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/format_writers.h"
+#include "tools/output_text.h"
 
 namespace miren::tools {
 namespace {
@@ -72,7 +73,7 @@ int RunEncryptCommand(const Arguments& args, CommandIo& io) {
   const std::string& in = parsed.positionals[0];
   const std::string& out = parsed.positionals[1];
   std::string text;
-  if (!platform::ReadWholeFile(in, &text)) return Failure(io, "encrypt", "cannot read " + in);
+  if (!platform::ReadWholeFile(in, &text)) return Failure(io, "encrypt", CannotRead(in));
   if (IsPackedContainer(text)) {
     return Failure(io, "encrypt",
                    in + " is a packed container: unpack it first, or pack the encrypted file");
@@ -90,7 +91,7 @@ int RunEncryptCommand(const Arguments& args, CommandIo& io) {
            << kIniReaderBufferSize - 2 << " bytes; the launcher reads it in pieces and warns\n";
   }
   if (!platform::ReplaceFileContents(out, EncryptTextFile(version, text))) {
-    return Failure(io, "encrypt", "cannot write " + out);
+    return Failure(io, "encrypt", CannotWrite(out));
   }
   io.out << "encrypted " << in << " into " << out << " (version " << version << ")\n";
   return kExitOk;
@@ -112,7 +113,7 @@ int RunDecryptCommand(const Arguments& args, CommandIo& io) {
   const std::string& in = parsed.positionals[0];
   const std::string& out = parsed.positionals[1];
   std::string raw;
-  if (!platform::ReadWholeFile(in, &raw)) return Failure(io, "decrypt", "cannot read " + in);
+  if (!platform::ReadWholeFile(in, &raw)) return Failure(io, "decrypt", CannotRead(in));
   // The version of a packed file sits at the start of its content.
   const bool packed = IsPackedContainer(raw);
   std::string_view probe = raw;
@@ -139,11 +140,12 @@ int RunDecryptCommand(const Arguments& args, CommandIo& io) {
   }
   reader.Close();
   if (!platform::ReplaceFileContents(out, text)) {
-    return Failure(io, "decrypt", "cannot write " + out);
+    return Failure(io, "decrypt", CannotWrite(out));
   }
   io.out << "read " << in << " ("
          << (version ? "encrypted, version " + std::to_string(*version) : std::string("plain"))
-         << (packed ? ", packed" : "") << ") into " << out << ": " << lines << " lines\n";
+         << (packed ? ", packed" : "") << ") into " << out << ": " << CountOf(lines, "line")
+         << "\n";
   return kExitOk;
 }
 

@@ -1,6 +1,7 @@
 #include "app/launcher_app.h"
 
 #include "app/command_line.h"
+#include "app/main_window_mode.h"
 #include "app/patch_now_mode.h"
 #include "app/prune_mode.h"
 #include "platform/graphics_session.h"
@@ -22,9 +23,9 @@ bool CLauncherApp::InitInstance(std::string_view commandLineTail) {
   SetUpBaseFolder();
 
   const CommandLine command = ClassifyCommandLine(commandLineTail);
-  // Headless modes run unattended: a box (such as a settings file's warning)
-  // must neither appear nor wait for an answer.
-  if (command.mode != LaunchMode::kMainWindow) {
+  // Headless modes and snapshot mode run unattended: a box (such as a
+  // settings file's warning) must neither appear nor wait for an answer.
+  if (command.mode != LaunchMode::kMainWindow || !command.snapshotFolder.empty()) {
     platform::SetMessageBoxHandler(platform::AnswerWithoutAsking);
   }
   switch (command.mode) {
@@ -38,7 +39,7 @@ bool CLauncherApp::InitInstance(std::string_view commandLineTail) {
       RunPatchNowMode(baseFolder_, command.argument);
       break;
     case LaunchMode::kMainWindow:
-      // The main window is not part of this build yet: end at once.
+      RunMainWindowMode(baseFolder_, command.snapshotFolder);
       break;
   }
   return false;

@@ -1,20 +1,47 @@
 #include "app/patch_now_mode.h"
 
+#include <memory>
+#include <utility>
+
 #include "app/report_file.h"
+#include "app/terminal_progress.h"
 #include "common/text.h"
 #include "config/launcher_settings.h"
 #include "gamefiles/ini_document.h"
 #include "patch/manifest_fetch.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/stop_signal.h"
+#include "platform/terminal.h"
 
 namespace miren {
 namespace {
+
+constexpr char kReportName[] = "patchnow.txt";
+constexpr char kCancelledText[] = "update cancelled";
 
 std::int32_t ConfiguredWorkerCount(const CIniDocument& settings, std::string_view argument) {
   if (!argument.empty()) return ParseWorkerCountArgument(argument);
   return settings.GetInt("Patch", "Threads", kDefaultPatchWorkers);
 }
+
+// Receives the run's progress. A stop request is raised again with every
+// message, since the run clears the cancel flag when it starts; a terminal,
+// when there is one, is drawn on.
+class PatchNowMonitor final : public MessageTarget {
+ public:
+  PatchNowMonitor(const platform::StopRequestFlag& stop, TerminalProgress* terminal)
+      : stop_(stop), terminal_(terminal) {}
+
+  bool Post(Message message) override {
+    if (stop_.requested()) PatchCancelFlag().store(1);
+    return terminal_ != nullptr && terminal_->Post(std::move(message));
+  }
+
+ private:
+  const platform::StopRequestFlag& stop_;
+  TerminalProgress* terminal_;
+};
 
 }  // namespace
 
@@ -41,6 +68,18 @@ std::vector<std::string> FormatPatchNowReport(const PatchNowReport& report) {
 }
 
 void RunPatchNowMode(std::string_view baseFolder, std::string_view argument) {
+  // A run that dies halfway must not leave the last run's "result ok" behind.
+  RemoveReportFile(baseFolder, kReportName);
+  // Ctrl+C or the terminate signal cancels the run as closing the window
+  // does; a second one ends the process.
+  platform::StopRequestFlag stop(&PatchCancelFlag());
+  std::unique_ptr<TerminalProgress> terminal;
+  if (platform::IsTerminal(platform::StandardStream::kError)) {
+    terminal =
+        std::make_unique<TerminalProgress>(platform::WriteToStandardError, platform::TickCount64);
+  }
+  PatchNowMonitor monitor(stop, terminal.get());
+
   CIniDocument settings;
   settings.Load(platform::NativePath(baseFolder, "launcher\\launcher.ini"));
   const std::string baseUrl(TrimSpace(settings.GetString("Patch", "Url", "")));
@@ -50,19 +89,29 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument) {
   const std::uint32_t startTick = platform::TickCount32();
 
   PatchManifest manifest;
+  bool fetched = false;
   if (baseUrl.empty()) {
     report.error = "launcher.ini has no [Patch] Url";
-  } else if (!FetchManifest(baseUrl, &manifest, &report.error)) {
-    // The fetch's text explains the failure.
-  } else {
-    report.success = RunPatchHeadless(baseUrl, baseFolder, manifest, /*force=*/false,
-                                      report.threads, &report.result);
+  } else if (FetchManifest(baseUrl, &manifest, &report.error)) {
+    fetched = true;
+  }
+  // Otherwise the fetch's text explains the failure.
+  report.manifestFiles = static_cast<std::int32_t>(manifest.files.size());
+  if (fetched && stop.requested()) {
+    report.error = kCancelledText;
+  } else if (fetched) {
+    report.success = RunPatchHeadless(baseUrl, baseFolder, std::move(manifest), /*force=*/false,
+                                      report.threads, &report.result, &monitor);
     if (!report.success) report.error = report.result.error;
   }
-  report.manifestFiles = static_cast<std::int32_t>(manifest.files.size());
   report.elapsedMs = platform::TickCount32() - startTick;
 
-  WriteReportFile(baseFolder, "patchnow.txt", FormatPatchNowReport(report));
+  WriteReportFile(baseFolder, kReportName, FormatPatchNowReport(report));
+  if (terminal) {
+    terminal->Finish(FormatPatchNowSummary(report.success, report.result.version,
+                                           report.result.downloaded, report.error,
+                                           report.elapsedMs));
+  }
 }
 
 }  // namespace miren

@@ -4,6 +4,13 @@
 #include "platform/paths.h"
 
 namespace miren {
+namespace {
+
+std::string ReportPath(std::string_view baseFolder, std::string_view name) {
+  return platform::NativePath(baseFolder, "launcher\\" + std::string(name));
+}
+
+}  // namespace
 
 bool WriteReportFile(std::string_view baseFolder, std::string_view name,
                      const std::vector<std::string>& lines) {
@@ -13,8 +20,11 @@ bool WriteReportFile(std::string_view baseFolder, std::string_view name,
     text += line;
     text += "\r\n";
   }
-  return platform::WriteWholeFile(
-      platform::NativePath(baseFolder, "launcher\\" + std::string(name)), text);
+  return platform::ReplaceFileWhole(ReportPath(baseFolder, name), text);
+}
+
+void RemoveReportFile(std::string_view baseFolder, std::string_view name) {
+  platform::DeleteFile(ReportPath(baseFolder, name));
 }
 
 }  // namespace miren

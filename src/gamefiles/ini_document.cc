@@ -11,6 +11,8 @@ namespace miren {
 namespace {
 
 constexpr int kWrittenVersion = 5;
+// What text editors put in front of a file they save as UTF-8.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kBlanks = " \t";
 
 // True when the file begins with a little-endian encryption version.
@@ -34,12 +36,19 @@ bool CIniDocument::Load(const std::string& path) {
   path_ = path;
   lines_.clear();
   loaded_ = false;
+  byteOrderMark_ = false;
   encrypted_ = BeginsWithVersion(path);
   CStringFile reader(kIniReaderBufferSize);
   if (!reader.Open(path, encrypted_)) return false;
   std::string line;
   while (reader.GetNextLine(&line) != 0) lines_.push_back(line);
   reader.Close();
+  // Skipped, or the first section header would not be one; kept for Save.
+  byteOrderMark_ = !lines_.empty() && lines_.front().starts_with(kByteOrderMark);
+  if (byteOrderMark_) {
+    lines_.front().erase(0, kByteOrderMark.size());
+    if (lines_.front().empty()) lines_.erase(lines_.begin());
+  }
   loaded_ = true;
   return true;
 }
@@ -129,7 +138,7 @@ void CIniDocument::SetInt(std::string_view section, std::string_view key, std::i
 
 bool CIniDocument::Save() {
   if (!loaded_) return false;
-  std::string text;
+  std::string text(byteOrderMark_ ? kByteOrderMark : std::string_view());
   for (size_t i = 0; i < lines_.size(); ++i) {
     if (i != 0) text += "\r\n";
     text += lines_[i];

@@ -17,11 +17,13 @@ inline constexpr int kIniReaderBufferSize = 4096;
 class CIniDocument {
  public:
   // True when the file was opened and read. A file that begins with an
-  // encryption version (1 to 5, little-endian) is read as encrypted text.
+  // encryption version (1 to 5, little-endian) is read as encrypted text. A
+  // UTF-8 byte-order mark before the first line is not part of it.
   bool Load(const std::string& path);
 
   // Writes the lines back, CR LF between them, to the path of the last
-  // Load: plain, or encrypted as version 5 when the file was encrypted.
+  // Load: plain, or encrypted as version 5 when the file was encrypted; a
+  // byte-order mark the file began with is written again.
   // False without touching the disk when no Load succeeded.
   bool Save();
 
@@ -52,6 +54,7 @@ class CIniDocument {
   std::vector<std::string> lines_;
   bool encrypted_ = false;
   bool loaded_ = false;
+  bool byteOrderMark_ = false;
 };
 
 }  // namespace miren

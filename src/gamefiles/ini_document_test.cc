@@ -246,6 +246,31 @@ TEST_F(IniDocumentTest, SaveWritesTheLinesWithCrLfBetweenThem) {
   EXPECT_EQ(reloaded.lines(), document.lines());
 }
 
+TEST_F(IniDocumentTest, AByteOrderMarkIsSkippedAndWrittenBack) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    const char* name;
+    std::string contents;
+    std::string saved;  // after setting Url to u
+  } cases[] = {
+      {"before the header", bom + "[Patch]\r\nUrl = x\r\n", bom + "[Patch]\r\nUrl = u"},
+      {"on a line of its own", bom + "\r\n[Patch]\r\nUrl = x", bom + "[Patch]\r\nUrl = u"},
+      {"none", "[Patch]\r\nUrl = x", "[Patch]\r\nUrl = u"},
+      {"only in the middle", "[Patch]\r\n" + bom + "Url = x",
+       "[Patch]\r\n" + bom + "Url = x\r\nUrl = u"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CIniDocument document = LoadText(c.contents);
+    EXPECT_EQ(document.lines().front(), "[Patch]");
+    document.SetString("Patch", "Url", "u");
+    ASSERT_TRUE(document.Save());
+    EXPECT_EQ(Saved(), c.saved);
+  }
+  CIniDocument document = LoadText(bom + "[Patch]\r\nUrl = http://h/\r\n");
+  EXPECT_EQ(document.GetString("Patch", "Url", ""), "http://h/");
+}
+
 TEST_F(IniDocumentTest, EmptyDocumentSavesAnEmptyFile) {
   CIniDocument document = LoadText("\r\n\r\n");
   EXPECT_TRUE(document.lines().empty());

@@ -1,13 +1,15 @@
 #include "patch/download.h"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "common/text.h"
 #include "platform/file_digest.h"
-#include "platform/file_stream.h"
 #include "platform/files.h"
+#include "platform/fresh_file.h"
 #include "platform/paths.h"
 
 namespace miren {
@@ -15,6 +17,10 @@ namespace {
 
 bool CancelOrAbort(const PatchSharedState& shared) {
   return PatchCancelRequested() || shared.abort.load() != 0;
+}
+
+std::string ChecksumMismatchText(const ManifestFile& entry) {
+  return "checksum mismatch after download: " + entry.path;
 }
 
 void ReportProgress(PatchSharedState& shared, const ManifestFile& entry) {
@@ -42,27 +48,38 @@ bool ReplaceTarget(const std::string& part, const std::string& target) {
 std::string GetCachedFileMd5(std::string_view gameFolder, const ManifestFile& entry,
                              FileCache* cache, bool force) {
   platform::FileAttributes attributes;
-  if (!platform::GetFileAttributes(platform::NativePath(gameFolder, entry.path), &attributes)) {
+  if (!platform::GetFileAttributes(platform::NativePath(gameFolder, entry.path), &attributes) ||
+      attributes.isFolder) {
     return {};
   }
-  return GetCachedFileMd5(gameFolder, entry, attributes, cache, force);
+  std::string key = LowerAscii(entry.path);
+  if (!force) {
+    if (const FileCacheEntry* cached = FindVouchingEntry(*cache, key, attributes)) {
+      return cached->md5.str();
+    }
+  }
+  FileCacheEntry& stored = (*cache)[std::move(key)];
+  stored = HashForCache(gameFolder, entry, attributes);
+  return stored.md5.str();
 }
 
-std::string GetCachedFileMd5(std::string_view gameFolder, const ManifestFile& entry,
-                             const platform::FileAttributes& attributes, FileCache* cache,
-                             bool force) {
-  if (attributes.isFolder) return {};
-  const std::string key = LowerAscii(entry.path);
-  auto it = cache->find(key);
-  if (!force && it != cache->end() && it->second.size == attributes.size &&
-      it->second.lastWriteTime == attributes.lastWriteTime) {
-    return it->second.md5;
+const FileCacheEntry* FindVouchingEntry(const FileCache& cache, const std::string& key,
+                                        const platform::FileAttributes& attributes) {
+  auto it = cache.find(key);
+  if (it == cache.end() || it->second.size != attributes.size ||
+      it->second.lastWriteTime != attributes.lastWriteTime) {
+    return nullptr;
   }
-  FileCacheEntry& cached = (*cache)[key];
-  cached.size = attributes.size;
-  cached.lastWriteTime = attributes.lastWriteTime;
-  cached.md5 = platform::ComputeFileMd5(platform::NativePath(gameFolder, entry.path));
-  return cached.md5;
+  return &it->second;
+}
+
+FileCacheEntry HashForCache(std::string_view gameFolder, const ManifestFile& entry,
+                            const platform::FileAttributes& attributes) {
+  FileCacheEntry computed;
+  computed.size = attributes.size;
+  computed.lastWriteTime = attributes.lastWriteTime;
+  computed.md5 = platform::ComputeFileMd5(platform::NativePath(gameFolder, entry.path));
+  return computed;
 }
 
 void CreateParentFolders(const std::string& path) {
@@ -77,10 +94,12 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
   if (!request) return false;
   const std::string target = platform::NativePath(shared.run->gameFolder, entry.path);
   CreateParentFolders(target);
-  const std::string part = target + ".part";
+  const std::string part = target + kPartSuffix;
 
-  platform::FileStream file;
-  if (!file.Open(part, platform::FileStream::Mode::kWrite)) {
+  // A new file of our own: a link or another name planted at the ".part"
+  // name is removed, never written through.
+  std::unique_ptr<platform::FreshFile> file = platform::CreateFreshFile(part);
+  if (!file) {
     *error = "cannot write " + part;
     return false;
   }
@@ -88,7 +107,7 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
   std::uint64_t received = 0;
   auto abandon = [&](std::string message) {
     *error = std::move(message);
-    file.Close();
+    file.reset();
     request.reset();
     platform::DeleteFile(part);
     shared.bytesDone.fetch_sub(received);
@@ -96,25 +115,35 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
   };
 
   if (PatchCancelRequested()) return abandon("update cancelled");
+  // Hashed on the way, so the file is checked before it replaces anything.
+  // One byte beyond the manifest's size is enough to know the body is wrong:
+  // an endless answer never fills the disk.
+  platform::Md5Stream digest;
+  const std::uint64_t limit = entry.size + 1;
   std::vector<char> chunk(kDownloadChunkBytes);
   for (;;) {
+    const std::size_t wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(chunk.size(), std::max<std::uint64_t>(limit - received, 1)));
     size_t got = 0;
-    if (!request->Read(chunk.data(), chunk.size(), &got)) {
-      return abandon("download interrupted: " + url);
+    if (!request->Read(chunk.data(), wanted, &got)) {
+      return abandon("download interrupted: " + platform::UrlWithoutUserInfo(url));
     }
     if (got == 0) break;
-    if (!file.Write(chunk.data(), got)) {
-      return abandon("disk full? " + part);
-    }
+    if (!file->Write(chunk.data(), got)) return abandon("disk full? " + part);
+    digest.Add(chunk.data(), got);
     shared.bytesDone.fetch_add(got);
     received += got;
     ReportProgress(shared, entry);
     if (PatchCancelRequested()) return abandon("update cancelled");
+    if (received > entry.size) break;
   }
 
-  // A file system that reports the failure only at closing lost the bytes too.
-  if (!file.Close()) return abandon("disk full? " + part);
+  // Bytes that cannot be flushed are as lost as a short write.
+  if (!file->Close()) return abandon("disk full? " + part);
   request.reset();
+  if (received != entry.size || digest.Finish() != entry.md5) {
+    return abandon(ChecksumMismatchText(entry));
+  }
 
   if (ReplaceTarget(part, target)) return true;
   return abandon("cannot replace " + target + " (close the game first)");
@@ -130,24 +159,20 @@ bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& 
     if (CancelOrAbort(shared)) return false;
     if (attempt > 1) std::this_thread::sleep_for(milliseconds(attempt == 2 ? 500 : 1000));
     error->clear();
+    // A file that does not match never gets past DownloadOneFile, so what is
+    // in place now is the manifest's file.
     if (!DownloadOneFile(internet, url, entry, shared, error)) continue;
 
     FileCacheEntry verified;
-    verified.md5 = platform::ComputeFileMd5(target);
+    verified.md5 = entry.md5;
     platform::FileAttributes attributes;
     if (platform::GetFileAttributes(target, &attributes)) {
       verified.size = attributes.size;
       verified.lastWriteTime = attributes.lastWriteTime;
     }
-    const bool matches = verified.md5 == entry.md5;
-    const std::uint64_t size = verified.size;
-    {
-      std::lock_guard<std::mutex> lock(shared.lock);
-      (*shared.cache)[key] = std::move(verified);
-    }
-    if (matches) return true;
-    *error = "checksum mismatch after download: " + entry.path;
-    shared.bytesDone.fetch_sub(size);
+    std::lock_guard<std::mutex> lock(shared.lock);
+    (*shared.cache)[key] = std::move(verified);
+    return true;
   }
   return false;
 }

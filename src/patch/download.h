@@ -1,6 +1,7 @@
 // Bringing one game file up to date: digests through the file cache, the
 // download into a ".part" file, the replacement of the target (through a
-// ".old" name when the target is in use) and the verified, retried fetch.
+// ".old" name when the target is in use) once it proved to be the
+// manifest's file, and the retried fetch.
 #pragma once
 
 #include <string>
@@ -24,24 +25,31 @@ inline constexpr int kDownloadAttempts = 3;
 std::string GetCachedFileMd5(std::string_view gameFolder, const ManifestFile& entry,
                              FileCache* cache, bool force);
 
-// The same for a file whose attributes the caller has just read, so the
-// check phase looks at each file once.
-std::string GetCachedFileMd5(std::string_view gameFolder, const ManifestFile& entry,
-                             const platform::FileAttributes& attributes, FileCache* cache,
-                             bool force);
+// The cache entry under `key` when it vouches for a file with these
+// attributes (same size and last-write time); null otherwise.
+const FileCacheEntry* FindVouchingEntry(const FileCache& cache, const std::string& key,
+                                        const platform::FileAttributes& attributes);
+
+// The entry the cache gets for a file with these attributes: its digest
+// computed now (empty when it cannot be read).
+FileCacheEntry HashForCache(std::string_view gameFolder, const ManifestFile& entry,
+                            const platform::FileAttributes& attributes);
 
 // Creates every missing folder above the native path `path`.
 void CreateParentFolders(const std::string& path);
 
-// Streams `url` into target + ".part" and moves it onto the target. On false
-// *error holds one message and no ".part" file and none of its bytes in
-// shared.bytesDone remain.
+// Streams `url` into a fresh target + ".part", hashing it on the way, and
+// moves it onto the target only when its size and digest are the
+// manifest's ("checksum mismatch after download: " + path otherwise; a body
+// is read no further than one byte past the size). On false *error holds one
+// message, the target is as it was, and no ".part" file and none of its
+// bytes in shared.bytesDone remain.
 bool DownloadOneFile(platform::InternetSession& internet, const std::string& url,
                      const ManifestFile& entry, PatchSharedState& shared, std::string* error);
 
 // Up to three downloads of `entry` (pauses of 500 ms and 1000 ms before the
-// second and third), each checked against the manifest digest and recorded
-// in the cache. On false *error holds the last attempt's message.
+// second and third); the file that went in place is recorded in the cache.
+// On false *error holds the last attempt's message.
 bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& entry,
                        PatchSharedState& shared, std::string* error);
 

@@ -1,5 +1,6 @@
 // Download behaviour that only POSIX file systems show: execute permissions,
-// a device that is always full, and a hard link to the running program.
+// a file size limit standing in for a full
+// disk, and links planted at the names the download writes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include "patch/download_test_fixture.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "tests/support/file_size_limit.h"
 
 namespace miren {
 namespace {
@@ -46,22 +48,6 @@ TEST_F(DownloadTest, AReplacedProgramStaysRunnable) {
     EXPECT_EQ(ReadTestFile(Target(entry)), "#!/bin/sh\nexit 0\n");
     EXPECT_EQ(ModeOf(Target(entry)) & kExecute, c.execute);
     EXPECT_NE(ModeOf(Target(entry)) & S_IWUSR, 0u);  // never read-only afterwards
-  }
-}
-
-TEST_F(DownloadTest, AFullDiskIsReportedForLargeAndSmallFiles) {
-  if (!PathExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  for (size_t size : {size_t{10}, size_t{300000}}) {
-    SCOPED_TRACE(size);
-    const ManifestFile entry = Serve("full.bin", PatternBody(size));
-    miren::testing::MakeSymlink("/dev/full", Target(entry) + ".part");
-    shared_.bytesDone = 0;
-    std::string error;
-    EXPECT_FALSE(Download(entry, &error));
-    EXPECT_EQ(error, "disk full? " + Target(entry) + ".part");
-    EXPECT_FALSE(PathExists(Target(entry) + ".part"));
-    EXPECT_FALSE(PathExists(Target(entry)));
-    EXPECT_EQ(shared_.bytesDone.load(), 0u);
   }
 }
 
@@ -108,6 +94,89 @@ TEST_F(DownloadTest, TheRunningExecutableIsMovedAsideToOld) {
   WriteTestFile(folder.path(), "other.bin", "old data");
   ASSERT_TRUE(DownloadOneFile(*internet_, Url(other), other, shared_, &error)) << error;
   EXPECT_FALSE(PathExists(folder.path() + "other.bin.old"));
+}
+
+TEST_F(DownloadTest, AFullDiskIsReportedForLargeAndSmallFiles) {
+  for (size_t size : {size_t{10}, size_t{300000}}) {
+    SCOPED_TRACE(size);
+    const ManifestFile entry = Serve("full.bin", PatternBody(size));
+    WriteTestFile(game_.path(), "full.bin", "the old file");
+    shared_.bytesDone = 0;
+    std::string error;
+    {
+      miren::testing::FileSizeLimit full(size / 2);
+      EXPECT_FALSE(Download(entry, &error));
+    }
+    EXPECT_EQ(error, "disk full? " + Target(entry) + ".part");
+    EXPECT_FALSE(PathExists(Target(entry) + ".part"));
+    EXPECT_EQ(ReadTestFile(Target(entry)), "the old file");
+    EXPECT_EQ(shared_.bytesDone.load(), 0u);
+  }
+}
+
+TEST_F(DownloadTest, ABodyThatIsNotTheManifestsFileNeverReplacesTheTarget) {
+  const std::string body = PatternBody(100000);
+  HttpBehaviour errorPage;  // a CDN's answer with status 200
+  HttpBehaviour longer;     // one byte too many
+  HttpBehaviour endless;    // never ends: reading stops one byte past the size
+  endless.endless = true;
+  HttpBehaviour shorter;  // a clean but short file
+  shorter.truncateAt = 60000;
+  const struct {
+    const char* name;
+    std::string served;
+    HttpBehaviour behaviour;
+  } cases[] = {
+      {"error page", "<html>503 Service Unavailable</html>", errorPage},
+      {"same size, other bytes", PatternBody(body.size(), 9), errorPage},
+      {"one byte longer", body + "x", longer},
+      {"endless", body, endless},
+      {"shorter", body, shorter},
+  };
+  // Should the endless body be read on, the disk "fills" at 8 MiB.
+  miren::testing::FileSizeLimit disk(8 * 1024 * 1024);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ManifestFile entry = Serve("Launcher", body);
+    server_.SetBody(UrlPath(entry.path), c.served);
+    server_.SetBehaviour(UrlPath(entry.path), c.behaviour);
+    WriteTestFile(game_.path(), "Launcher", "the launcher that works");
+    shared_.bytesDone = 0;
+    std::string error;
+    EXPECT_FALSE(Download(entry, &error));
+    EXPECT_EQ(error, "checksum mismatch after download: Launcher");
+    EXPECT_EQ(ReadTestFile(Target(entry)), "the launcher that works");
+    EXPECT_FALSE(PathExists(Target(entry) + ".part"));
+    EXPECT_FALSE(PathExists(Target(entry) + ".old"));
+    EXPECT_EQ(shared_.bytesDone.load(), 0u);
+  }
+}
+
+TEST_F(DownloadTest, ALinkPlantedAtThePartNameIsReplacedNotWrittenThrough) {
+  ScopedTempDir outside;
+  const ManifestFile entry = Serve("data\a.bin", "the new file");
+  const std::string victim = outside.Native("victim.txt");
+  const struct {
+    const char* name;
+    bool hardLink;
+  } cases[] = {{"symbolic link", false}, {"hard link", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteTestFile(outside.path(), "victim.txt", "outside the game folder");
+    std::filesystem::remove(Target(entry));
+    std::filesystem::create_directories(game_.Native("data"));
+    if (c.hardLink) {
+      std::filesystem::create_hard_link(victim, Target(entry) + ".part");
+    } else {
+      miren::testing::MakeSymlink(victim, Target(entry) + ".part");
+    }
+    std::string error;
+    ASSERT_TRUE(Download(entry, &error)) << error;
+    EXPECT_EQ(ReadTestFile(victim), "outside the game folder");
+    EXPECT_EQ(ReadTestFile(Target(entry)), "the new file");
+    EXPECT_EQ(std::filesystem::hard_link_count(Target(entry)), 1u) << "linked outside";
+    EXPECT_FALSE(PathExists(Target(entry) + ".part"));
+  }
 }
 
 }  // namespace

@@ -17,6 +17,18 @@ namespace miren {
 namespace {
 
 using namespace download_testing;
+
+// The cache entry under `key`; a missing one fails the test.
+const FileCacheEntry& CachedEntry(const FileCache& cache, std::string_view key) {
+  static const FileCacheEntry kNone;
+  const auto it = cache.find(key);
+  if (it == cache.end()) {
+    ADD_FAILURE() << "no cache entry for " << key;
+    return kNone;
+  }
+  return it->second;
+}
+
 using namespace std::chrono_literals;
 
 TEST_F(DownloadTest, StreamsTheFileIntoPlaceAndCountsItsBytes) {
@@ -51,7 +63,7 @@ TEST_F(DownloadTest, AnEmptyFileDownloadsToAnEmptyTarget) {
   EXPECT_TRUE(PathExists(Target(entry)));
   EXPECT_EQ(ReadTestFile(Target(entry)), "");
   EXPECT_EQ(shared_.bytesDone.load(), 0u);
-  EXPECT_EQ(cache_.at("empty.dat").md5, kEmptyMd5);
+  EXPECT_EQ(CachedEntry(cache_, "empty.dat").md5, kEmptyMd5);
 }
 
 TEST_F(DownloadTest, FailuresLeaveNoPartAndNoCountedBytes) {
@@ -140,7 +152,7 @@ TEST_F(DownloadTest, VerifiesAndRecordsTheDownloadInTheCache) {
   EXPECT_EQ(server_.RequestCount(UrlPath(entry.path)), 1);
   platform::FileAttributes attributes;
   ASSERT_TRUE(platform::GetFileAttributes(Target(entry), &attributes));
-  const FileCacheEntry& cached = cache_.at("data\\big file.bin");
+  const FileCacheEntry& cached = CachedEntry(cache_, "data\\big file.bin");
   EXPECT_EQ(cached.md5, entry.md5);
   EXPECT_EQ(cached.size, body.size());
   EXPECT_EQ(cached.lastWriteTime, attributes.lastWriteTime);
@@ -153,6 +165,7 @@ TEST_F(DownloadTest, ATruncatedBodyIsFetchedThreeTimesWithPausesThenRejected) {
   HttpBehaviour truncated;
   truncated.truncateAt = 60000;  // announced as 60000 bytes: a clean but wrong file
   server_.SetBehaviour(UrlPath(entry.path), truncated);
+  WriteTestFile(game_.path(), "data/t.bin", "the old file");
   const auto start = std::chrono::steady_clock::now();
   std::string error;
   EXPECT_FALSE(DownloadAndVerify(*internet_, entry, shared_, &error));
@@ -160,10 +173,11 @@ TEST_F(DownloadTest, ATruncatedBodyIsFetchedThreeTimesWithPausesThenRejected) {
   EXPECT_EQ(error, "checksum mismatch after download: data\\t.bin");
   EXPECT_EQ(server_.RequestCount(UrlPath(entry.path)), 3);
   EXPECT_EQ(shared_.bytesDone.load(), 0u);
-  // The rejected file stays in place and the cache knows its real digest.
-  EXPECT_TRUE(ReadTestFile(Target(entry)) == body.substr(0, 60000));
-  EXPECT_EQ(cache_.at("data\\t.bin").md5, platform::ComputeFileMd5(Target(entry)));
-  EXPECT_EQ(cache_.at("data\\t.bin").size, 60000u);
+  // The rejected file never took the target's place, so the cache has
+  // nothing new to record.
+  EXPECT_EQ(ReadTestFile(Target(entry)), "the old file");
+  EXPECT_FALSE(PathExists(Target(entry) + ".part"));
+  EXPECT_TRUE(cache_.empty());
 }
 
 TEST_F(DownloadTest, AFileThatFailsTwiceSucceedsOnTheThirdAttempt) {
@@ -194,7 +208,7 @@ TEST_F(DownloadTest, AFileThatFailsTwiceSucceedsOnTheThirdAttempt) {
     EXPECT_TRUE(ReadTestFile(Target(entry)) == body);
     EXPECT_FALSE(PathExists(Target(entry) + ".part"));
     EXPECT_EQ(shared_.bytesDone.load(), body.size());
-    EXPECT_EQ(cache_.at(LowerAscii(entry.path)).md5, entry.md5);
+    EXPECT_EQ(CachedEntry(cache_, LowerAscii(entry.path)).md5, entry.md5);
   }
 }
 
@@ -261,7 +275,7 @@ TEST_F(DownloadTest, WorkersOnOneSharedStateKeepEveryCountAndCacheEntry) {
   EXPECT_EQ(shared_.bytesDone.load(), total);
   EXPECT_EQ(cache_.size(), entries.size());
   for (const ManifestFile& entry : entries) {
-    EXPECT_EQ(cache_.at(LowerAscii(entry.path)).md5, entry.md5) << entry.path;
+    EXPECT_EQ(CachedEntry(cache_, LowerAscii(entry.path)).md5, entry.md5) << entry.path;
   }
 }
 
@@ -288,7 +302,7 @@ TEST_F(CachedDigestTest, ComputesAndRecordsUnderTheLowerCasedPath) {
             "0cc175b9c0f1b6a831c399e269772661");
   platform::FileAttributes attributes;
   ASSERT_TRUE(platform::GetFileAttributes(game_.Native("Data/A.TXT"), &attributes));
-  const FileCacheEntry& cached = cache_.at("data\\a.txt");
+  const FileCacheEntry& cached = CachedEntry(cache_, "data\\a.txt");
   EXPECT_EQ(cached.md5, "0cc175b9c0f1b6a831c399e269772661");
   EXPECT_EQ(cached.size, 1u);
   EXPECT_EQ(cached.lastWriteTime, attributes.lastWriteTime);
@@ -308,7 +322,7 @@ TEST_F(CachedDigestTest, TrustsAMatchingEntryWithoutReadingTheFileUnlessForced) 
   EXPECT_EQ(GetCachedFileMd5(game_.path(), Entry("F.bin"), &cache_, false), "cached digest");
   EXPECT_EQ(GetCachedFileMd5(game_.path(), Entry("F.bin"), &cache_, true),
             "d16fb36f0911f878998c136191af705e");
-  EXPECT_EQ(cache_.at("f.bin").md5, "d16fb36f0911f878998c136191af705e");
+  EXPECT_EQ(CachedEntry(cache_, "f.bin").md5, "d16fb36f0911f878998c136191af705e");
 }
 
 TEST_F(CachedDigestTest, AChangedSizeOrTimeIsHashedAgain) {
@@ -325,8 +339,8 @@ TEST_F(CachedDigestTest, AChangedSizeOrTimeIsHashedAgain) {
     cache_["f.bin"] = {c.size, c.time, "stale"};
     EXPECT_EQ(GetCachedFileMd5(game_.path(), Entry("f.bin"), &cache_, false),
               "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(cache_.at("f.bin").size, 3u);
-    EXPECT_EQ(cache_.at("f.bin").lastWriteTime, attributes.lastWriteTime);
+    EXPECT_EQ(CachedEntry(cache_, "f.bin").size, 3u);
+    EXPECT_EQ(CachedEntry(cache_, "f.bin").lastWriteTime, attributes.lastWriteTime);
   }
 }
 

@@ -1,7 +1,9 @@
 #include "patch/local_state.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "common/text.h"
 #include "platform/files.h"
@@ -16,8 +18,11 @@ constexpr char kPrunedFile[] = "launcher\\pruned.txt";
 // Lines are read in pieces of at most this many characters, like a line
 // buffer of 1024 bytes; a longer line yields several pieces.
 constexpr size_t kLinePieceChars = 1023;
+// A digest, two one-digit numbers, a one-character path, blanks and CR LF.
+constexpr std::uint64_t kShortestCacheLine = 32 + 1 + 1 + 1 + 1 + 1 + 1 + 2;
 
-// The file's text as a text-mode stream reads it: CR LF becomes LF.
+// The file's text as a text-mode stream reads it: CR LF becomes LF. Anything
+// but a regular file (a pipe, a device) reads as missing, without waiting.
 bool ReadStateFile(std::string_view gameFolder, const char* relativePath, std::string* text) {
   std::string raw;
   if (!platform::ReadWholeFile(platform::NativePath(gameFolder, relativePath), &raw)) return false;
@@ -31,11 +36,13 @@ bool ReadStateFile(std::string_view gameFolder, const char* relativePath, std::s
 }
 
 // Every line ends in CR LF, on every target, so the files are the same
-// wherever they were written.
+// wherever they were written. Replaced whole: a link or pipe at the name is
+// replaced rather than written through (or waited on), and a full disk
+// keeps the old file.
 void WriteStateFile(std::string_view gameFolder, const char* relativePath,
                     const std::string& lines) {
   platform::CreateFolder(platform::NativePath(gameFolder, "launcher"));
-  platform::WriteWholeFile(platform::NativePath(gameFolder, relativePath), lines);
+  platform::ReplaceFileWhole(platform::NativePath(gameFolder, relativePath), lines);
 }
 
 // A leading signed decimal number (white space before it skipped); 0 when
@@ -76,6 +83,9 @@ void LoadCacheLine(const std::string& piece, FileCache* cache) {
       restOffset <= 0) {
     return;
   }
+  // No digest of ours is longer; such a line cannot vouch for a file, and
+  // without it the file is simply hashed again.
+  if (std::strlen(md5) > DigestText::kMaxSize) return;
   std::string_view rest(piece.c_str() + restOffset);
   while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.remove_suffix(1);
   FileCacheEntry& entry = (*cache)[LowerAscii(rest)];
@@ -84,38 +94,144 @@ void LoadCacheLine(const std::string& piece, FileCache* cache) {
   entry.md5 = md5;
 }
 
+// Cuts the lines of the cache file out of the pieces it is read in, as a
+// text-mode stream with a 1024-byte line buffer reads them: CR LF becomes LF
+// and a longer line comes in pieces of kLinePieceChars.
+class CacheLineReader {
+ public:
+  explicit CacheLineReader(FileCache* cache) : cache_(cache) {}
+
+  void Feed(std::string_view bytes) {
+    for (char c : bytes) {
+      if (carriageReturn_) {
+        carriageReturn_ = false;
+        if (c != '\n') Take('\r');
+      }
+      if (c == '\r') {
+        carriageReturn_ = true;
+      } else {
+        Take(c);
+      }
+    }
+  }
+
+  void Finish() {
+    if (carriageReturn_) Take('\r');
+    carriageReturn_ = false;
+    if (!line_.empty()) Flush();
+  }
+
+ private:
+  void Take(char c) {
+    line_.push_back(c);
+    if (c == '\n' || line_.size() == kLinePieceChars) Flush();
+  }
+
+  void Flush() {
+    LoadCacheLine(line_, cache_);
+    line_.clear();
+  }
+
+  FileCache* cache_;
+  std::string line_;
+  bool carriageReturn_ = false;  // the last byte was a CR, kept back until the next
+};
+
+// Appends the cache line of a manifest file; false when it has none.
+bool AppendCacheLine(const ManifestFile& file, const FileCache& cache, std::string* lines) {
+  auto it = cache.find(LowerAscii(file.path));
+  // A line without a digest would shift its fields when read back.
+  if (it == cache.end() || it->second.md5.empty()) return false;
+  const FileCacheEntry& entry = it->second;
+  *lines += entry.md5;
+  *lines += ' ';
+  *lines += std::to_string(entry.size);
+  *lines += ' ';
+  *lines += std::to_string(entry.lastWriteTime);
+  *lines += ' ';
+  *lines += file.path;
+  *lines += "\r\n";
+  return true;
+}
+
+// Compares the bytes of a cache file, piece by piece, with the lines a save
+// would write, making one line at a time.
+class CacheTextComparer {
+ public:
+  CacheTextComparer(const std::vector<ManifestFile>& files, const FileCache& cache)
+      : files_(files), cache_(cache) {}
+
+  // False at the first difference.
+  bool Matches(std::string_view piece) {
+    while (!piece.empty()) {
+      if (offset_ == line_.size() && !NextLine()) return false;  // the file says more
+      const size_t n = std::min(piece.size(), line_.size() - offset_);
+      if (piece.substr(0, n) != std::string_view(line_).substr(offset_, n)) return false;
+      offset_ += n;
+      piece.remove_prefix(n);
+    }
+    return true;
+  }
+
+  // After every piece matched: true when no line is left unsaid.
+  bool MatchedAll() { return offset_ == line_.size() && !NextLine(); }
+
+ private:
+  bool NextLine() {
+    line_.clear();
+    offset_ = 0;
+    while (next_ < files_.size()) {
+      if (AppendCacheLine(files_[next_++], cache_, &line_)) return true;
+    }
+    return false;
+  }
+
+  const std::vector<ManifestFile>& files_;
+  const FileCache& cache_;
+  size_t next_ = 0;  // the next manifest file to make a line of
+  std::string line_;
+  size_t offset_ = 0;  // bytes of line_ already matched
+};
+
 }  // namespace
 
 void LoadFileCache(std::string_view gameFolder, FileCache* cache) {
-  std::string text;
-  if (!ReadStateFile(gameFolder, kFileCacheFile, &text)) return;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    end = end == std::string::npos ? text.size() : end + 1;
-    if (end - start > kLinePieceChars) end = start + kLinePieceChars;
-    LoadCacheLine(text.substr(start, end - start), cache);
-    start = end;
-  }
+  const std::string path = platform::NativePath(gameFolder, kFileCacheFile);
+  platform::FileAttributes attributes;
+  if (!platform::GetFileAttributes(path, &attributes)) return;
+  // Room for as many entries as lines of ours the file can hold; keys are
+  // shorter than the file.
+  cache->reserve(static_cast<size_t>(attributes.size / kShortestCacheLine) + 1,
+                 static_cast<size_t>(attributes.size));
+  CacheLineReader reader(cache);
+  const auto feed = [&reader](std::string_view piece) {
+    reader.Feed(piece);
+    return true;
+  };
+  if (!platform::ReadFileInPieces(path, feed)) return;
+  reader.Finish();
 }
 
 void SaveFileCache(std::string_view gameFolder, const std::vector<ManifestFile>& files,
                    const FileCache& cache) {
-  std::string lines;
-  for (const ManifestFile& file : files) {
-    auto it = cache.find(LowerAscii(file.path));
-    // A line without a digest would shift its fields when read back.
-    if (it == cache.end() || it->second.md5.empty()) continue;
-    const FileCacheEntry& entry = it->second;
-    lines += entry.md5;
-    lines += ' ';
-    lines += std::to_string(entry.size);
-    lines += ' ';
-    lines += std::to_string(entry.lastWriteTime);
-    lines += ' ';
-    lines += file.path;
-    lines += "\r\n";
+  // An unchanged folder's cache file already holds every line: it is left as
+  // it is, and the text is never held whole.
+  CacheTextComparer comparer(files, cache);
+  if (platform::ReadFileInPieces(
+          platform::NativePath(gameFolder, kFileCacheFile),
+          [&comparer](std::string_view piece) { return comparer.Matches(piece); }) &&
+      comparer.MatchedAll()) {
+    return;
   }
+
+  // The longest line a file can give: digest, two 20-digit numbers, blanks,
+  // CR LF. Pages reserved but never written cost no memory.
+  constexpr size_t kLineBytesBesidesPath = 32 + 20 + 20 + 3 + 2;
+  size_t capacity = 0;
+  for (const ManifestFile& file : files) capacity += file.path.size() + kLineBytesBesidesPath;
+  std::string lines;
+  lines.reserve(capacity);
+  for (const ManifestFile& file : files) AppendCacheLine(file, cache, &lines);
   WriteStateFile(gameFolder, kFileCacheFile, lines);
 }
 

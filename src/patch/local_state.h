@@ -4,24 +4,17 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "patch/file_cache.h"
 #include "patch/manifest.h"
 
 namespace miren {
 
-struct FileCacheEntry {
-  std::uint64_t size = 0;
-  // FILETIME count (100 ns units since 1601-01-01 UTC) of the last write.
-  std::uint64_t lastWriteTime = 0;
-  std::string md5;  // 32 lower-case hexadecimal characters, or empty
-};
-
-// Keyed by the lower-cased manifest-relative path ('\' separators).
-using FileCache = std::map<std::string, FileCacheEntry>;
+// FileCache is keyed by the lower-cased manifest-relative path ('\'
+// separators).
 
 // `gameFolder` is a native path ending in its separator. Every operation
 // fails silently: a missing or unreadable file only costs time or reads as 0.

@@ -1,7 +1,12 @@
 #include "patch/local_state.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
+
+#include "tests/support/file_size_limit.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -83,6 +88,44 @@ TEST(FileCacheTest, ReadsAnOverlongLineInPieces) {
   ExpectEntry(cache, "next.txt", Entry(5, 6, "abc"));
 }
 
+TEST(FileCacheTest, ALargeFileLosesNoLineWhereItsPiecesMeet) {
+  // Lines of many lengths across 64 KiB boundaries, one of which falls
+  // between the CR and the LF of a line end.
+  const std::string prefix = "abc 1 2 ";
+  std::string text;
+  std::vector<std::string> names;
+  auto add = [&](std::string name) {
+    text.append(prefix).append(name).append("\r\n");
+    names.push_back(std::move(name));
+  };
+  auto name = [](char first, int i, size_t padding) {
+    std::string made(1, first);
+    made.append(std::to_string(i)).append(padding, 'x');
+    return made;
+  };
+  for (int i = 0; text.size() < 65536 - 200; ++i) add(name('f', i, i % 50));
+  add(std::string(65535 - text.size() - prefix.size(), 'p'));
+  ASSERT_EQ(text[65536], '\n');
+  ASSERT_EQ(text[65535], '\r');
+  for (int i = 0; text.size() < 3 * 65536; ++i) add(name('g', i, i % 61));
+  ScopedTempDir game;
+  WriteTestFile(game.path(), "launcher/filecache.txt", text);
+  FileCache cache;
+  LoadFileCache(game.path(), &cache);
+  EXPECT_EQ(cache.size(), names.size());
+  for (const std::string& name : names) ExpectEntry(cache, name, Entry(1, 2, "abc"));
+}
+
+TEST(FileCacheTest, ADigestLongerThanAnyOfOursIsSkipped) {
+  ScopedTempDir game;
+  WriteTestFile(game.path(), "launcher/filecache.txt",
+                std::string(33, 'a') + " 1 2 long.txt\n" + std::string(32, 'b') + " 1 2 ok.txt\n");
+  FileCache cache;
+  LoadFileCache(game.path(), &cache);
+  EXPECT_EQ(cache.size(), 1u);
+  ExpectEntry(cache, "ok.txt", Entry(1, 2, std::string(32, 'b')));
+}
+
 TEST(FileCacheTest, AMissingFileLeavesTheCacheAsItWas) {
   ScopedTempDir game;
   FileCache cache;
@@ -121,6 +164,44 @@ TEST(FileCacheTest, SaveReplacesTheOldFileAndCreatesTheFolder) {
   EXPECT_EQ(ReadTestFile(game.Native("launcher/filecache.txt")), "abc 1 2 x\r\n");
   SaveFileCache(game.path(), {}, cache);
   EXPECT_EQ(ReadTestFile(game.Native("launcher/filecache.txt")), "");
+}
+
+TEST(FileCacheTest, AFileThatAlreadyHoldsEveryLineIsLeftAsItIs) {
+  FileCache cache;
+  cache["a.txt"] = Entry(1, 2, "0cc175b9c0f1b6a831c399e269772661");
+  cache["b.txt"] = Entry(3, 4, "900150983cd24fb0d6963f7d28e17f72");
+  const std::vector<ManifestFile> files = {File("A.txt"), File("b.txt")};
+  const std::string lines =
+      "0cc175b9c0f1b6a831c399e269772661 1 2 A.txt\r\n"
+      "900150983cd24fb0d6963f7d28e17f72 3 4 b.txt\r\n";
+  const struct {
+    const char* what;
+    std::string before;
+    bool rewritten;
+  } cases[] = {
+      {"the same lines", lines, false},
+      {"a line short", lines.substr(0, lines.size() / 2), true},
+      {"a line more", lines + "d41d8cd98f00b204e9800998ecf8427e 0 0 c.txt\r\n", true},
+      {"one byte short", lines.substr(0, lines.size() - 1), true},
+      {"another time",
+       "0cc175b9c0f1b6a831c399e269772661 1 9 A.txt\r\n" + lines.substr(lines.size() / 2), true},
+      {"LF line ends",
+       "0cc175b9c0f1b6a831c399e269772661 1 2 A.txt\n"
+       "900150983cd24fb0d6963f7d28e17f72 3 4 b.txt\n",
+       true},
+      {"empty", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir game;
+    WriteTestFile(game.path(), "launcher/filecache.txt", c.before);
+    const std::string path = game.Native("launcher/filecache.txt");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    std::filesystem::last_write_time(path, old);
+    SaveFileCache(game.path(), files, cache);
+    EXPECT_EQ(ReadTestFile(path), lines);
+    EXPECT_EQ(std::filesystem::last_write_time(path) != old, c.rewritten);
+  }
 }
 
 TEST(VersionFileTest, ReadsTheLeadingNumberOrZero) {
@@ -174,6 +255,71 @@ TEST(VersionFileTest, AnUnwritableFolderFailsSilently) {
   FileCache cache;
   LoadFileCache(game.path(), &cache);
   EXPECT_TRUE(cache.empty());
+}
+
+// The three writers, each with what it puts in its file.
+struct StateWriter {
+  const char* file;  // under launcher/
+  void (*write)(const std::string& gameFolder);
+  const char* written;
+};
+
+const StateWriter kStateWriters[] = {
+    {"filecache.txt",
+     [](const std::string& game) {
+       SaveFileCache(game, {File("x")}, FileCache{{"x", Entry(1, 2, "abc")}});
+     },
+     "abc 1 2 x\r\n"},
+    {"version.txt", [](const std::string& game) { WriteLocalVersion(game, 123456); }, "123456\r\n"},
+    {"pruned.txt", [](const std::string& game) { WritePrunedVersion(game, 123456); }, "123456\r\n"},
+};
+
+TEST(StateFileTest, ALinkOrPipeAtTheNameIsReplacedNeverWrittenThroughOrWaitedOn) {
+  const char* kinds[] = {"symbolic link", "hard link", "named pipe"};
+  for (const StateWriter& writer : kStateWriters) {
+    for (const std::string kind : kinds) {
+      SCOPED_TRACE(std::string(writer.file) + ", " + kind);
+      ScopedTempDir game;
+      ScopedTempDir outside;
+      WriteTestFile(outside.path(), "victim", "7\r\n");
+      miren::testing::MakeFolder(game.path(), "launcher");
+      const std::string path = game.Native(std::string("launcher/") + writer.file);
+      if (kind == "symbolic link") miren::testing::MakeSymlink(outside.Native("victim"), path);
+      if (kind == "hard link") std::filesystem::create_hard_link(outside.Native("victim"), path);
+      if (kind == "named pipe") {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        // Reading never waits for a writer either: a pipe reads as missing.
+        FileCache cache;
+        LoadFileCache(game.path(), &cache);
+        EXPECT_TRUE(cache.empty());
+        EXPECT_EQ(ReadLocalVersion(game.path()), 0);
+        EXPECT_EQ(ReadPrunedVersion(game.path()), 0);
+      }
+      EXPECT_TRUE(miren::testing::RunWithoutWaitingOnPipe(path, [&] { writer.write(game.path()); }))
+          << "the write waits for a reader of the pipe";
+      EXPECT_EQ(ReadTestFile(outside.Native("victim")), "7\r\n");
+      ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+      EXPECT_EQ(ReadTestFile(path), writer.written);
+      EXPECT_EQ(miren::testing::ListTreeFiles(game.path()),
+                std::vector<std::string>{std::string("launcher\\") + writer.file});
+    }
+  }
+}
+
+TEST(StateFileTest, AFullDiskKeepsTheOldFile) {
+  for (const StateWriter& writer : kStateWriters) {
+    SCOPED_TRACE(writer.file);
+    ScopedTempDir game;
+    const std::string relative = std::string("launcher/") + writer.file;
+    WriteTestFile(game.path(), relative, "11\r\n");
+    {
+      miren::testing::FileSizeLimit full(3);
+      writer.write(game.path());
+    }
+    EXPECT_EQ(ReadTestFile(game.Native(relative)), "11\r\n");
+    EXPECT_EQ(miren::testing::ListTreeFiles(game.path()),
+              std::vector<std::string>{std::string("launcher\\") + writer.file});
+  }
 }
 
 }  // namespace

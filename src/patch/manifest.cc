@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <climits>
 #include <limits>
+#include <unordered_map>
 
 #include "common/text.h"
 
 namespace miren {
 namespace {
+
+// "file", a 32-character digest, a one-digit size and a one-character path,
+// with the blanks between them.
+constexpr size_t kShortestFileLine = 4 + 1 + 32 + 1 + 1 + 1 + 1;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -122,6 +127,12 @@ bool IsSafeRelativePath(const std::string& path) {
   return !Contains("\\" + path + "\\", "\\..\\");
 }
 
+// A file entry must name a file: a path ending in '\' names no file, and one
+// whose last name is "." names its folder.
+bool NamesAFile(std::string_view path) {
+  return !path.ends_with('\\') && path != "." && !path.ends_with("\\.");
+}
+
 void ParseRemove(std::string_view rest, PatchManifest* manifest) {
   size_t start = 0;
   while (start < rest.size() && IsBlankOrTab(rest[start])) ++start;
@@ -130,7 +141,7 @@ void ParseRemove(std::string_view rest, PatchManifest* manifest) {
   while (end > start && IsSpaceAscii(rest[end - 1])) --end;
   std::string path(rest.substr(start, end - start));
   ToBackslashes(&path);
-  if (IsSafeRelativePath(path)) manifest->removeList.push_back(std::move(path));
+  if (IsSafeRelativePath(path) && NamesAFile(path)) manifest->removeList.push_back(std::move(path));
 }
 
 void ParsePrune(std::string_view rest, PatchManifest* manifest) {
@@ -156,19 +167,59 @@ void ParseFile(LineReader* reader, PatchManifest* manifest) {
   size_t start = 0;
   while (start < rest.size() && IsBlankOrTab(rest[start])) ++start;
   if (digest.size() != 32 || start == rest.size()) return;
+  char lowered[32];
+  for (size_t i = 0; i < digest.size(); ++i) lowered[i] = LowerAsciiChar(digest[i]);
   ManifestFile file;
-  file.md5.assign(digest);
-  for (char& c : file.md5) c = LowerAsciiChar(c);
+  file.md5 = std::string_view(lowered, digest.size());
   file.path.assign(rest.substr(start));
   ToBackslashes(&file.path);
-  if (!IsSafeRelativePath(file.path)) return;
+  if (!IsSafeRelativePath(file.path) || !NamesAFile(file.path)) return;
   file.size = size;
   manifest->files.push_back(std::move(file));
 }
 
 }  // namespace
 
+std::string FindConflictingPath(const std::vector<ManifestFile>& files) {
+  // Keyed by the paths themselves, compared without case: a large manifest
+  // is checked without a lowered copy of every path.
+  struct CaseFoldHash {
+    size_t operator()(std::string_view text) const {
+      std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+      for (char c : text)
+        hash = (hash ^ static_cast<unsigned char>(LowerAsciiChar(c))) * 1099511628211ull;
+      return static_cast<size_t>(hash);
+    }
+  };
+  struct CaseFoldEqual {
+    bool operator()(std::string_view a, std::string_view b) const {
+      return EqualsIgnoreCaseAscii(a, b);
+    }
+  };
+  std::unordered_map<std::string_view, const ManifestFile*, CaseFoldHash, CaseFoldEqual> first;
+  first.reserve(files.size());
+  for (const ManifestFile& file : files) {
+    const auto [it, inserted] = first.emplace(file.path, &file);
+    if (!inserted && (it->second->md5 != file.md5 || it->second->size != file.size)) {
+      return file.path;
+    }
+  }
+  const std::string_view suffix = kPartSuffix;
+  for (const ManifestFile& file : files) {
+    const std::string_view path = file.path;
+    if (path.size() > suffix.size() &&
+        EqualsIgnoreCaseAscii(path.substr(path.size() - suffix.size()), suffix) &&
+        first.contains(path.substr(0, path.size() - suffix.size()))) {
+      return file.path;
+    }
+  }
+  return {};
+}
+
 bool ParseManifest(std::string_view text, PatchManifest* manifest) {
+  // Room for as many files as the text could hold, so the list never grows
+  // by copying itself; slots never filled are never touched.
+  manifest->files.reserve(manifest->files.size() + text.size() / kShortestFileLine + 1);
   bool valid = false;
   size_t lineStart = 0;
   while (lineStart < text.size()) {

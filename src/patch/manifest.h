@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/digest_text.h"
+
 namespace miren {
 
 struct ManifestFile {
   std::string path;  // relative to the game folder, '\' separators
-  std::string md5;   // 32 characters, lower-cased
+  DigestText md5;    // 32 characters, lower-cased
   std::uint64_t size = 0;
 };
 
@@ -25,8 +27,18 @@ struct PatchManifest {
 // Appends what the text describes to `manifest` and overwrites the scalars it
 // meets; clears nothing. Returns true when at least one "version" line was
 // read. Every stored path is non-empty, uses '\', does not start with '\',
-// holds no ':' and no ".." component; prune folders also have no "."
+// holds no ':' and no ".." component; files and remove entries name a file
+// (no trailing '\', no final "." name); prune folders also have no "."
 // component.
 bool ParseManifest(std::string_view text, PatchManifest* manifest);
+
+// The name a file is downloaded under before it replaces the file.
+inline constexpr char kPartSuffix[] = ".part";
+
+// A path the file list contradicts itself about, as listed: the second
+// entry of a path listed twice with another digest or size, or an entry
+// "X.part" beside "X", which the download of X would overwrite. Paths
+// compare case-insensitively. Empty when there is none.
+std::string FindConflictingPath(const std::vector<ManifestFile>& files);
 
 }  // namespace miren

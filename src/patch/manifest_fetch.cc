@@ -10,7 +10,12 @@ namespace miren {
 
 bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::string* error) {
   std::string body;
-  if (!platform::HttpGetToString(platform::BuildFileUrl(baseUrl, "manifest.txt"), &body, error)) {
+  const std::string url = platform::BuildFileUrl(baseUrl, "manifest.txt");
+  if (!platform::HttpGetToString(url, &body, error)) return false;
+  // The HTTP layer cuts a body at its cap; a cut manifest would pass for a
+  // complete one that lists fewer files.
+  if (body.size() > platform::kMaxBodyBytes) {
+    *error = "manifest too large: " + platform::UrlWithoutUserInfo(url);
     return false;
   }
   if (ParseManifest(body, manifest)) return true;

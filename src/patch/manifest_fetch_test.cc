@@ -74,6 +74,40 @@ TEST(ManifestFetchTest, AFailedFetchSaysWhy) {
   }
 }
 
+TEST(ManifestFetchTest, ACutManifestIsNeverParsed) {
+  // Valid lines over and over: cut anywhere, the text would still parse.
+  const std::string lines =
+      "version 9\nfile 0cc175b9c0f1b6a831c399e269772661 1 a.txt\nprune data\n";
+  std::string announced = lines;
+  while (announced.size() < 100000) announced += lines;
+  miren::testing::HttpBehaviour endless;
+  endless.endless = true;
+  miren::testing::HttpBehaviour cut;
+  cut.truncateAt = announced.size() / 2;
+  cut.truncateKeepsLength = true;
+  TestHttpServer server;
+  server.SetBody("/endless/manifest.txt", lines);
+  server.SetBehaviour("/endless/manifest.txt", endless);
+  server.SetBody("/cut/manifest.txt", announced);
+  server.SetBehaviour("/cut/manifest.txt", cut);
+  const struct {
+    const char* folder;
+    const char* message;
+  } cases[] = {
+      {"/endless", "manifest too large: "},
+      {"/cut", "download interrupted: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    PatchManifest manifest;
+    std::string error;
+    EXPECT_FALSE(FetchManifest(server.Url(c.folder), &manifest, &error));
+    EXPECT_EQ(error, c.message + server.Url(std::string(c.folder) + "/manifest.txt"));
+    EXPECT_TRUE(manifest.files.empty());
+    EXPECT_TRUE(manifest.pruneList.empty());
+  }
+}
+
 TEST(ManifestFetchTest, UnreachableServerPostsAnEmptyInvalidRecord) {
   int port = 0;
   {

@@ -134,6 +134,14 @@ TEST(ParseManifestTest, FileLines) {
       {"file " + d + " 5 ..x\\y..", true, "..x\\y..", 5},
       {"file " + d + " 5 " + std::string("a\0..", 4), false, "", 0},  // NUL would hide a ".."
       {"file " + d + " 5 a\rb", true, "a\rb", 5},  // a lone CR stays part of the line
+      // Paths that name a folder, not a file.
+      {"file " + d + " 5 .", false, "", 0},
+      {"file " + d + " 5 Data/.", false, "", 0},
+      {"file " + d + " 5 Data\\.", false, "", 0},
+      {"file " + d + " 5 Data/", false, "", 0},
+      {"file " + d + " 5 Data\\sub\\", false, "", 0},
+      {"file " + d + " 5 Data/.x", true, "Data\\.x", 5},
+      {"file " + d + " 5 Data/x.", true, "Data\\x.", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -168,6 +176,10 @@ TEST(ParseManifestTest, RemoveLines) {
       {"remove /etc/passwd", {}},
       {"remove \\x", {}},
       {"remove a/./b", {"a\\.\\b"}},
+      {"remove .", {}},
+      {"remove Data\\.", {}},
+      {"remove old/", {}},
+      {"remove old\\  ", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -233,6 +245,29 @@ TEST(ParseManifestTest, AppendsToWhatTheRecordHolds) {
   EXPECT_FALSE(ParseManifest("prune more\n", &manifest));
   EXPECT_EQ(manifest.version, 5);
   EXPECT_EQ(manifest.pruneList, (std::vector<std::string>{"kept", "more"}));
+}
+
+TEST(FindConflictingPathTest, NamesTheEntryTheListContradicts) {
+  const std::string a = "0cc175b9c0f1b6a831c399e269772661";
+  const std::string b = "92eb5ffee6ae2fec3ad71c777531578f";
+  const struct {
+    const char* name;
+    std::vector<ManifestFile> files;
+    const char* conflict;
+  } cases[] = {
+      {"distinct paths", {{"x", a, 1}, {"y", b, 1}}, ""},
+      {"the same entry twice", {{"x", a, 1}, {"X", a, 1}}, ""},
+      {"another digest", {{"data\\x", a, 1}, {"Data\\X", b, 1}}, "Data\\X"},
+      {"another size", {{"x", a, 1}, {"x", a, 2}}, "x"},
+      {"a file and its part", {{"Launcher", a, 1}, {"Launcher.part", b, 1}}, "Launcher.part"},
+      {"the part first, other case", {{"data\\A.PART", a, 1}, {"data\\a", b, 1}}, "data\\A.PART"},
+      {"a part alone", {{"x.part", a, 1}}, ""},
+      {"a part of a part", {{"x.part.part", a, 1}}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FindConflictingPath(c.files), c.conflict);
+  }
 }
 
 TEST(ParseManifestTest, ByteOrderMarkIsNotSkipped) {

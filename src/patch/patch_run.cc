@@ -3,59 +3,39 @@
 #include <algorithm>
 #include <system_error>
 #include <thread>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "patch/check_phase.h"
 #include "patch/download.h"
 #include "patch/local_state.h"
 #include "patch/prune.h"
 #include "patch/run_finished_event.h"
 #include "platform/clock.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/paths.h"
+#include "platform/system_info.h"
 
 namespace miren {
 namespace {
 
 constexpr char kCancelledText[] = "update cancelled";
+constexpr char kLockFile[] = "launcher\\patch.lock";
 
-struct CheckOutcome {
-  std::vector<std::size_t> needed;  // indexes into manifest.files
-  std::uint64_t bytesTotal = 0;
-  bool cancelled = false;
-};
-
-// A file is up to date when it exists with the manifest size and its digest
-// (from the cache when the cache vouches for it) matches.
-bool IsFileUpToDate(const std::string& gameFolder, const ManifestFile& file, FileCache* cache,
-                    bool force) {
-  platform::FileAttributes attributes;
-  if (!platform::GetFileAttributes(platform::NativePath(gameFolder, file.path), &attributes)) {
-    return false;
+// Two runs in one folder would both download and leave each other's ".old"
+// files behind: the second fails at once. A folder where the lock file
+// cannot even be created cannot be patched by anyone, so the run goes on
+// and meets the real error.
+bool LockGameFolder(const std::string& gameFolder, platform::FileLock* lock, std::string* error) {
+  platform::CreateFolder(platform::NativePath(gameFolder, "launcher"));
+  if (lock->TryAcquire(platform::NativePath(gameFolder, kLockFile)) !=
+      platform::LockOutcome::kHeldElsewhere) {
+    return true;
   }
-  if (attributes.isFolder || attributes.size != file.size) return false;
-  return GetCachedFileMd5(gameFolder, file, attributes, cache, force) == file.md5;
-}
-
-CheckOutcome CheckFiles(const PatchRunContext& context, FileCache* cache) {
-  CheckOutcome outcome;
-  const std::vector<ManifestFile>& files = context.manifest.files;
-  const auto total = static_cast<std::int32_t>(files.size());
-  // A path listed twice is fetched once: two workers must never write the
-  // same ".part" file at the same time.
-  std::unordered_set<std::string> queued;
-  for (std::int32_t i = 0; i < total; ++i) {
-    if (PatchCancelRequested()) break;
-    PostPatchProgress(context.window, files[i].path, i + 1, total, 0, 0, /*checking=*/true);
-    if (IsFileUpToDate(context.gameFolder, files[i], cache, context.force)) continue;
-    if (!queued.insert(files[i].path).second) continue;
-    outcome.needed.push_back(static_cast<std::size_t>(i));
-    outcome.bytesTotal += files[i].size;
-  }
-  outcome.cancelled = PatchCancelRequested();
-  return outcome;
+  *error = "another update is running in this folder";
+  return false;
 }
 
 // Runs the workers; returns the files downloaded and verified, and the first
@@ -103,17 +83,45 @@ std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std
   return shared.filesDone.load();
 }
 
+// The check and download phases with the file cache, saved in every case.
+// The cache and the needed list are gone before the prune, which holds a
+// list of the manifest's paths of its own.
+bool UpdateFiles(const PatchRunContext& context, PatchResult* result) {
+  FileCache cache;
+  LoadFileCache(context.gameFolder, &cache);
+
+  CheckOutcome check = CheckManifestFiles(context, &cache);
+  result->needed = static_cast<std::int32_t>(check.needed.size());
+  bool success = true;
+  if (check.cancelled) {
+    result->error = kCancelledText;
+    success = false;
+  } else if (!check.needed.empty()) {
+    std::string firstError;
+    result->downloaded =
+        DownloadNeededFiles(context, &check.needed, check.bytesTotal, &cache, &firstError);
+    if (result->downloaded != result->needed) {
+      result->error = firstError.empty() ? kCancelledText : firstError;
+      success = false;
+    }
+  }
+
+  SaveFileCache(context.gameFolder, context.manifest.files, cache);
+  return success;
+}
+
 // The inputs of one run; also lets the HTTP layer open a connection per worker.
 PatchRunContext PrepareRunContext(MessageTarget* window, std::string_view baseUrl,
-                                  std::string_view gameFolder, const PatchManifest& manifest,
-                                  bool force, std::int32_t threads) {
+                                  std::string_view gameFolder, PatchManifest manifest, bool force,
+                                  std::int32_t threads) {
   PatchRunContext context;
   context.window = window;
   context.baseUrl = std::string(baseUrl);
   context.gameFolder = std::string(gameFolder);
-  context.manifest = manifest;
+  context.manifest = std::move(manifest);
   context.force = force;
   context.workerCount = ClampWorkerCount(threads);
+  context.checkThreads = CheckThreadCount(platform::ProcessorCount());
   platform::SetMaxConnectionsPerServer(std::max(context.workerCount, 2));
   return context;
 }
@@ -211,26 +219,15 @@ bool RunPatch(const PatchRunContext& context, PatchResult* result) {
   result->needed = 0;
   result->version = context.manifest.version;
 
-  FileCache cache;
-  LoadFileCache(context.gameFolder, &cache);
-
-  CheckOutcome check = CheckFiles(context, &cache);
-  result->needed = static_cast<std::int32_t>(check.needed.size());
-  bool success = true;
-  if (check.cancelled) {
-    result->error = kCancelledText;
-    success = false;
-  } else if (!check.needed.empty()) {
-    std::string firstError;
-    result->downloaded =
-        DownloadNeededFiles(context, &check.needed, check.bytesTotal, &cache, &firstError);
-    if (result->downloaded != result->needed) {
-      result->error = firstError.empty() ? kCancelledText : firstError;
-      success = false;
-    }
+  const std::string conflict = FindConflictingPath(context.manifest.files);
+  if (!conflict.empty()) {
+    result->error = "bad manifest: " + conflict;
+    return false;
   }
+  platform::FileLock lock;  // held until the run has written everything
+  if (!LockGameFolder(context.gameFolder, &lock, &result->error)) return false;
 
-  SaveFileCache(context.gameFolder, context.manifest.files, cache);
+  const bool success = UpdateFiles(context, result);
   if (success) {
     WriteLocalVersion(context.gameFolder, context.manifest.version);
     std::vector<std::string> removed;
@@ -241,11 +238,11 @@ bool RunPatch(const PatchRunContext& context, PatchResult* result) {
   return success;
 }
 
-bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder,
-                      const PatchManifest& manifest, bool force, std::int32_t threads,
-                      PatchResult* result) {
+bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder, PatchManifest manifest,
+                      bool force, std::int32_t threads, PatchResult* result,
+                      MessageTarget* progress) {
   const PatchRunContext context =
-      PrepareRunContext(nullptr, baseUrl, gameFolder, manifest, force, threads);
+      PrepareRunContext(progress, baseUrl, gameFolder, std::move(manifest), force, threads);
   PatchCancelFlag().exchange(0);
   return RunPatch(context, result);
 }

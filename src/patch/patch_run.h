@@ -55,12 +55,16 @@ void StartPatchRun(std::shared_ptr<MessageTarget> window, std::string_view baseU
 // True when no run is active any more.
 bool CancelPatchRun(std::uint32_t timeoutMs);
 
-// The same run on the calling thread, posting nothing.
-bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder,
-                      const PatchManifest& manifest, bool force, std::int32_t threads,
-                      PatchResult* result);
+// The same run on the calling thread. Only `progress`, when given, is posted
+// to, and only progress messages; it must take posts from any thread. The
+// run keeps the manifest for its length; a caller done with its own moves it in.
+bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder, PatchManifest manifest,
+                      bool force, std::int32_t threads, PatchResult* result,
+                      MessageTarget* progress = nullptr);
 
-// The run itself, on the patch thread.
+// The run itself, on the patch thread. It fails at once, touching nothing,
+// when the file list contradicts itself ("bad manifest: " + path) or another
+// run holds the game folder ("another update is running in this folder").
 bool RunPatch(const PatchRunContext& context, PatchResult* result);
 
 // One download worker: takes files from the shared queue until it is empty,

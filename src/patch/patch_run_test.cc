@@ -10,6 +10,7 @@
 #include "patch/local_state.h"
 #include "patch/manifest.h"
 #include "patch/run_finished_event.h"
+#include "platform/file_lock.h"
 #include "tests/support/files.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/queue_target.h"
@@ -298,6 +299,54 @@ TEST_F(PatchRunTest, DuplicatePathIsFetchedOnce) {
   EXPECT_EQ(result.downloaded, 4);
   EXPECT_EQ(server_.RequestCount("/readme.txt"), 1);
   EXPECT_EQ(GameFile("readme.txt"), "hello");
+}
+
+TEST_F(PatchRunTest, AManifestThatContradictsItselfFailsBeforeAnythingIsTouched) {
+  const std::string text = miren::testing::WriteRelease(server_root_.path(), 3, kSmallRelease);
+  const struct {
+    const char* name;
+    std::string extra;
+    const char* error;
+  } cases[] = {
+      {"one path, two digests", "file 00000000000000000000000000000000 5 README.TXT\n",
+       "bad manifest: README.TXT"},
+      {"a file and its download name", "file 0cc175b9c0f1b6a831c399e269772661 1 readme.txt.part\n",
+       "bad manifest: readme.txt.part"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PatchManifest manifest;
+    ASSERT_TRUE(ParseManifest(text + c.extra, &manifest));
+    PatchResult result;
+    EXPECT_FALSE(Run(manifest, 4, &result));
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.downloaded, 0);
+    EXPECT_EQ(server_.TotalRequests(), 0);
+    EXPECT_EQ(miren::testing::ListTreeFiles(game_.path()), std::vector<std::string>{});
+  }
+}
+
+TEST_F(PatchRunTest, ARunInAFolderAnotherRunHoldsFailsAtOnce) {
+  const PatchManifest manifest = Publish(5, kSmallRelease);
+  WriteLocalVersion(game_.path(), 4);
+  {
+    platform::FileLock other;
+    ASSERT_EQ(other.TryAcquire(game_.Native("launcher/patch.lock")),
+              platform::LockOutcome::kAcquired);
+    PatchResult result;
+    EXPECT_FALSE(Run(manifest, 4, &result));
+    EXPECT_EQ(result.error, "another update is running in this folder");
+    EXPECT_EQ(server_.TotalRequests(), 0);
+    EXPECT_EQ(ReadLocalVersion(game_.path()), 4);
+    EXPECT_FALSE(miren::testing::PathExists(game_.Native("launcher/filecache.txt")));
+  }
+  // Released with its holder: the next run goes ahead, and lets go in turn.
+  PatchResult result;
+  ASSERT_TRUE(Run(manifest, 4, &result)) << result.error;
+  EXPECT_EQ(ReadLocalVersion(game_.path()), 5);
+  platform::FileLock after;
+  EXPECT_EQ(after.TryAcquire(game_.Native("launcher/patch.lock")),
+            platform::LockOutcome::kAcquired);
 }
 
 // Skips progress messages up to the run's result.

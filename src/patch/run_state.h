@@ -26,7 +26,8 @@ struct PatchRunContext {
   std::string gameFolder;  // native path ending in its separator
   PatchManifest manifest;
   bool force = false;
-  std::int32_t workerCount = 1;  // already clamped to 1..64
+  std::int32_t workerCount = 1;   // already clamped to 1..64
+  std::int32_t checkThreads = 1;  // threads deciding files in the check phase
 };
 
 struct PatchSharedState;

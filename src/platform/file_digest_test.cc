@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -38,11 +41,46 @@ TEST(ComputeFileMd5Test, MatchesTheReferenceDigests) {
   }
 }
 
+TEST(ComputeFileMd5Test, ReportsEveryBlockAndAgreesWithTheStreamedDigest) {
+  ScopedTempDir folder;
+  std::string contents(kDigestBlockBytes * 3 + 1000, '\0');
+  for (size_t i = 0; i < contents.size(); ++i) contents[i] = static_cast<char>(i * 7 + (i >> 11));
+  WriteTestFile(folder.path(), "big.bin", contents);
+  std::vector<size_t> blocks;
+  const std::string digest =
+      ComputeFileMd5(folder.Native("big.bin"), [&](size_t bytes) { blocks.push_back(bytes); });
+  EXPECT_EQ(digest, ComputeFileMd5(folder.Native("big.bin")));
+  EXPECT_EQ(blocks,
+            (std::vector<size_t>{kDigestBlockBytes, kDigestBlockBytes, kDigestBlockBytes, 1000}));
+
+  // Fed in uneven pieces, the stream gives the same digest.
+  Md5Stream stream;
+  for (size_t at = 0; at < contents.size(); at += 70001) {
+    stream.Add(contents.data() + at, std::min<size_t>(70001, contents.size() - at));
+  }
+  EXPECT_EQ(stream.Finish(), digest);
+}
+
 TEST(ComputeFileMd5Test, IsEmptyForWhatCannotBeRead) {
   ScopedTempDir folder;
   miren::testing::MakeFolder(folder.path(), "sub");
   EXPECT_EQ(ComputeFileMd5(folder.Native("missing.bin")), "");
   EXPECT_EQ(ComputeFileMd5(folder.Native("sub")), "");
+}
+
+TEST(Md5StreamTest, PiecesOfAnySizeGiveTheWholeDigest) {
+  const std::string data = std::string(200000, 'x') + "tail";
+  for (size_t piece : {size_t{1}, size_t{63}, size_t{64}, size_t{65536}, data.size()}) {
+    SCOPED_TRACE(piece);
+    Md5Stream digest;
+    for (size_t offset = 0; offset < data.size(); offset += piece) {
+      digest.Add(data.data() + offset, std::min(piece, data.size() - offset));
+    }
+    EXPECT_EQ(digest.Finish(), "0889ac9b97a13e9e4cdc4df80330de58");
+  }
+  Md5Stream empty;
+  EXPECT_EQ(empty.Finish(), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(empty.Finish(), "") << "a finished stream gives no second digest";
 }
 
 }  // namespace

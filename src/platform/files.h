@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,13 @@ void KeepExecutePermission(const std::string& from, const std::string& to);
 // anything but a regular file: a folder, a named pipe or a device.
 bool ReadWholeFile(const std::string& path, std::string* contents);
 
+// Reads a file in pieces of at most 64 KiB, in order, without newline
+// translation, so a large file is never held whole. True when every piece
+// was handed on; false for anything but a regular file, when a read fails,
+// or when `consume` returned false to stop.
+bool ReadFileInPieces(const std::string& path,
+                      const std::function<bool(std::string_view piece)>& consume);
+
 // Replaces the file with `contents`, byte for byte (no newline translation).
 bool WriteWholeFile(const std::string& path, const std::string& contents);
 
@@ -85,5 +93,12 @@ bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* con
 // never leaves the old contents half overwritten. An existing file keeps its
 // permissions; a file its owner may not write is refused, as is a folder.
 bool ReplaceFileContents(const std::string& path, std::string_view contents);
+
+// Puts a new regular file holding `contents` at `path` in one step, whatever
+// stood there: a file, a symbolic link (the link goes, what it pointed to is
+// untouched) or a named pipe. The bytes go to a temporary file beside it
+// first, so a full disk keeps the old file. Unlike ReplaceFileContents it
+// does not wait for the disk. False when nothing changed.
+bool ReplaceFileWhole(const std::string& path, std::string_view contents);
 
 }  // namespace miren::platform

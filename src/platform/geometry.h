@@ -36,4 +36,51 @@ struct RectF {
   constexpr float bottom() const { return y + height; }
 };
 
+// Whole pixels of a window's client area or of the screen.
+struct Point {
+  int x = 0;
+  int y = 0;
+
+  friend constexpr bool operator==(const Point&, const Point&) = default;
+};
+
+// (left, top, right, bottom); right and bottom are exclusive.
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+
+  constexpr int width() const { return right - left; }
+  constexpr int height() const { return bottom - top; }
+  constexpr bool empty() const { return right <= left || bottom <= top; }
+  constexpr bool Contains(Point p) const {
+    return left <= p.x && p.x < right && top <= p.y && p.y < bottom;
+  }
+  // The rectangle grown by `by` pixels on every side (shrunk when negative).
+  constexpr Rect Inflated(int by) const { return {left - by, top - by, right + by, bottom + by}; }
+  constexpr RectF ToRectF() const {
+    return {static_cast<float>(left), static_cast<float>(top), static_cast<float>(width()),
+            static_cast<float>(height())};
+  }
+
+  friend constexpr bool operator==(const Rect&, const Rect&) = default;
+};
+
+// The smallest rectangle holding both; an empty one adds nothing.
+constexpr Rect Union(const Rect& a, const Rect& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+          a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
+// The common part; empty when they do not overlap.
+constexpr Rect Intersection(const Rect& a, const Rect& b) {
+  Rect r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+         a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+  if (r.empty()) return {};
+  return r;
+}
+
 }  // namespace miren::platform

@@ -1,5 +1,6 @@
 #include "platform/http.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -18,13 +19,14 @@ RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
   std::uint32_t systemError = 0;
   RequestHandle request = internet.OpenUrl(url, &systemError);
   if (!request) {
-    *error = "cannot open " + url + " (error " + std::to_string(systemError) + ")";
+    *error =
+        "cannot open " + UrlWithoutUserInfo(url) + " (error " + std::to_string(systemError) + ")";
     return nullptr;
   }
   std::uint32_t status = 0;
   if (!request->QueryStatusCode(&status)) return request;
   if (status >= 400) {
-    *error = url + " returned HTTP " + std::to_string(status);
+    *error = UrlWithoutUserInfo(url) + " returned HTTP " + std::to_string(status);
     return nullptr;
   }
   return request;
@@ -37,7 +39,7 @@ bool ReadBodyToString(HttpRequest& request, const std::string& url, std::string*
   for (;;) {
     size_t got = 0;
     if (!request.Read(chunk.data(), chunk.size(), &got)) {
-      *error = "download interrupted: " + url;
+      *error = "download interrupted: " + UrlWithoutUserInfo(url);
       return false;
     }
     if (got == 0) return true;
@@ -56,6 +58,16 @@ bool HttpGetToString(const std::string& url, std::string* body, std::string* err
   RequestHandle request = OpenUrlChecked(*internet, url, error);
   if (!request) return false;
   return ReadBodyToString(*request, url, body, error);
+}
+
+std::string UrlWithoutUserInfo(std::string_view url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return std::string(url);
+  const size_t authority = scheme + 3;
+  const size_t authorityEnd = std::min(url.find_first_of("/?#", authority), url.size());
+  const size_t at = url.substr(authority, authorityEnd - authority).rfind('@');
+  if (at == std::string_view::npos) return std::string(url);
+  return std::string(url.substr(0, authority)) + std::string(url.substr(authority + at + 1));
 }
 
 std::string BuildFileUrl(std::string_view baseUrl, std::string_view relativePath) {

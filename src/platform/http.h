@@ -46,6 +46,10 @@ class HttpRequest {
   // The final status after redirects; false when it cannot be told.
   virtual bool QueryStatusCode(std::uint32_t* status) = 0;
 
+  // A header of the final response (the name without case; the last one
+  // when it repeats), without its line end; false when the response has none.
+  virtual bool QueryHeader(std::string_view name, std::string* value) = 0;
+
   // Reads up to `capacity` bytes into `buffer`. True with *got == 0 at the
   // end of the body; false when the transfer broke off (reset, time-out,
   // fewer bytes than announced).
@@ -79,7 +83,8 @@ InternetHandle OpenInternetHandle(const InternetOptions& options);
 void SetMaxConnectionsPerServer(int connections);
 
 // Opens `url` and checks its status. Null on failure, with *error set to
-// "cannot open <url> (error <code>)" or "<url> returned HTTP <status>". Any
+// "cannot open <url> (error <code>)" or "<url> returned HTTP <status>" (the
+// URL shown without user information, as in every message here). Any
 // status below 400 is success; so is a status that cannot be queried.
 RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url, std::string* error);
 
@@ -91,6 +96,10 @@ bool HttpGetToString(const std::string& url, std::string* body, std::string* err
 // Reads a whole body from an open request, with the same cap and messages.
 bool ReadBodyToString(HttpRequest& request, const std::string& url, std::string* body,
                       std::string* error);
+
+// `url` without the user information of its authority ("user:secret@"), for
+// error texts and reports: a password in the settings never shows.
+std::string UrlWithoutUserInfo(std::string_view url);
 
 // The URL of a patch file: the base URL, a '/' unless it ends in one, and the
 // relative path with '\' turned into '/' and every byte other than letters,

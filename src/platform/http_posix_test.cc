@@ -160,6 +160,15 @@ TEST_F(HttpsTest, ASecureRequestIsNeverRedirectedToPlainHttp) {
   ASSERT_TRUE(Fetch(secure_->Url("/c"), &body, &error)) << error;
   EXPECT_EQ(body, "still secure");
 
+  // Once a hop was secure, no later one goes back to plain HTTP.
+  HttpBehaviour upThenDown;
+  upThenDown.redirectTo = secure_->Url("/a");
+  plain_.SetBehaviour("/up-down", upThenDown);
+  EXPECT_FALSE(Fetch(plain_.Url("/up-down"), &body, &error));
+  EXPECT_EQ(error, "cannot open " + plain_.Url("/up-down") + " (error 1)");
+  EXPECT_EQ(secure_->RequestCount("/a"), 2);
+  EXPECT_EQ(plain_.RequestCount("/b"), 0);
+
   // A plain request may still be redirected to a secure one.
   HttpBehaviour upgrade;
   upgrade.redirectTo = secure_->Url("/d");

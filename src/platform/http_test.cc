@@ -61,6 +61,26 @@ TEST(BuildFileUrlTest, EncodesEveryByteOutsideTheSafeSet) {
   EXPECT_EQ(BuildFileUrl("http://h", std::string_view("a\0b", 3)), "http://h/a%00b");
 }
 
+TEST(UrlWithoutUserInfoTest, DropsOnlyTheUserInformation) {
+  const struct {
+    const char* url;
+    const char* shown;
+  } cases[] = {
+      {"http://user:secret@host/p", "http://host/p"},
+      {"https://user@host:8443/a/b?q=1", "https://host:8443/a/b?q=1"},
+      {"http://a@b:pa@ss@host", "http://host"},
+      {"http://host/p@q", "http://host/p@q"},  // an '@' in the path stays
+      {"http://host?x=a@b", "http://host?x=a@b"},
+      {"http://host/", "http://host/"},
+      {"no scheme@host", "no scheme@host"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(UrlWithoutUserInfo(c.url), c.shown);
+  }
+}
+
 class HttpTest : public ::testing::Test {
  protected:
   miren::testing::ScopedTempDir folder_;
@@ -187,6 +207,58 @@ TEST_F(HttpTest, RedirectsAreFollowedButNeverToAnotherScheme) {
   server_.SetBehaviour("/escape", toFile);
   EXPECT_FALSE(HttpGetToString(server_.Url("/escape"), &body, &error));
   EXPECT_EQ(body, "");
+}
+
+TEST_F(HttpTest, HeadersAreThoseOfTheFinalResponse) {
+  server_.SetBody("/new.txt", "moved here");
+  HttpBehaviour hop;
+  hop.redirectTo = "/new.txt";
+  server_.SetBehaviour("/old.txt", hop);
+  auto session = OpenInternetHandle();
+  std::string error;
+  RequestHandle request = OpenUrlChecked(*session, server_.Url("/old.txt"), &error);
+  ASSERT_TRUE(request) << error;
+  std::string value;
+  ASSERT_TRUE(request->QueryHeader("content-LENGTH", &value));
+  EXPECT_EQ(value, "10");
+  // The redirect's own Location does not leak into the answer it led to.
+  EXPECT_FALSE(request->QueryHeader("Location", &value));
+  EXPECT_FALSE(request->QueryHeader("Last-Modified", &value));
+}
+
+TEST_F(HttpTest, ErrorTextsNeverShowTheUserInformation) {
+  HttpBehaviour cut;
+  cut.truncateAt = 10;
+  cut.truncateKeepsLength = true;
+  server_.SetBody("/cut", PatternBody(1000));
+  server_.SetBehaviour("/cut", cut);
+  const std::string withUser = "http://player:s3cret@127.0.0.1:" + std::to_string(server_.port());
+  const std::string shown = server_.BaseUrl();
+  int closedPort = 0;
+  {
+    TestHttpServer closed;
+    closedPort = closed.port();
+  }
+  const struct {
+    std::string url;
+    std::string error;
+  } cases[] = {
+      {withUser + "/missing", shown + "/missing returned HTTP 404"},
+      {withUser + "/cut", "download interrupted: " + shown + "/cut"},
+      {"http://player:s3cret@127.0.0.1:" + std::to_string(closedPort) + "/x",
+       "cannot open http://127.0.0.1:" + std::to_string(closedPort) + "/x (error 7)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    std::string body;
+    std::string error;
+    EXPECT_FALSE(HttpGetToString(c.url, &body, &error));
+    EXPECT_EQ(error, c.error);
+  }
+  // The user information still reaches the server.
+  ASSERT_TRUE(server_.LastRequest("/missing"));
+  EXPECT_EQ(server_.LastRequest("/missing")->headers["authorization"],
+            "Basic cGxheWVyOnMzY3JldA==");
 }
 
 TEST_F(HttpTest, ARedirectToAMissingFileReportsTheFinalStatus) {

@@ -8,6 +8,8 @@
 
 namespace miren::platform {
 
+class Window;
+
 enum class MessageBoxButtons { kOk, kOkCancel, kYesNo };
 enum class MessageBoxIcon { kNone, kInformation, kWarning, kError, kQuestion };
 enum class MessageBoxAnswer { kOk, kCancel, kYes, kNo };
@@ -17,11 +19,13 @@ struct MessageBoxRequest {
   std::string caption;
   MessageBoxButtons buttons = MessageBoxButtons::kOk;
   MessageBoxIcon icon = MessageBoxIcon::kNone;
+  // The window the box belongs to and stays above; null for none.
+  const Window* owner = nullptr;
 };
 
 using MessageBoxHandler = std::function<MessageBoxAnswer(const MessageBoxRequest&)>;
 
-// Shows the box (no owner window) and waits for the answer, or asks the
+// Shows the box (above its owner, when it has one) and waits for the answer, or asks the
 // installed handler instead. Thread-safe; the handler runs on the caller's
 // thread.
 MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request);

@@ -14,6 +14,8 @@ class ServedFile {
  public:
   virtual ~ServedFile() = default;
   virtual std::uint64_t size() const = 0;
+  // Last written, in seconds since 1970 (UTC).
+  virtual std::int64_t modifiedUnixSeconds() const = 0;
   // Up to `length` bytes from `offset`; false on a read error or at the end.
   virtual bool ReadAt(std::uint64_t offset, char* buffer, std::size_t length, std::size_t* got) = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -35,6 +36,81 @@ bool SplitServedPath(std::string_view path, std::vector<std::string>* components
     start = end + 1;
   }
   return !components->empty();
+}
+
+// A single "bytes=" range of the Range header, clamped to the file. Several
+// ranges or a header that does not parse are ignored (the whole file goes
+// out), as a server may; a range wholly past the end is unsatisfiable.
+enum class RangeAnswer { kWholeFile, kPart, kUnsatisfiable };
+
+RangeAnswer ResolveRange(std::string_view header, std::uint64_t size, std::uint64_t* first,
+                         std::uint64_t* length) {
+  constexpr std::string_view kUnit = "bytes=";
+  if (header.substr(0, kUnit.size()) != kUnit) return RangeAnswer::kWholeFile;
+  header.remove_prefix(kUnit.size());
+  const size_t dash = header.find('-');
+  if (dash == std::string_view::npos || header.find(',') != std::string_view::npos) {
+    return RangeAnswer::kWholeFile;
+  }
+  auto number = [](std::string_view text, std::uint64_t* value) {
+    if (text.empty() || text.size() > 19) return false;
+    *value = 0;
+    for (const char c : text) {
+      if (c < '0' || c > '9') return false;
+      *value = *value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return true;
+  };
+  const std::string_view from = header.substr(0, dash);
+  const std::string_view to = header.substr(dash + 1);
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  if (from.empty()) {  // "-N": the last N bytes
+    if (!number(to, &end)) return RangeAnswer::kWholeFile;
+    if (end == 0 || size == 0) return RangeAnswer::kUnsatisfiable;
+    *first = size - std::min(end, size);
+    *length = size - *first;
+    return RangeAnswer::kPart;
+  }
+  if (!number(from, &start)) return RangeAnswer::kWholeFile;
+  if (to.empty()) {
+    end = size == 0 ? 0 : size - 1;
+  } else if (!number(to, &end) || end < start) {
+    return RangeAnswer::kWholeFile;
+  }
+  if (start >= size) return RangeAnswer::kUnsatisfiable;
+  end = std::min(end, size - 1);
+  *first = start;
+  *length = end - start + 1;
+  return RangeAnswer::kPart;
+}
+
+// The library applies the request's parsed ranges to whatever answer it
+// sends, trusting the client's numbers (a Content-Length beyond the file, an
+// error text cut at random). Ranges are answered by the file handler alone.
+void ForgetLibraryRanges(const httplib::Request& request) {
+  // The server owns the request as a mutable object; its handlers get it const.
+  const_cast<httplib::Request&>(request).ranges.clear();
+}
+
+// "Sun, 06 Nov 1994 08:49:37 GMT", as HTTP writes dates; empty before 1970.
+std::string HttpDate(std::int64_t unixSeconds) {
+  if (unixSeconds < 0) return "";
+  using namespace std::chrono;
+  const sys_seconds when{seconds{unixSeconds}};
+  const sys_days day = floor<days>(when);
+  const year_month_day date{day};
+  const hh_mm_ss time{when - day};
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char text[64];
+  std::snprintf(text, sizeof text, "%s, %02u %s %04d %02d:%02d:%02d GMT",
+                kDays[weekday{day}.c_encoding()], static_cast<unsigned>(date.day()),
+                kMonths[static_cast<unsigned>(date.month()) - 1], static_cast<int>(date.year()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  return text;
 }
 
 std::string ContentTypeOf(std::string_view path) {
@@ -87,6 +163,28 @@ bool StaticFileServer::Start(const std::string& root, const std::string& bindAdd
     const int yes = 1;
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
   });
+  // Without it the second request on a kept-alive connection waits for the
+  // client's delayed acknowledgement: tens of milliseconds per small file.
+  server.set_tcp_nodelay(true);
+  // A download worker keeps one connection for all its files.
+  server.set_keep_alive_max_count(100000);
+  server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+    ForgetLibraryRanges(request);
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  // Every answer of 400 and up passes here; a method the server does not
+  // route (anything but GET and HEAD) is told so.
+  server.set_error_handler(httplib::Server::HandlerWithResponse(
+      [](const httplib::Request& request, httplib::Response& response) {
+        ForgetLibraryRanges(request);
+        if (!request.method.empty() && request.method != "GET" && request.method != "HEAD") {
+          response.status = 405;
+          response.set_header("Allow", "GET, HEAD");
+          response.set_content("method not allowed\n", "text/plain");
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+      }));
   const ServedFolder* folder = impl_->root.get();
   server.Get(".*", [folder](const httplib::Request& request, httplib::Response& response) {
     std::vector<std::string> components;
@@ -98,17 +196,41 @@ bool StaticFileServer::Start(const std::string& root, const std::string& bindAdd
       return;
     }
     const std::uint64_t size = file->size();
+    const std::int64_t modified = file->modifiedUnixSeconds();
     const std::string type = ContentTypeOf(request.path);
-    if (size == 0) {
+    response.set_header("Accept-Ranges", "bytes");
+    // What an operator's status check shows of the answer, as from any web server.
+    if (const std::string date = HttpDate(modified); !date.empty()) {
+      response.set_header("Last-Modified", date);
+    }
+    std::uint64_t first = 0;
+    std::uint64_t length = size;
+    if (request.has_header("Range")) {
+      switch (ResolveRange(request.get_header_value("Range"), size, &first, &length)) {
+        case RangeAnswer::kWholeFile:
+          break;
+        case RangeAnswer::kUnsatisfiable:
+          response.status = 416;
+          response.set_header("Content-Range", "bytes */" + std::to_string(size));
+          return;
+        case RangeAnswer::kPart:
+          response.status = 206;
+          response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                                   std::to_string(first + length - 1) + "/" +
+                                                   std::to_string(size));
+          break;
+      }
+    }
+    if (length == 0) {
       response.set_content("", type.c_str());
       return;
     }
     response.set_content_provider(
-        static_cast<size_t>(size), type.c_str(),
-        [file](size_t offset, size_t length, httplib::DataSink& sink) {
+        static_cast<size_t>(length), type.c_str(),
+        [file, first](size_t offset, size_t wanted, httplib::DataSink& sink) {
           char buffer[65536];
           size_t got = 0;
-          if (!file->ReadAt(offset, buffer, std::min(length, sizeof buffer), &got)) {
+          if (!file->ReadAt(first + offset, buffer, std::min(wanted, sizeof buffer), &got)) {
             return false;
           }
           return sink.write(buffer, got);

@@ -1,8 +1,9 @@
 // A small HTTP server that hands out the files of one folder, for trying a
-// release on this machine. It answers GET and HEAD only, never lists folders,
-// and serves nothing outside the folder: no "..", no hidden path tricks and no
-// symbolic links, so a link inside the folder cannot expose the rest of the
-// disk.
+// release on this machine. It answers GET and HEAD only (405 for any other
+// method), never lists folders, and serves nothing outside the folder: no
+// "..", no hidden path tricks and no symbolic links, so a link inside the
+// folder cannot expose the rest of the disk. A single byte range is served
+// clamped to the file; a range past its end gets 416.
 #pragma once
 
 #include <cstdint>

@@ -16,6 +16,7 @@ namespace {
 
 using miren::testing::MakeFolder;
 using miren::testing::MakeSymlink;
+using miren::testing::ReadTestFile;
 using miren::testing::ScopedTempDir;
 using miren::testing::WriteTestFile;
 
@@ -116,6 +117,61 @@ TEST_F(StaticFileServerTest, AnswersHeadWithoutBody) {
   EXPECT_EQ(result->status, 200);
   EXPECT_EQ(result->get_header_value("Content-Length"), "10");
   EXPECT_EQ(result->body, "");
+}
+
+TEST_F(StaticFileServerTest, ServesOneRangeClampedToTheFileAndRefusesOnePastItsEnd) {
+  // manifest.txt holds the 10 bytes "version 1\n".
+  const struct {
+    const char* path;
+    const char* range;
+    int status;
+    std::string body;
+    const char* contentRange;
+  } kCases[] = {
+      {"/manifest.txt", "bytes=0-6", 206, "version", "bytes 0-6/10"},
+      {"/manifest.txt", "bytes=8-500", 206, "1\n", "bytes 8-9/10"},
+      {"/manifest.txt", "bytes=3-", 206, "sion 1\n", "bytes 3-9/10"},
+      {"/manifest.txt", "bytes=-2", 206, "1\n", "bytes 8-9/10"},
+      {"/manifest.txt", "bytes=-50", 206, "version 1\n", "bytes 0-9/10"},
+      {"/manifest.txt", "bytes=10-20", 416, "", "bytes */10"},
+      {"/manifest.txt", "bytes=-0", 416, "", "bytes */10"},
+      {"/empty.bin", "bytes=0-", 416, "", "bytes */0"},
+      // Several ranges: the whole file.
+      {"/manifest.txt", "bytes=0-1,4-5", 200, "version 1\n", ""},
+      // A range never reshapes an error answer.
+      {"/missing", "bytes=3-7", 404, "not found\n", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    SCOPED_TRACE(c.range);
+    httplib::Client client("127.0.0.1", server_.port());
+    client.set_read_timeout(5);
+    const httplib::Result result = client.Get(c.path, {{"Range", c.range}});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, c.status);
+    EXPECT_EQ(result->body, c.body);
+    EXPECT_EQ(result->get_header_value("Content-Length"), std::to_string(c.body.size()));
+    EXPECT_EQ(result->get_header_value("Content-Range"), c.contentRange);
+  }
+}
+
+TEST_F(StaticFileServerTest, AnswersEveryOtherMethodWith405) {
+  const std::vector<std::string> kMethods = {"POST",  "PUT",     "DELETE",
+                                             "PATCH", "OPTIONS", "PROPFIND"};
+  for (const std::string& method : kMethods) {
+    SCOPED_TRACE(method);
+    httplib::Client client("127.0.0.1", server_.port());
+    client.set_read_timeout(5);
+    httplib::Request request;
+    request.method = method;
+    request.path = "/manifest.txt";
+    request.body = std::string(1, 'x');
+    const httplib::Result result = client.send(request);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 405);
+    EXPECT_EQ(result->get_header_value("Allow"), "GET, HEAD");
+  }
+  EXPECT_EQ(ReadTestFile(root_.Native("manifest.txt")), "version 1\n");
 }
 
 TEST_F(StaticFileServerTest, StopsAndRefusesAPortInUse) {

@@ -2,6 +2,8 @@
 // service manager's terminate signal).
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace miren::platform {
@@ -18,6 +20,25 @@ class StopSignalWaiter {
 
   // Blocks until a stop is requested.
   void Wait();
+
+ private:
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
+};
+
+// While it lives, the first stop request (Ctrl+C or the terminate signal)
+// stores 1 into `flag` and is remembered; a second one ends the process at
+// once, as if no handler were there. Threads keep running undisturbed. The
+// previous handling comes back on destruction. One at a time per process.
+class StopRequestFlag {
+ public:
+  explicit StopRequestFlag(std::atomic<std::int32_t>* flag);
+  ~StopRequestFlag();
+  StopRequestFlag(const StopRequestFlag&) = delete;
+  StopRequestFlag& operator=(const StopRequestFlag&) = delete;
+
+  // True once a stop was requested.
+  bool requested() const;
 
  private:
   struct Saved;

@@ -1,6 +1,8 @@
 // Whether the standard streams are shown to a person.
 #pragma once
 
+#include <string_view>
+
 namespace miren::platform {
 
 enum class StandardStream { kOutput, kError };
@@ -8,5 +10,8 @@ enum class StandardStream { kOutput, kError };
 // True when the stream is a terminal (not a file or a pipe), so that live
 // progress lines make sense on it.
 bool IsTerminal(StandardStream stream);
+
+// Writes the text to standard error as it is, unbuffered.
+void WriteToStandardError(std::string_view text);
 
 }  // namespace miren::platform

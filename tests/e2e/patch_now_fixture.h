@@ -53,6 +53,11 @@ class PatchNowTest : public ::testing::Test {
     if (!argument.empty()) argv.push_back(argument);
     const miren::testing::ProcessResult process = miren::testing::RunProcess(argv, "/", 300);
     EXPECT_EQ(process.exitCode, 0) << process.output;
+    EXPECT_EQ(process.output, "") << "progress is drawn on terminals only";
+    return ReadReport();
+  }
+
+  std::optional<Report> ReadReport() {
     const std::string path = game_.Native("launcher/patchnow.txt");
     if (!miren::testing::PathExists(path)) return std::nullopt;
     Report report;

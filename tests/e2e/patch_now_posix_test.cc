@@ -1,15 +1,30 @@
-// "Launcher /patchnow" against nginx, the web server of the Linux hosts.
+// "Launcher /patchnow" where POSIX shows: nginx, the web server of the Linux
+// hosts; links and pipes planted among the state files; signals and a
+// terminal.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "tests/e2e/patch_now_fixture.h"
+#include "tests/support/background_process.h"
+#include "tests/support/http_test_server.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace miren {
 namespace {
 
 using namespace patch_now_testing;
+using miren::testing::Answering;
+using miren::testing::HttpBehaviour;
+using miren::testing::TestHttpServer;
 
 TEST_F(PatchNowTest, UpdatesFromNginx) {
   std::vector<ReleaseFile> files = kRelease;
@@ -41,6 +56,215 @@ TEST_F(PatchNowTest, UpdatesFromNginx) {
   EXPECT_EQ(update->values["needed"], "1");
   EXPECT_EQ(update->values["downloaded"], "1");
   EXPECT_EQ(GameFile("Readme+Notes.txt"), "HELLO");
+}
+
+TEST_F(PatchNowTest, LinksAndPipesAmongTheStateFilesAreReplaced) {
+  miren::testing::WriteRelease(server_root_.path(), 14, kRelease);
+  TestHttpServer server(server_root_.path());
+  WriteSettingsForUrl(server.BaseUrl());
+  ScopedTempDir outside;
+  miren::testing::WriteTestFile(outside.path(), "victim", "keep me");
+  ASSERT_EQ(mkfifo(game_.Native("launcher/filecache.txt").c_str(), 0600), 0);
+  for (const char* name : {"version.txt", "pruned.txt", "patchnow.txt"}) {
+    miren::testing::MakeSymlink(outside.Native("victim"),
+                                game_.Native(std::string("launcher/") + name));
+  }
+  // A run that waited on the pipe would never end.
+  const miren::testing::ProcessResult process =
+      miren::testing::RunProcess({launcher_, "/patchnow"}, "/", 60);
+  ASSERT_EQ(process.exitCode, 0) << process.output;
+  for (const char* name : {"filecache.txt", "version.txt", "pruned.txt", "patchnow.txt"}) {
+    ASSERT_TRUE(std::filesystem::is_regular_file(
+        std::filesystem::symlink_status(game_.Native(std::string("launcher/") + name))))
+        << name;
+  }
+  std::optional<Report> report = ReadReport();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->values["result"], "ok") << report->values["error"];
+  EXPECT_EQ(miren::testing::ReadTestFile(outside.Native("victim")), "keep me");
+  EXPECT_EQ(GameFile("launcher\\version.txt"), "14\r\n");
+  EXPECT_NE(GameFile("launcher\\filecache.txt").find(" GameClient.exe\r\n"), std::string::npos);
+}
+
+// A release whose one large file comes slowly, so a run is still busy when
+// the test acts on it.
+class BusyPatchNowTest : public PatchNowTest {
+ protected:
+  void SetUp() override {
+    PatchNowTest::SetUp();
+    files_ = kRelease;
+    files_.push_back({"data\\big.bin", std::string(2 * 1024 * 1024, 'b')});
+    miren::testing::WriteRelease(server_root_.path(), 61, files_);
+    WriteSettingsForUrl(server_.BaseUrl(), "Threads = 2\r\n");
+    miren::testing::WriteTestFile(game_.path(), "launcher\\version.txt", "60\r\n");
+  }
+
+  void SlowDown(HttpBehaviour behaviour) { server_.SetBehaviour("/data/big.bin", behaviour); }
+
+  std::unique_ptr<miren::testing::BackgroundProcess> Start() {
+    return std::make_unique<miren::testing::BackgroundProcess>(
+        std::vector<std::string>{launcher_, "/patchnow"});
+  }
+
+  // Waits until the big file's bytes flow into the game folder.
+  bool WaitForDownload() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (miren::testing::PathExists(game_.Native("data/big.bin.part"))) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  void ExpectNoPartLeft() const {
+    for (const std::string& path : miren::testing::ListTreeFiles(game_.path())) {
+      EXPECT_FALSE(path.ends_with(".part")) << path;
+    }
+  }
+
+  std::vector<ReleaseFile> files_;
+  TestHttpServer server_{server_root_.path()};
+};
+
+// 2 MiB in about 5 s by default.
+HttpBehaviour Trickling(size_t chunkBytes = 16384) {
+  HttpBehaviour slow;
+  slow.chunkBytes = chunkBytes;
+  slow.chunkDelay = std::chrono::milliseconds(40);
+  return slow;
+}
+
+TEST_F(BusyPatchNowTest, ASecondRunInTheFolderFailsAtOnce) {
+  SlowDown(Trickling());
+  auto first = Start();
+  ASSERT_TRUE(first->started());
+  ASSERT_TRUE(WaitForDownload());
+
+  std::optional<Report> second = RunPatchNow();
+  int status = 0;
+  EXPECT_FALSE(first->WaitForExitStatus(0, &status)) << "the second run did not wait for the first";
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->values["result"], "failed");
+  EXPECT_EQ(second->values["error"], "another update is running in this folder");
+  EXPECT_EQ(second->values["downloaded"], "0");
+
+  // The first run is undisturbed and ends as it would alone.
+  ASSERT_TRUE(first->WaitForExitStatus(120, &status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::optional<Report> report = ReadReport();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->values["result"], "ok") << report->values["error"];
+  // Every file was fetched once: by the first run alone.
+  for (const ReleaseFile& file : files_) {
+    std::string path = "/" + file.path;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    EXPECT_EQ(server_.RequestCount(path), 1) << path;
+  }
+  ExpectReleaseInstalled(files_);
+  for (const std::string& path : miren::testing::ListTreeFiles(game_.path())) {
+    EXPECT_FALSE(path.ends_with(".old")) << path;
+  }
+}
+
+TEST_F(BusyPatchNowTest, CtrlCCancelsTheRunAndWritesTheReport) {
+  for (int signalNumber : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signalNumber);
+    std::filesystem::remove_all(game_.Native("data"));
+    std::filesystem::remove(game_.Native("launcher/filecache.txt"));
+    SlowDown(Trickling());
+    auto run = Start();
+    ASSERT_TRUE(run->started());
+    ASSERT_TRUE(WaitForDownload());
+    run->Signal(signalNumber);
+    int status = 0;
+    ASSERT_TRUE(run->WaitForExitStatus(30, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    std::optional<Report> report = ReadReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->values["result"], "failed");
+    EXPECT_EQ(report->values["error"], "update cancelled");
+    EXPECT_NE(report->values["downloaded"], report->values["needed"]);
+    ExpectNoPartLeft();
+    // Saved, with the files finished before the cancel (possibly none).
+    EXPECT_TRUE(miren::testing::PathExists(game_.Native("launcher/filecache.txt")));
+    EXPECT_EQ(GameFile("launcher\\version.txt"), "60\r\n");
+  }
+}
+
+TEST_F(BusyPatchNowTest, ASecondSignalEndsTheProcessAtOnceAndLeavesNoOldReport) {
+  miren::testing::WriteTestFile(game_.path(), "launcher\\patchnow.txt", "result ok\r\nerror \r\n");
+  // The body never starts, so the cancelled run cannot end by itself for a
+  // while.
+  HttpBehaviour stalled;
+  stalled.stall = std::chrono::seconds(60);
+  stalled.stallAfterBytes = 0;  // right after the headers
+  SlowDown(stalled);
+  auto run = Start();
+  ASSERT_TRUE(run->started());
+  ASSERT_TRUE(WaitForDownload());
+  run->Signal(SIGINT);
+  int status = 0;
+  EXPECT_FALSE(run->WaitForExitStatus(1, &status)) << "the run waits for the stalled body";
+  // Well before the stalled body's receive time-out of 20 s.
+  run->Signal(SIGINT);
+  ASSERT_TRUE(run->WaitForExitStatus(5, &status));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_FALSE(miren::testing::PathExists(game_.Native("launcher/patchnow.txt")))
+      << "a run that never finished reports nothing";
+}
+
+// The terminal's text with the redraws of the progress line split apart.
+std::vector<std::string> TerminalLines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : output) {
+    if (c == '\r' || c == '\n') {
+      if (!line.empty()) lines.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(c);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(BusyPatchNowTest, AtATerminalTheRunDrawsOneProgressLineAndASummary) {
+  SlowDown(Trickling(65536));  // about 1.3 s
+  const auto start = std::chrono::steady_clock::now();
+  const miren::testing::ProcessResult first =
+      miren::testing::RunOnPseudoTerminal({launcher_, "/patchnow"});
+  const auto seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(first.exitCode, 0) << first.output;
+  const std::vector<std::string> lines = TerminalLines(first.output);
+  ASSERT_GE(lines.size(), 3u) << first.output;
+  const std::string erase = "\x1b[K";
+  EXPECT_EQ(lines.front(), "checking 1 / 5" + erase);
+  int downloadLines = 0;
+  for (const std::string& line : lines) {
+    if (line.find(" MiB/s, file ") != std::string::npos && line.find(" left") != std::string::npos)
+      ++downloadLines;
+  }
+  EXPECT_GE(downloadLines, 2) << first.output;
+  // At most ten redraws a second, besides the first line of each phase and
+  // the summary.
+  EXPECT_LE(static_cast<double>(lines.size()), 3 + 10 * seconds + 1) << first.output;
+  EXPECT_TRUE(lines.back().starts_with("up to date: version 61, 5 files downloaded in "))
+      << lines.back();
+  EXPECT_TRUE(lines.back().ends_with(" s" + erase)) << lines.back();
+  EXPECT_TRUE(first.output.ends_with("\r\n")) << "the summary ends its line";
+  std::optional<Report> report = ReadReport();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->values["result"], "ok");
+
+  server_.SetBehaviour("/manifest.txt", Answering(503));
+  const miren::testing::ProcessResult failed =
+      miren::testing::RunOnPseudoTerminal({launcher_, "/patchnow"});
+  EXPECT_EQ(TerminalLines(failed.output),
+            std::vector<std::string>{"failed: " + server_.Url("/manifest.txt") +
+                                     " returned HTTP 503" + erase});
 }
 
 }  // namespace

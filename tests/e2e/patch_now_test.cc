@@ -2,6 +2,7 @@
 // server on loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/e2e/patch_now_fixture.h"
@@ -116,6 +117,24 @@ TEST_F(PatchNowTest, FailuresBeforeTheRunAreReported) {
     }
     EXPECT_FALSE(miren::testing::PathExists(game_.Native("launcher/version.txt")));
   }
+}
+
+TEST_F(PatchNowTest, SettingsFromATextEditorWithAPasswordInTheUrl) {
+  miren::testing::WriteRelease(server_root_.path(), 9, kRelease);
+  TestHttpServer server(server_root_.path());
+  const std::string withUser = "http://op:s3cret@127.0.0.1:" + std::to_string(server.port());
+  // Saved as UTF-8 with a byte-order mark.
+  WriteSettings("\xEF\xBB\xBF[Patch]\r\nUrl = " + withUser + "/nothing/\r\n");
+  std::optional<Report> failed = RunPatchNow();
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->values["error"], server.Url("/nothing/manifest.txt") + " returned HTTP 404");
+  EXPECT_EQ(failed->text.find("s3cret"), std::string::npos) << failed->text;
+
+  WriteSettings("\xEF\xBB\xBF[Patch]\r\nUrl = " + withUser + "/\r\n");
+  std::optional<Report> report = RunPatchNow();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->values["result"], "ok") << report->values["error"];
+  ExpectReleaseInstalled(kRelease);
 }
 
 TEST_F(PatchNowTest, MissingFileFailsTheRunAndKeepsTheOldVersion) {

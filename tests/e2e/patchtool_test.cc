@@ -160,17 +160,25 @@ TEST(PatchToolTest, BadInputGivesOneMessageAndNoOutput) {
     const char* message;
   } kCases[] = {
       {"no command", {}, 2, "usage: patchtool COMMAND"},
-      {"unknown command", {"publish"}, 2, "unknown command \"publish\""},
+      {"unknown command", {"publsh"}, 2, "unknown command \"publsh\" (patchtool --help lists"},
+      {"missing input",
+       {"check-manifest", dir.Native("nosuch.txt")},
+       1,
+       ": No such file or directory\n"},
+      {"negative version", {"manifest", dir.path(), "--version", "-1"}, 2, "0 or more"},
       {"missing folder",
        {"manifest", dir.Native("nope"), "--version", "1", "-o", dir.Native("out")},
        1,
-       "no such folder"},
+       ": No such file or directory"},
       {"unrepresentable name",
        {"manifest", dir.Native("release"), "--version", "1", "-o", dir.Native("out")},
        1,
        "cannot list  bad name"},
       {"corrupt container", {"unpack", dir.Native("broken.pak"), dir.Native("out")}, 1, "damaged"},
-      {"serve missing folder", {"serve", dir.Native("nope"), "--port", "0"}, 1, "no such folder"},
+      {"serve missing folder",
+       {"serve", dir.Native("nope"), "--port", "0"},
+       1,
+       ": No such file or directory"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -179,12 +187,16 @@ TEST(PatchToolTest, BadInputGivesOneMessageAndNoOutput) {
     const auto run = RunProcess(argv);
     EXPECT_EQ(run.exitCode, c.exit) << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    // Errors are one line (the usage and the list of refused names are not).
+    if (c.name != std::string("no command") && c.name != std::string("unrepresentable name")) {
+      EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+    }
     EXPECT_FALSE(miren::testing::PathExists(dir.Native("out")));
   }
   const auto help = RunProcess({MIREN_PATCHTOOL_PATH, "--help"});
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* command : {"manifest", "check-manifest", "diff", "pack", "unpack", "encrypt",
-                              "decrypt", "imagepack", "serve"}) {
+  for (const char* command : {"manifest", "check-manifest", "diff", "publish", "verify", "status",
+                              "pack", "unpack", "encrypt", "decrypt", "imagepack", "serve"}) {
     EXPECT_NE(help.output.find(std::string("  ") + command + " "), std::string::npos) << command;
     const auto usage = RunProcess({MIREN_PATCHTOOL_PATH, command, "--help"});
     EXPECT_EQ(usage.exitCode, 0) << command;

@@ -24,6 +24,17 @@ class BackgroundProcess {
   bool WaitForOutput(std::string_view text, int timeoutSeconds = 30);
   const std::string& output() const { return output_; }
 
+  int pid() const { return pid_; }
+
+  // Sends `signalNumber` to the program.
+  void Signal(int signalNumber);
+
+  // Waits up to `timeoutSeconds` for the program to end by itself; true and
+  // its exit code (-1 when a signal ended it) when it did.
+  bool WaitForExit(int timeoutSeconds, int* exitCode = nullptr);
+  // The same, giving waitpid's status, so a test can tell which signal ended it.
+  bool WaitForExitStatus(int timeoutSeconds, int* status);
+
   // Asks the program to stop (SIGTERM), waits up to `timeoutSeconds` and
   // kills it after that. Returns its exit code, -1 when it was killed or had
   // already been stopped.

@@ -1,6 +1,7 @@
 // File helpers for test fixtures. Relative paths may use '\' or '/'.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@ void SetReadOnly(const std::string& path);
 // folders cannot hold one: there nothing is made and the path stays missing,
 // which the same checks must refuse too.
 void MakeNamedPipe(const std::string& path);
+// Runs `action`, which may open the named pipe at `pipePath` for writing.
+// False when it still waited on the pipe after 10 s: the pipe's other end is
+// then opened to set it free, so a test fails instead of hanging.
+bool RunWithoutWaitingOnPipe(const std::string& pipePath, const std::function<void()>& action);
 // Every regular file under `root`, as sorted '\'-separated relative paths.
 std::vector<std::string> ListTreeFiles(const std::string& root);
 

@@ -117,6 +117,18 @@ void TestHttpServer::State::Handle(const httplib::Request& request, httplib::Res
   }
 
   auto content = std::make_shared<std::string>(std::move(*body));
+  if (behaviour.endless) {
+    if (content->empty()) content->assign("endless ");
+    // Whole copies in blocks of at least 64 KiB, so the client is fed fast.
+    const std::string once = *content;
+    while (content->size() < 65536) content->append(once);
+    response.status = 200;
+    response.set_chunked_content_provider(
+        "application/octet-stream", [this, content](size_t, httplib::DataSink& sink) {
+          return !Stopping() && sink.write(content->data(), content->size());
+        });
+    return;
+  }
   size_t sent = content->size();
   if (behaviour.truncateAt) sent = std::min(sent, *behaviour.truncateAt);
   const size_t announced = behaviour.truncateKeepsLength ? content->size() : sent;

@@ -1,6 +1,7 @@
 // A real HTTP server on loopback for tests. It serves the files of a folder
 // (and bodies set in memory), and can be told per path to misbehave: answer
-// a status, stall, truncate, drop the connection, slow down or redirect. It
+// a status, stall, truncate, drop the connection, slow down, redirect or
+// never end. An error page with status 200 is a body set in memory. It
 // counts the requests per path. The destructor stops it promptly, even with
 // requests stalled.
 #pragma once
@@ -41,6 +42,9 @@ struct HttpBehaviour {
   // wrong file).
   std::optional<std::size_t> truncateAt;
   bool truncateKeepsLength = false;
+  // Send the content over and over, without announcing a length, until the
+  // client goes away or the server stops: a body that never ends.
+  bool endless = false;
   // Send the body in chunks of this size with a pause after each.
   std::size_t chunkBytes = 65536;
   std::chrono::milliseconds chunkDelay{0};

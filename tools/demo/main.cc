@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
   const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();
+  std::cout << "demo release: writing game files into " << layout.release << ", image art into "
+            << layout.art << ", web documents into " << layout.web << std::endl;
   miren::tools::DemoSummary summary;
   std::string error;
   if (!miren::tools::WriteDemoRelease(layout, now, 95, &summary, &error)) {

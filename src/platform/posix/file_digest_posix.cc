@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "platform/file_digest.h"
 #include "platform/posix/owned_fd.h"
@@ -20,32 +19,24 @@ struct DigestContextDeleter {
 
 }  // namespace
 
-std::string ComputeFileMd5(const std::string& path) {
-  // A named pipe or device in place of a file would block or never end:
-  // open without waiting and hash regular files only.
-  OwnedFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) return {};
-  struct stat st;
-  if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+struct Md5Stream::State {
+  std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context{EVP_MD_CTX_new()};
+  bool ok = context && EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) == 1;
+};
 
-  std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) return {};
+Md5Stream::Md5Stream() : state_(std::make_unique<State>()) {}
+Md5Stream::~Md5Stream() = default;
 
-  std::vector<unsigned char> block(kDigestBlockBytes);
-  for (;;) {
-    const ssize_t got = read(file.get(), block.data(), block.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return {};
-    }
-    if (got == 0) break;
-    if (EVP_DigestUpdate(context.get(), block.data(), static_cast<size_t>(got)) != 1) return {};
-  }
+void Md5Stream::Add(const void* data, size_t size) {
+  if (state_->ok && EVP_DigestUpdate(state_->context.get(), data, size) != 1) state_->ok = false;
+}
 
+std::string Md5Stream::Finish() {
+  if (!state_->ok) return {};
+  state_->ok = false;
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return {};
+  if (EVP_DigestFinal_ex(state_->context.get(), digest, &length) != 1) return {};
   std::string text;
   text.reserve(length * 2);
   for (unsigned int i = 0; i < length; ++i) {
@@ -54,6 +45,38 @@ std::string ComputeFileMd5(const std::string& path) {
     text.append(hex, 2);
   }
   return text;
+}
+
+std::string ComputeFileMd5(const std::string& path) { return ComputeFileMd5(path, nullptr); }
+
+std::string ComputeFileMd5(const std::string& path, const DigestProgress& onBlock) {
+  // A named pipe or device in place of a file would block or never end:
+  // open without waiting and hash regular files only.
+  OwnedFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return {};
+  struct stat st;
+  if (fstat(file.get(), &st) != 0) return {};
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;  // the reason callers report
+    return {};
+  }
+  posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+  Md5Stream digest;
+  // Not zeroed: every byte hashed was read first, and a check of many
+  // small files would spend its time clearing blocks.
+  auto block = std::make_unique_for_overwrite<unsigned char[]>(kDigestBlockBytes);
+  for (;;) {
+    const ssize_t got = read(file.get(), block.get(), kDigestBlockBytes);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return {};
+    }
+    if (got == 0) break;
+    digest.Add(block.get(), static_cast<size_t>(got));
+    if (onBlock) onBlock(static_cast<size_t>(got));
+  }
+  return digest.Finish();
 }
 
 }  // namespace miren::platform

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "platform/files.h"
 #include "platform/posix/file_time.h"
@@ -49,6 +50,35 @@ std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+enum class Durability { kFlushed, kRenamed };
+
+// Writes `contents` to a new file beside `target` and renames it onto
+// `target`. `mode` keeps an existing file's permissions; without it the new
+// file gets the usual ones. kFlushed also waits for the bytes and the new
+// name to reach the disk, so even a power cut keeps one whole version.
+bool ReplaceThroughTemporary(const std::string& target, std::string_view contents,
+                             std::optional<mode_t> mode, Durability durability) {
+  const bool flush = durability == Durability::kFlushed;
+  static std::atomic<unsigned> sequence{0};
+  const std::string temporary = target + "." + std::to_string(getpid()) + "-" +
+                                std::to_string(sequence.fetch_add(1)) + ".tmp";
+  OwnedFd file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    mode.value_or(0666)));
+  if (file.get() < 0) return false;
+  bool ok = (!mode || fchmod(file.get(), *mode) == 0) && WriteAll(file.get(), contents) &&
+            (!flush || fsync(file.get()) == 0);
+  ok = close(file.release()) == 0 && ok;
+  if (!ok || rename(temporary.c_str(), target.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  if (!flush) return true;
+  // Best effort: make the new name itself survive a power cut.
+  OwnedFd folder(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() >= 0) fsync(folder.get());
+  return true;
 }
 
 }  // namespace
@@ -142,7 +172,11 @@ bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* con
   OwnedFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) return false;
   struct stat st;
-  if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (fstat(file.get(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;  // the reason callers report
+    return false;
+  }
   if (fileSize) *fileSize = static_cast<std::uint64_t>(st.st_size);
   contents->reserve(static_cast<size_t>(std::min<std::uint64_t>(st.st_size, limit)));
   char buffer[65536];
@@ -160,6 +194,25 @@ bool ReadFileHead(const std::string& path, std::uint64_t limit, std::string* con
   return true;
 }
 
+bool ReadFileInPieces(const std::string& path,
+                      const std::function<bool(std::string_view piece)>& consume) {
+  // Like ReadFileHead: no waiting on a named pipe or device, regular files only.
+  OwnedFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return false;
+  struct stat st;
+  if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(file.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    if (!consume(std::string_view(buffer, static_cast<size_t>(got)))) return false;
+  }
+}
+
 bool ReplaceFileContents(const std::string& path, std::string_view contents) {
   // A symbolic link stays a link: the file it points to is replaced.
   std::string target = path;
@@ -173,25 +226,22 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents) {
   }
   // Read-only is the owner's write bit, as everywhere in the system (not
   // access(), which lets root write anything).
-  if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) return false;
-  const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
-
-  static std::atomic<unsigned> sequence{0};
-  const std::string temporary = target + "." + std::to_string(getpid()) + "-" +
-                                std::to_string(sequence.fetch_add(1)) + ".tmp";
-  OwnedFd file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-  if (file.get() < 0) return false;
-  bool ok = (!exists || fchmod(file.get(), mode) == 0) && WriteAll(file.get(), contents) &&
-            fsync(file.get()) == 0;
-  ok = close(file.release()) == 0 && ok;
-  if (!ok || rename(temporary.c_str(), target.c_str()) != 0) {
-    unlink(temporary.c_str());
+  if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;  // the reason callers report
     return false;
   }
-  // Best effort: make the new name itself survive a power cut.
-  OwnedFd folder(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() >= 0) fsync(folder.get());
-  return true;
+  return ReplaceThroughTemporary(target, contents,
+                                 exists ? std::optional<mode_t>(st.st_mode & 07777) : std::nullopt,
+                                 Durability::kFlushed);
+}
+
+bool ReplaceFileWhole(const std::string& path, std::string_view contents) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+  // What is replaced here can be made again (a cache, a version that at
+  // worst makes the next run check everything, a report): waiting for the
+  // disk on every run would cost more than a power cut does.
+  return ReplaceThroughTemporary(path, contents, std::nullopt, Durability::kRenamed);
 }
 
 }  // namespace miren::platform

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 
 #include "common/text.h"
 #include "platform/http.h"
@@ -101,6 +102,8 @@ class CurlRequest final : public HttpRequest {
     if (curl_multi_add_handle(multi_.get(), easy_) != CURLM_OK) return CURLE_FAILED_INIT;
     attached_ = true;
     Drive([this] { return headersDone_; });
+    // Reported like the redirect of a secure first URL to plain HTTP.
+    if (downgradeRefused_) return CURLE_UNSUPPORTED_PROTOCOL;
     if (headersDone_ || (done_ && result_ == CURLE_OK)) return CURLE_OK;
     return done_ ? result_ : CURLE_OPERATION_TIMEDOUT;
   }
@@ -111,6 +114,13 @@ class CurlRequest final : public HttpRequest {
       return false;
     }
     *status = static_cast<std::uint32_t>(code);
+    return true;
+  }
+
+  bool QueryHeader(std::string_view name, std::string* value) override {
+    const auto it = responseHeaders_.find(LowerAscii(name));
+    if (it == responseHeaders_.end()) return false;
+    *value = it->second;
     return true;
   }
 
@@ -192,12 +202,28 @@ class CurlRequest final : public HttpRequest {
     }
   }
 
+  // A redirect from a secure hop to plain HTTP: the protocol limits are set
+  // once for the whole chain, so http -> https -> http would pass them.
+  bool IsDowngrade(std::string_view location) const {
+    while (!location.empty() && IsBlankOrTab(location.front())) location.remove_prefix(1);
+    if (!StartsWithIgnoreCaseAscii(location, "http://")) return false;
+    char* current = nullptr;
+    return curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &current) == CURLE_OK &&
+           current != nullptr && IsSecureUrl(current);
+  }
+
   static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<CurlRequest*>(user);
     const size_t length = size * count;
     self->lastActivity_ = Clock::now();
-    if (StartsWithIgnoreCaseAscii(std::string_view(data, length), "location:"))
+    const std::string_view line(data, length);
+    if (StartsWithIgnoreCaseAscii(line, "location:")) {
       self->locationSeen_ = true;
+      if (self->IsDowngrade(line.substr(9))) {
+        self->downgradeRefused_ = true;
+        return 0;  // ends the transfer before the redirect is followed
+      }
+    }
     const bool blank =
         (length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n');
     if (blank) {
@@ -209,7 +235,25 @@ class CurlRequest final : public HttpRequest {
       }
       self->locationSeen_ = false;
     }
+    self->KeepHeader(std::string_view(data, length));
     return length;
+  }
+
+  // Headers of the response now arriving: a status line starts a new one
+  // (after a redirect or an interim answer).
+  void KeepHeader(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (StartsWithIgnoreCaseAscii(line, "HTTP/")) {
+      responseHeaders_.clear();
+      return;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+      value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    responseHeaders_[LowerAscii(line.substr(0, colon))] = std::string(value);
   }
 
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -232,11 +276,13 @@ class CurlRequest final : public HttpRequest {
   bool attached_ = false;
   bool headersDone_ = false;
   bool locationSeen_ = false;
+  bool downgradeRefused_ = false;
   bool paused_ = false;
   bool done_ = false;
   CURLcode result_ = CURLE_OK;
   std::string buffered_;
   size_t readOffset_ = 0;
+  std::map<std::string, std::string> responseHeaders_;  // names lower-cased
   Clock::time_point lastActivity_;
 };
 

@@ -10,8 +10,10 @@ namespace {
 
 class PosixServedFile final : public ServedFile {
  public:
-  PosixServedFile(int fd, std::uint64_t size) : file_(fd), size_(size) {}
+  PosixServedFile(int fd, std::uint64_t size, std::int64_t modified)
+      : file_(fd), size_(size), modified_(modified) {}
   std::uint64_t size() const override { return size_; }
+  std::int64_t modifiedUnixSeconds() const override { return modified_; }
   bool ReadAt(std::uint64_t offset, char* buffer, std::size_t length, std::size_t* got) override {
     const ssize_t read = pread(file_.get(), buffer, length, static_cast<off_t>(offset));
     if (read <= 0) return false;
@@ -22,6 +24,7 @@ class PosixServedFile final : public ServedFile {
  private:
   OwnedFd file_;
   std::uint64_t size_;
+  std::int64_t modified_;
 };
 
 class PosixServedFolder final : public ServedFolder {
@@ -45,8 +48,8 @@ class PosixServedFolder final : public ServedFolder {
     if (file.get() < 0) return nullptr;
     struct stat st;
     if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    return std::make_unique<PosixServedFile>(file.release(),
-                                             static_cast<std::uint64_t>(st.st_size));
+    return std::make_unique<PosixServedFile>(
+        file.release(), static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec);
   }
 
  private:

@@ -17,8 +17,10 @@ bool IsPlainName(const std::string& component) {
 
 class Win32ServedFile final : public ServedFile {
  public:
-  Win32ServedFile(OwnedHandle file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
+  Win32ServedFile(OwnedHandle file, std::uint64_t size, std::int64_t modified)
+      : file_(std::move(file)), size_(size), modified_(modified) {}
   std::uint64_t size() const override { return size_; }
+  std::int64_t modifiedUnixSeconds() const override { return modified_; }
   bool ReadAt(std::uint64_t offset, char* buffer, std::size_t length, std::size_t* got) override {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
@@ -34,6 +36,7 @@ class Win32ServedFile final : public ServedFile {
  private:
   OwnedHandle file_;
   std::uint64_t size_;
+  std::int64_t modified_;
 };
 
 class Win32ServedFolder final : public ServedFolder {
@@ -67,7 +70,12 @@ class Win32ServedFolder final : public ServedFolder {
     }
     const std::uint64_t size =
         (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    return std::make_unique<Win32ServedFile>(std::move(file), size);
+    // File times count 100 ns steps from 1601; 11644473600 s lie before 1970.
+    const std::uint64_t ticks =
+        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+        info.ftLastWriteTime.dwLowDateTime;
+    const std::int64_t modified = static_cast<std::int64_t>(ticks / 10000000) - 11644473600;
+    return std::make_unique<Win32ServedFile>(std::move(file), size, modified);
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "tests/support/background_process.h"
 #include "tests/support/process.h"
@@ -45,6 +46,35 @@ bool BackgroundProcess::WaitForOutput(std::string_view text, int timeoutSeconds)
       return output_.find(text) != std::string::npos;
     }
   }
+  return true;
+}
+
+void BackgroundProcess::Signal(int signalNumber) {
+  if (pid_ > 0) kill(pid_, signalNumber);
+}
+
+bool BackgroundProcess::WaitForExitStatus(int timeoutSeconds, int* status) {
+  if (pid_ <= 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  for (;;) {
+    const pid_t done = waitpid(pid_, status, WNOHANG);
+    if (done == pid_) {
+      pid_ = -1;
+      while (outputFd_ >= 0) {
+        pollfd fd{outputFd_, POLLIN, 0};
+        if (poll(&fd, 1, 0) <= 0 || !ReadSome(0)) break;
+      }
+      return true;
+    }
+    if (done < 0 || std::chrono::steady_clock::now() >= deadline) return false;
+    ReadSome(20);
+  }
+}
+
+bool BackgroundProcess::WaitForExit(int timeoutSeconds, int* exitCode) {
+  int status = 0;
+  if (!WaitForExitStatus(timeoutSeconds, &status)) return false;
+  if (exitCode != nullptr) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return true;
 }
 

@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "tests/support/files.h"
@@ -70,6 +74,15 @@ std::vector<std::string> ListTreeFiles(const std::string& root) {
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+bool RunWithoutWaitingOnPipe(const std::string& pipePath, const std::function<void()>& action) {
+  auto done = std::async(std::launch::async, action);
+  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return true;
+  const int reader = open(pipePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  done.wait();
+  if (reader >= 0) close(reader);
+  return false;
 }
 
 }  // namespace miren::testing

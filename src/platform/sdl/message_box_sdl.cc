@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace miren::platform {
 namespace {
@@ -57,7 +58,7 @@ MessageBoxAnswer ShowSystemMessageBox(const MessageBoxRequest& request) {
   }
   SDL_MessageBoxData data{};
   data.flags = IconFlags(request.icon);
-  data.window = nullptr;
+  data.window = SdlWindowOf(request.owner);
   data.title = request.caption.c_str();
   data.message = request.text.c_str();
   data.numbuttons = static_cast<int>(buttons.size());

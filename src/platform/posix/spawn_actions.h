@@ -1,0 +1,36 @@
+// The file actions of every program the launcher starts.
+#pragma once
+
+#include <spawn.h>
+
+namespace miren::platform {
+
+// Closes every descriptor above the standard three in the child: a started
+// program (a browser, the game) must not keep the launcher's files and
+// connections open. Libraries do not always mark theirs close-on-exec.
+class SpawnActions {
+ public:
+  SpawnActions() { ready_ = posix_spawn_file_actions_init(&actions_) == 0; }
+  ~SpawnActions() {
+    if (ready_) posix_spawn_file_actions_destroy(&actions_);
+  }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+
+  bool CloseAllButStandard() {
+    return ready_ && posix_spawn_file_actions_addclosefrom_np(&actions_, 3) == 0;
+  }
+  bool ChangeFolder(const char* folder) {
+    return ready_ && posix_spawn_file_actions_addchdir_np(&actions_, folder) == 0;
+  }
+  const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  bool ready_ = false;
+};
+
+// Waits for the child on a thread of its own, so it never stays a zombie.
+void ReapInBackground(pid_t pid);
+
+}  // namespace miren::platform

@@ -1,0 +1,722 @@
+// The windows of this target on SDL2. The only file that turns SDL events
+// into our own input events; every window of the thread shares one loop,
+// so a modal dialog's loop still paints its owner, fires its timers and
+// hands it its worker messages, and only the input is held back.
+#include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "platform/sdl/display_connection.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/window.h"
+#include "platform/window_shape.h"
+
+namespace miren::platform {
+namespace {
+
+class SdlWindow;
+
+// The SDL event that wakes SDL's own wait (video systems other than X11)
+// when a worker posted; it carries nothing.
+Uint32 WakeEventType() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
+// Wakes the loop when a worker posted. SDL's own wake-up sends an X event
+// to a window through a second display connection; when that window is
+// destroyed before the server gets to the event, Xlib reports the error
+// later and ends the process. The loop therefore waits on the X connection
+// and this pipe itself.
+class WakePipe {
+ public:
+  WakePipe() {
+    if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) fds_[0] = fds_[1] = -1;
+  }
+  int readEnd() const { return fds_[0]; }
+  void Wake() {
+    if (fds_[1] < 0) return;
+    const char byte = 1;
+    // A full pipe already holds a wake-up, so a failed write loses nothing.
+    [[maybe_unused]] const ssize_t written = write(fds_[1], &byte, 1);
+  }
+  void Drain() {
+    char buffer[64];
+    while (fds_[0] >= 0 && read(fds_[0], buffer, sizeof buffer) > 0) {
+    }
+  }
+
+ private:
+  int fds_[2];
+};
+
+WakePipe& TheWakePipe() {
+  static WakePipe* pipe = new WakePipe;  // lives as long as the process: workers may post late
+  return *pipe;
+}
+
+// Every live window of the window thread, for routing events by window id.
+std::vector<SdlWindow*>& LiveWindows() {
+  static std::vector<SdlWindow*> windows;
+  return windows;
+}
+
+// A window's posted messages, in their order. They wait in a queue of their
+// own rather than in SDL's, whose fixed size would make a burst of progress
+// messages (one per file while the files are checked) push out the one
+// that says the run has ended.
+class SdlMessageTarget final : public MessageTarget {
+ public:
+  bool Post(Message message) override {
+    bool wasEmpty = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (closed_) return false;
+      wasEmpty = queue_.empty();
+      queue_.push_back(std::move(message));
+    }
+    if (wasEmpty) {
+      TheWakePipe().Wake();
+      SDL_Event event{};
+      event.type = WakeEventType();
+      SDL_PushEvent(&event);  // a full queue is awake anyway
+    }
+    return true;
+  }
+
+  // Everything posted so far, oldest first.
+  std::deque<Message> TakeAll() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::deque<Message> taken;
+    taken.swap(queue_);
+    return taken;
+  }
+
+  void PutBack(std::deque<Message> messages) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return;  // destroyed with `messages`
+    for (Message& queued : queue_) messages.push_back(std::move(queued));
+    queue_.swap(messages);
+  }
+
+  // Refuses every later post and destroys what is still queued.
+  void Close() {
+    std::deque<Message> left;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closed_ = true;
+      left.swap(queue_);
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  bool closed_ = false;        // guarded by mutex_
+  std::deque<Message> queue_;  // guarded by mutex_
+};
+
+struct SdlSurfaceDeleter {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SdlSurfaceDeleter>;
+
+// A surface holding a copy of a straight-alpha bitmap.
+SurfacePtr SurfaceFromBitmap(const Bitmap& bitmap) {
+  if (bitmap.empty()) return nullptr;
+  const Bitmap straight = bitmap.ConvertedTo(PixelFormat::kArgb);
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, straight.width(), straight.height(), 32,
+                                                    SDL_PIXELFORMAT_ARGB8888));
+  if (!surface) return nullptr;
+  for (int y = 0; y < straight.height(); ++y) {
+    std::memcpy(static_cast<Uint8*>(surface->pixels) + y * surface->pitch, straight.row(y),
+                static_cast<size_t>(straight.width()) * 4);
+  }
+  return surface;
+}
+
+// The shape mask: opaque inside the rounded outline, transparent outside.
+SurfacePtr ShapeMask(int width, int height, int cornerEllipse) {
+  SurfacePtr surface(
+      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!surface) return nullptr;
+  for (int y = 0; y < height; ++y) {
+    auto* row =
+        reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < width; ++x) {
+      row[x] = RoundedShapeContains(width, height, cornerEllipse, x, y) ? 0xFFFFFFFFu : 0;
+    }
+  }
+  return surface;
+}
+
+// The two pointer shapes, made once for the process.
+SDL_Cursor* SystemCursor(CursorShape shape) {
+  static SDL_Cursor* arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  static SDL_Cursor* hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+  return shape == CursorShape::kHand ? hand : arrow;
+}
+
+// Our own event loop over every window of the thread.
+void RunLoopUntil(const bool& ended);
+
+class SdlWindow final : public Window {
+ public:
+  SdlWindow(WindowHandler& handler, SDL_Window* window, const WindowOptions& options)
+      : handler_(handler),
+        window_(window),
+        id_(SDL_GetWindowID(window)),
+        owner_(options.owner),
+        frame_(options.width, options.height, PixelFormat::kPremultipliedArgb),
+        target_(std::make_shared<SdlMessageTarget>()) {
+    SDL_SetWindowHitTest(window_, &SdlWindow::HitTestCallback, this);
+    if (!options.icon.empty()) SetIcon(options.icon);
+    LiveWindows().push_back(this);
+  }
+
+  ~SdlWindow() override {
+    target_->Close();
+    auto& live = LiveWindows();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  Uint32 id() const { return id_; }
+  SDL_Window* sdlWindow() const { return window_; }
+
+  int width() const override { return frame_.width(); }
+  int height() const override { return frame_.height(); }
+
+  Rect ScreenBounds() const override {
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    return {x, y, x + width(), y + height()};
+  }
+
+  void MoveTo(Point topLeft) override { SDL_SetWindowPosition(window_, topLeft.x, topLeft.y); }
+
+  void SetCaption(const std::string& caption) override {
+    SDL_SetWindowTitle(window_, caption.c_str());
+  }
+
+  void SetIcon(const Bitmap& icon) override {
+    SurfacePtr surface = SurfaceFromBitmap(icon);
+    if (surface) SDL_SetWindowIcon(window_, surface.get());
+  }
+
+  void Invalidate(const Rect& area) override {
+    const Rect clipped = Intersection(area, {0, 0, width(), height()});
+    if (clipped.empty()) return;
+    // A few separate areas stay separate, so a small animated one is not
+    // merged with a distant one into a large repaint.
+    for (Rect& pending : dirty_) {
+      if (!Intersection(pending, clipped).empty()) {
+        pending = Union(pending, clipped);
+        return;
+      }
+    }
+    if (dirty_.size() < 4) {
+      dirty_.push_back(clipped);
+    } else {
+      dirty_.back() = Union(dirty_.back(), clipped);
+    }
+  }
+
+  void StartTimer(int id, std::uint32_t periodMs) override {
+    const std::uint64_t due = SDL_GetTicks64() + std::max<std::uint32_t>(periodMs, 1);
+    for (Timer& timer : timers_) {
+      if (timer.id == id) {
+        timer.period = std::max<std::uint32_t>(periodMs, 1);
+        timer.due = due;
+        return;
+      }
+    }
+    timers_.push_back({id, std::max<std::uint32_t>(periodMs, 1), due});
+  }
+
+  void StopTimer(int id) override {
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                                 [id](const Timer& timer) { return timer.id == id; }),
+                  timers_.end());
+  }
+
+  void Minimize() override { SDL_MinimizeWindow(window_); }
+  bool IsMinimized() const override {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+  }
+
+  void CaptureMouse() override { SDL_CaptureMouse(SDL_TRUE); }
+  void ReleaseMouse() override { SDL_CaptureMouse(SDL_FALSE); }
+  void TrackMouseLeave() override { trackingLeave_ = true; }
+
+  Point PointerPosition() const override {
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    const Rect bounds = ScreenBounds();
+    return {x - bounds.left, y - bounds.top};
+  }
+
+  int RunModal() override {
+    ended_ = false;
+    SdlWindow* owner = LiveOwner();
+    if (owner != nullptr) {
+      ++owner->modalChildren_;
+      SDL_SetWindowModalFor(window_, owner->window_);
+    }
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    InvalidateAll();
+    RunLoopUntil(ended_);
+    SDL_HideWindow(window_);
+    if (owner != nullptr && LiveOwner() == owner) --owner->modalChildren_;
+    target_->Close();
+    SDL_CaptureMouse(SDL_FALSE);
+    return result_;
+  }
+
+  void EndModal(int result) override {
+    result_ = result;
+    ended_ = true;
+  }
+
+  std::shared_ptr<MessageTarget> messageTarget() override { return target_; }
+
+  // --- the loop's side ---
+
+  std::deque<Message> TakeMessages() { return target_->TakeAll(); }
+  // Puts undelivered messages back in front of any posted since.
+  void ReturnMessages(std::deque<Message> messages) { target_->PutBack(std::move(messages)); }
+  void DeliverMessage(Message message) { handler_.OnMessage(std::move(message)); }
+
+  // Milliseconds until this window's next timer is due; -1 without timers.
+  std::int64_t MillisecondsToNextTimer(std::uint64_t now) const {
+    std::int64_t wait = -1;
+    for (const Timer& timer : timers_) {
+      const std::int64_t left = timer.due > now ? static_cast<std::int64_t>(timer.due - now) : 0;
+      if (wait < 0 || left < wait) wait = left;
+    }
+    return wait;
+  }
+
+  // Fires every timer that is due. A handler may start or stop timers, so
+  // each id is looked up again before it fires.
+  void FireDueTimers(std::uint64_t now) {
+    std::vector<int> due;
+    for (Timer& timer : timers_) {
+      if (timer.due > now) continue;
+      due.push_back(timer.id);
+      // A late tick is not made up for: the next one is a period from now.
+      timer.due = std::max(timer.due + timer.period, now + 1);
+    }
+    for (int id : due) {
+      const bool stillRunning = std::any_of(timers_.begin(), timers_.end(),
+                                            [id](const Timer& timer) { return timer.id == id; });
+      if (stillRunning) handler_.OnTimer(id);
+    }
+  }
+
+  // Paints the areas asked for and shows them.
+  void PaintPending() {
+    if (dirty_.empty() || IsMinimized()) return;
+    std::vector<Rect> areas;
+    areas.swap(dirty_);
+    for (const Rect& area : areas) handler_.OnPaint(frame_, area);
+    Present(areas);
+  }
+
+  // Shows parts of the kept frame again, without painting.
+  void Present(const std::vector<Rect>& areas) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    std::vector<SDL_Rect> rects;
+    for (const Rect& area : areas) {
+      const Rect r =
+          Intersection(area, {0, 0, std::min(width(), surface->w), std::min(height(), surface->h)});
+      if (r.empty()) continue;
+      const Uint32* source = frame_.row(r.top) + r.left;
+      Uint8* target = static_cast<Uint8*>(surface->pixels) + r.top * surface->pitch +
+                      r.left * surface->format->BytesPerPixel;
+      SDL_ConvertPixels(r.width(), r.height(), SDL_PIXELFORMAT_ARGB8888, source, width() * 4,
+                        surface->format->format, target, surface->pitch);
+      rects.push_back({r.left, r.top, r.width(), r.height()});
+    }
+    if (!rects.empty())
+      SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  }
+
+  void PresentAll() { Present({{0, 0, width(), height()}}); }
+
+  void Dispatch(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_WINDOWEVENT:
+        DispatchWindowEvent(event.window);
+        return;
+      case SDL_MOUSEMOTION:
+        if (!TakesInput()) return;
+        handler_.OnMouseMove({event.motion.x, event.motion.y});
+        UpdateCursor({event.motion.x, event.motion.y});
+        return;
+      case SDL_MOUSEBUTTONDOWN:
+        if (!TakesInput()) {
+          RaiseModalChild();
+          return;
+        }
+        handler_.OnButtonDown(ButtonOf(event.button.button), {event.button.x, event.button.y});
+        UpdateCursor({event.button.x, event.button.y});
+        return;
+      case SDL_MOUSEBUTTONUP:
+        if (!TakesInput()) return;
+        handler_.OnButtonUp(ButtonOf(event.button.button), {event.button.x, event.button.y});
+        UpdateCursor({event.button.x, event.button.y});
+        return;
+      case SDL_MOUSEWHEEL: {
+        if (!TakesInput() || event.wheel.y == 0) return;
+        const int notches =
+            event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        handler_.OnWheel({event.wheel.mouseX, event.wheel.mouseY}, notches);
+        return;
+      }
+      case SDL_KEYDOWN:
+        if (!TakesInput() || event.key.repeat != 0) return;
+        if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
+          handler_.OnKey(Key::kEnter);
+        } else if (event.key.keysym.sym == SDLK_ESCAPE) {
+          handler_.OnKey(Key::kEscape);
+        }
+        return;
+      default:
+        return;
+    }
+  }
+
+ private:
+  struct Timer {
+    int id = 0;
+    std::uint32_t period = 1;
+    std::uint64_t due = 0;
+  };
+
+  static SDL_HitTestResult SDLCALL HitTestCallback(SDL_Window*, const SDL_Point* area, void* data) {
+    auto* self = static_cast<SdlWindow*>(data);
+    if (!self->TakesInput()) return SDL_HITTEST_NORMAL;
+    return self->handler_.IsDragArea({area->x, area->y}) ? SDL_HITTEST_DRAGGABLE
+                                                         : SDL_HITTEST_NORMAL;
+  }
+
+  static MouseButton ButtonOf(Uint8 button) {
+    if (button == SDL_BUTTON_RIGHT) return MouseButton::kRight;
+    if (button == SDL_BUTTON_MIDDLE) return MouseButton::kMiddle;
+    return MouseButton::kLeft;
+  }
+
+  // The owner, when it is still open.
+  SdlWindow* LiveOwner() const {
+    for (SdlWindow* window : LiveWindows()) {
+      if (window == owner_) return window;
+    }
+    return nullptr;
+  }
+
+  bool TakesInput() const { return modalChildren_ == 0; }
+
+  void RaiseModalChild() {
+    for (SdlWindow* window : LiveWindows()) {
+      if (window->owner_ == this && window->modalChildren_ == 0) SDL_RaiseWindow(window->window_);
+    }
+  }
+
+  void UpdateCursor(Point point) {
+    const CursorShape shape = handler_.CursorAt(point);
+    if (shape == cursor_) return;
+    cursor_ = shape;
+    SDL_SetCursor(SystemCursor(shape));
+  }
+
+  void DispatchWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_RESTORED:
+        PresentAll();
+        return;
+      case SDL_WINDOWEVENT_LEAVE:
+        if (!trackingLeave_) return;
+        trackingLeave_ = false;
+        handler_.OnMouseLeave();
+        return;
+      case SDL_WINDOWEVENT_CLOSE:
+        if (TakesInput()) handler_.OnCloseRequest();
+        return;
+      default:
+        return;
+    }
+  }
+
+  WindowHandler& handler_;
+  SDL_Window* window_;
+  const Uint32 id_;
+  Window* owner_;
+  Bitmap frame_;
+  std::vector<Rect> dirty_;
+  std::vector<Timer> timers_;
+  std::shared_ptr<SdlMessageTarget> target_;
+  int modalChildren_ = 0;  // modal runs over this window; input waits while any lasts
+  bool trackingLeave_ = false;
+  bool ended_ = false;
+  int result_ = kDialogResultCancel;
+  CursorShape cursor_ = CursorShape::kArrow;
+};
+
+SdlWindow* FindWindow(Uint32 id) {
+  for (SdlWindow* window : LiveWindows()) {
+    if (window->id() == id) return window;
+  }
+  return nullptr;
+}
+
+Uint32 WindowIdOf(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      return event.window.windowID;
+    case SDL_MOUSEMOTION:
+      return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      return event.button.windowID;
+    case SDL_MOUSEWHEEL:
+      return event.wheel.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return event.key.windowID;
+    default:
+      return 0;
+  }
+}
+
+// Input and window events go to their window; the wake event only ended a wait.
+void Dispatch(const SDL_Event& event) {
+  SdlWindow* window = FindWindow(WindowIdOf(event));
+  if (window != nullptr) window->Dispatch(event);
+}
+
+// Hands every window its posted messages, in order, until the run ends.
+bool DeliverMessages(const bool& ended) {
+  bool delivered = false;
+  for (SdlWindow* window : std::vector<SdlWindow*>(LiveWindows())) {
+    if (FindWindow(window->id()) != window) continue;
+    std::deque<Message> messages = window->TakeMessages();
+    while (!messages.empty()) {
+      // A run that ended (or a window that closed) leaves the rest to the
+      // target, which destroys them when it closes.
+      if (ended || FindWindow(window->id()) != window) {
+        window->ReturnMessages(std::move(messages));
+        break;
+      }
+      Message message = std::move(messages.front());
+      messages.pop_front();
+      window->DeliverMessage(std::move(message));
+      delivered = true;
+    }
+  }
+  return delivered;
+}
+
+// Blocks until an X event or a posted message may be there, or `waitMs`
+// passed (-1: no limit).
+void WaitForEvents(int connection, std::int64_t waitMs) {
+  const int timeout = waitMs < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(waitMs, 1 << 30));
+  if (connection < 0) {
+    // Another video system: SDL's own wait, whose wake-up it handles.
+    SDL_WaitEventTimeout(nullptr, timeout < 0 ? 1 << 30 : timeout);
+    return;
+  }
+  pollfd fds[2] = {{connection, POLLIN, 0}, {TheWakePipe().readEnd(), POLLIN, 0}};
+  poll(fds, TheWakePipe().readEnd() >= 0 ? 2 : 1, timeout);
+  TheWakePipe().Drain();
+}
+
+void RunLoopUntil(const bool& ended) {
+  while (!ended) {
+    // Copies: a handler may open or close windows.
+    for (SdlWindow* window : std::vector<SdlWindow*>(LiveWindows())) {
+      if (FindWindow(window->id()) == window) window->PaintPending();
+    }
+    // Painting talks to the X server, which may leave events in Xlib's own
+    // queue: pumping moves them into SDL's before anything waits.
+    SDL_PumpEvents();
+    SDL_Event event;
+    bool handled = false;
+    while (!ended && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      Dispatch(event);
+      handled = true;
+    }
+    if (!ended && DeliverMessages(ended)) handled = true;
+    if (ended) break;
+    std::uint64_t now = SDL_GetTicks64();
+    std::int64_t wait = -1;
+    for (SdlWindow* window : LiveWindows()) {
+      const std::int64_t left = window->MillisecondsToNextTimer(now);
+      if (left >= 0 && (wait < 0 || left < wait)) wait = left;
+    }
+    if (!handled && wait != 0 && !LiveWindows().empty()) {
+      WaitForEvents(DisplayConnectionOf(LiveWindows().front()->sdlWindow()), wait);
+    }
+    now = SDL_GetTicks64();
+    for (SdlWindow* window : std::vector<SdlWindow*>(LiveWindows())) {
+      if (FindWindow(window->id()) == window) window->FireDueTimers(now);
+      if (ended) break;
+    }
+  }
+}
+
+// The video drivers to try, by the displays the environment names: SDL then
+// neither probes a display system that is not there (which writes its own
+// complaints to standard error) nor falls back to one that draws nowhere.
+// An SDL_VIDEODRIVER of the user's still takes precedence over the hint.
+bool ChooseVideoDrivers(std::string* error) {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string drivers;
+  if (x11 != nullptr && *x11 != '\0') drivers = "x11";
+  if (wayland != nullptr && *wayland != '\0') drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (drivers.empty()) {
+    *error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  return true;
+}
+
+// The video drivers whose windows a person sees on this target.
+bool ShowsWindows(const char* driver) {
+  if (driver == nullptr) return false;
+  const std::string name = driver;
+  return name == "x11" || name == "wayland";
+}
+
+// Where the window's top-left corner goes: centred on the owner, else in the
+// work area of the primary display.
+Point CentredPosition(const WindowOptions& options) {
+  Rect area{0, 0, options.width, options.height};
+  if (options.owner != nullptr) {
+    area = options.owner->ScreenBounds();
+  } else {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      area = {usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+    }
+  }
+  return {area.left + (area.width() - options.width) / 2,
+          area.top + (area.height() - options.height) / 2};
+}
+
+SDL_Window* CreateShapedOrPlain(const WindowOptions& options, Point position) {
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+  if (options.cornerEllipse > 0) {
+    SDL_Window* shaped =
+        SDL_CreateShapedWindow(options.caption.c_str(), 0, 0, static_cast<unsigned>(options.width),
+                               static_cast<unsigned>(options.height), flags);
+    if (shaped != nullptr) {
+      SurfacePtr mask = ShapeMask(options.width, options.height, options.cornerEllipse);
+      SDL_WindowShapeMode mode{};
+      mode.mode = ShapeModeBinarizeAlpha;
+      mode.parameters.binarizationCutoff = 128;
+      if (mask && SDL_SetWindowShape(shaped, mask.get(), &mode) == 0) {
+        SDL_SetWindowPosition(shaped, position.x, position.y);
+        return shaped;
+      }
+      SDL_DestroyWindow(shaped);
+    }
+    // No shaping here (no shape extension, or a compositor without it): the
+    // plain rectangle below.
+  }
+  return SDL_CreateWindow(options.caption.c_str(), position.x, position.y, options.width,
+                          options.height, flags);
+}
+
+// Starts SDL's video on the drivers the hint names and opens the window
+// there. With `visibleOnly` a driver that shows no window is refused.
+std::unique_ptr<Window> OpenOnVideoDriver(WindowHandler& handler, const WindowOptions& options,
+                                          bool visibleOnly, std::string* reason) {
+  // A launcher must not stop the screen saver, and the terminal's signals
+  // end it as any program, instead of becoming a quit event nobody reads.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The first click on an inactive window is a click, as on the desktop's dialogs.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The frame is copied into the window as it is; an accelerated surface
+  // would make SDL recreate the window, which loses its shape.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *reason = SDL_GetError();
+    return nullptr;
+  }
+  if (visibleOnly && !ShowsWindows(SDL_GetCurrentVideoDriver())) {
+    // SDL falls back to drivers that draw nowhere when the display cannot
+    // be reached; a window there would wait for a person who never sees it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    *reason = std::string("the display cannot be reached (only the \"") +
+              (driver != nullptr ? driver : "") + "\" video driver started)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_Window* window = CreateShapedOrPlain(options, CentredPosition(options));
+  if (window != nullptr) return std::make_unique<SdlWindow>(handler, window, options);
+  *reason = SDL_GetError();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return nullptr;
+}
+
+}  // namespace
+
+SDL_Window* SdlWindowOf(const Window* window) {
+  const auto* sdl = dynamic_cast<const SdlWindow*>(window);
+  return sdl != nullptr ? sdl->sdlWindow() : nullptr;
+}
+
+std::unique_ptr<Window> OpenWindow(WindowHandler& handler, const WindowOptions& options,
+                                   std::string* error) {
+  std::string reason;
+  if (!Bitmap::IsValidSize(options.width, options.height)) {
+    reason = "invalid window size";
+  } else if (ChooseVideoDrivers(&reason)) {
+    std::unique_ptr<Window> window =
+        OpenOnVideoDriver(handler, options, /*visibleOnly=*/true, &reason);
+    if (window) return window;
+  }
+  if (error != nullptr) *error = reason.empty() ? "unknown error" : reason;
+  return nullptr;
+}
+
+std::unique_ptr<Window> OpenWindowOrOffscreen(WindowHandler& handler, const WindowOptions& options,
+                                              std::string* error) {
+  std::string reason;
+  std::unique_ptr<Window> window = OpenWindow(handler, options, &reason);
+  if (window || !Bitmap::IsValidSize(options.width, options.height)) {
+    if (!window && error != nullptr) *error = reason;
+    return window;
+  }
+  // SDL's off-screen driver keeps the same window in memory only. While the
+  // window holds the video subsystem, its other users (the display modes)
+  // share that driver; later starts choose a driver afresh.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  std::string offscreenReason;
+  window = OpenOnVideoDriver(handler, options, /*visibleOnly=*/false, &offscreenReason);
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (!window && error != nullptr) *error = reason + "; off-screen: " + offscreenReason;
+  return window;
+}
+
+}  // namespace miren::platform

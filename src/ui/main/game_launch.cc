@@ -1,0 +1,24 @@
+#include "ui/main/game_launch.h"
+
+#include <cstdio>
+
+namespace miren {
+
+std::vector<std::string> GameCommandLine(const std::string& gameFolder, std::string_view head,
+                                         bool windowsHost) {
+  const std::string path = gameFolder + kGameExecutable;
+  if (!windowsHost && head.substr(0, 2) == "MZ") return {"wine", path, "/app_run"};
+  return {path, "/app_run"};
+}
+
+std::string GameStartErrorText(const platform::ProcessStart& start, const std::string& gameTitle) {
+  if (start.wrongArchitecture) {
+    return gameTitle + " needs a 64-bit Windows. This PC runs a 32-bit Windows.";
+  }
+  char text[96];
+  std::snprintf(text, sizeof text, "Cannot start %s (error %lu).", kGameExecutable,
+                start.errorCode);
+  return text;
+}
+
+}  // namespace miren

@@ -1,0 +1,591 @@
+#include "ui/main/launcher_dlg.h"
+
+#include <cstdio>
+
+#include "common/url_policy.h"
+#include "config/launcher_settings.h"
+#include "patch/local_state.h"
+#include "patch/manifest_fetch.h"
+#include "platform/files.h"
+#include "services/notice_feed.h"
+#include "theme/image_choice.h"
+#include "theme/theme_images.h"
+#include "ui/main/game_launch.h"
+#include "ui/main/hit_items.h"
+#include "ui/main/window_icon.h"
+#include "ui/main/window_rules.h"
+
+namespace miren {
+namespace {
+
+using platform::Point;
+using platform::Rect;
+
+constexpr std::uint32_t kServerProbePeriodMs = 15000;
+constexpr std::uint32_t kGalleryPeriodMs = 6000;
+constexpr std::uint32_t kDiscordPeriodMs = 120000;
+constexpr std::uint32_t kPatchAndNoticesPeriodMs = 300000;
+constexpr std::uint32_t kButtonAnimationPeriodMs = 50;
+constexpr std::uint32_t kClubWarClockPeriodMs = 1000;
+constexpr std::uint32_t kClubWarFetchPeriodMs = 300000;
+constexpr std::uint32_t kSnapshotDelayMs = 6000;
+constexpr std::uint32_t kCancelWaitMs = 3000;
+
+constexpr char kCloseDuringUpdateQuestion[] = "An update is running. Close the launcher anyway?";
+constexpr char kCannotReachUpdateServer[] = "Cannot reach the update server.";
+
+bool IsBannerKind(HitKind kind) {
+  return kind == HitKind::kBanner || kind == HitKind::kBannerLeft ||
+         kind == HitKind::kBannerRight || kind == HitKind::kBannerDot;
+}
+
+// "s" unless the count is exactly 1.
+const char* PluralSuffix(std::int32_t count) { return count == 1 ? "" : "s"; }
+
+std::string FinishedRunText(const LauncherWindowState& state, std::int32_t oldVersion,
+                            const PatchResult& result) {
+  char text[160];
+  if (oldVersion < result.version) {
+    std::snprintf(text, sizeof text, "Updated to v%s.", state.clientVersionText.c_str());
+  } else if (result.downloaded > 0) {
+    std::snprintf(text, sizeof text, "Done: %d file%s updated.", result.downloaded,
+                  PluralSuffix(result.downloaded));
+  } else {
+    std::snprintf(text, sizeof text, "All game files are OK.");
+  }
+  std::string status = text;
+  if (result.pruned > 0) {
+    std::snprintf(text, sizeof text, " %d old file%s removed.", result.pruned,
+                  PluralSuffix(result.pruned));
+    status += text;
+  }
+  return status;
+}
+
+bool FileExists(const std::string& path) {
+  platform::FileAttributes attributes;
+  return platform::GetFileAttributes(path, &attributes) && !attributes.isFolder;
+}
+
+}  // namespace
+
+CLauncherDlg::CLauncherDlg(std::string gameFolder, LauncherServices& services,
+                           LauncherDlgHooks hooks, WindowOpener openWindow)
+    : services_(services), hooks_(std::move(hooks)), openWindow_(std::move(openWindow)) {
+  state_.gameFolder = std::move(gameFolder);
+}
+
+// The patch run and the workers may still post; the window's target refuses
+// them once the window is gone.
+CLauncherDlg::~CLauncherDlg() = default;
+
+bool CLauncherDlg::Create(std::string* error) {
+  platform::WindowOptions options;
+  options.width = kWindowWidth;
+  options.height = kWindowHeight;
+  options.caption = "Launcher";
+  options.cornerEllipse = kWindowCornerEllipse;
+  std::string reason;
+  window_ = openWindow_(*this, options, &reason);
+  if (!window_) {
+    if (error != nullptr) *error = reason;
+    return false;
+  }
+  target_ = window_->messageTarget();
+  OnInitDialog();
+  return true;
+}
+
+int CLauncherDlg::RunModal() {
+  return window_ ? window_->RunModal() : platform::kDialogResultCancel;
+}
+
+void CLauncherDlg::OnInitDialog() {
+  // Steps 2 to 4 (borderless, centred in the work area, rounded) are the
+  // window's options.
+  DeleteOldLauncher();
+
+  std::int32_t phase = static_cast<std::int32_t>(state_.phase);
+  LoadLauncherSettings(state_.gameFolder, {&state_.settings, &state_.launcherIni, &phase});
+  state_.phase = static_cast<PatchPhase>(phase);
+  const ThemeSettings themeSettings = ReadThemeSettings(state_.launcherIni);
+  LoadThemeImages(state_.gameFolder, themeSettings, ImageChoiceClock::Now(), imagePack_,
+                  &state_.theme);
+  LoadGallery(state_.gameFolder, themeSettings, imagePack_, &state_.theme);
+  // The icon is the monogram on the theme's accent, so it is made once the
+  // theme is known.
+  state_.windowIcon = MakeWindowIcon(state_.theme.accentColor, state_.settings.serverName);
+  window_->SetIcon(state_.windowIcon);
+
+  window_->SetCaption(state_.settings.gameTitle + " - Launcher");
+  state_.gamePresent = GameExecutableExists();
+  state_.installedVersion = ReadLocalVersion(state_.gameFolder);
+  state_.clientVersionText = ClientVersionText(state_);
+
+  RebuildHitItems();
+  if (hooks_.buildBackgroundCache) hooks_.buildBackgroundCache(state_);
+
+  services_.StartServerProbe(&state_.loginServer, target_, state_.settings.loginServerAddress,
+                             state_.settings.loginServerPort);
+  window_->StartTimer(kTimerServerProbe, kServerProbePeriodMs);
+  if (state_.theme.gallery.size() >= 2) window_->StartTimer(kTimerGallery, kGalleryPeriodMs);
+  if (!state_.settings.discordServerId.empty()) {
+    services_.StartDiscordFetch(&state_.discord, target_, state_.settings.discordServerId);
+    window_->StartTimer(kTimerDiscord, kDiscordPeriodMs);
+  }
+  if (!state_.snapshotFolder.empty()) {
+    // Snapshot mode never patches, so it shows no check that never comes.
+    state_.settings.patchBaseUrl.clear();
+    if (state_.phase == PatchPhase::kChecking) state_.phase = PatchPhase::kNone;
+  }
+  bool patchTimerStarted = false;
+  if (IsWebUrl(state_.settings.patchBaseUrl)) {
+    StartManifestCheck();
+    window_->StartTimer(kTimerPatchAndNotices, kPatchAndNoticesPeriodMs);
+    patchTimerStarted = true;
+  }
+  state_.noticeFeedUrl = NoticeFeedUrl(state_.launcherIni);
+  if (!state_.noticeFeedUrl.empty()) {
+    services_.StartNoticeFetch(target_, state_.noticeFeedUrl);
+    if (!patchTimerStarted) {
+      window_->StartTimer(kTimerPatchAndNotices, kPatchAndNoticesPeriodMs);
+    }
+  }
+  window_->StartTimer(kTimerButtonAnimation, kButtonAnimationPeriodMs);
+  state_.clubWar.url = ClubWarFeedUrl(state_.launcherIni);
+  if (!state_.clubWar.url.empty()) {
+    StartClubWarFetchUnlessRunning();
+    window_->StartTimer(kTimerClubWarFetch, kClubWarFetchPeriodMs);
+  }
+  window_->StartTimer(kTimerClubWarClock, kClubWarClockPeriodMs);
+  if (!state_.snapshotFolder.empty()) {
+    window_->MoveTo({-32000, -32000});
+    window_->StartTimer(kTimerSnapshot, kSnapshotDelayMs);
+  }
+}
+
+void CLauncherDlg::DeleteOldLauncher() {
+  const std::string executable = services_.ExecutablePath();
+  if (executable.empty()) return;
+  const std::string old = executable + ".old";
+  platform::DeleteFile(old);
+  state_.oldLauncherLeft = FileExists(old);
+}
+
+bool CLauncherDlg::GameExecutableExists() const {
+  return FileExists(state_.gameFolder + kGameExecutable);
+}
+
+void CLauncherDlg::StartClubWarFetchUnlessRunning() {
+  if (state_.clubWar.url.empty() || state_.clubWar.fetchRunning) return;
+  services_.StartClubWarFetch(&state_.clubWar, target_, services_.Tick());
+}
+
+void CLauncherDlg::RebuildHitItems() {
+  state_.hitItems = BuildHitItems(state_);
+  state_.hovered = -1;
+}
+
+// --- patching -------------------------------------------------------------
+
+void CLauncherDlg::StartManifestCheck() {
+  if (state_.phase == PatchPhase::kUpdating) return;
+  if (!state_.haveManifest || state_.fullCheckPending) state_.phase = PatchPhase::kChecking;
+  services_.StartManifestFetch(target_, state_.settings.patchBaseUrl);
+  RepaintAll();
+}
+
+void CLauncherDlg::StartPatch(bool fullCheck) {
+  state_.phase = PatchPhase::kUpdating;
+  state_.lastRunFullCheck = fullCheck;
+  state_.statusText.clear();
+  state_.progress = ProgressSnapshot{};
+  services_.StartPatchRun(target_, state_.settings.patchBaseUrl, state_.gameFolder,
+                          state_.lastManifest, fullCheck, state_.settings.patchWorkerCount);
+  RepaintAll();
+}
+
+void CLauncherDlg::OnManifestFetched(Message message) {
+  if (state_.phase == PatchPhase::kUpdating) return;  // a run owns the phase
+  auto* fetched = dynamic_cast<FetchedManifest*>(message.record.get());
+  if (message.wParam == 1 && fetched != nullptr) {
+    state_.lastManifest = std::move(fetched->manifest);
+    state_.haveManifest = true;
+    const std::int32_t server = state_.lastManifest.version;
+    if (state_.fullCheckPending) {
+      state_.fullCheckPending = false;
+      return StartPatch(true);
+    }
+    if (state_.phase == PatchPhase::kFailed && server <= state_.installedVersion &&
+        state_.gamePresent) {
+      // The failure stays on screen until the player retries.
+    } else if (server > state_.installedVersion || !state_.gamePresent) {
+      state_.phase = PatchPhase::kUpdateAvailable;
+      return StartPatch(false);
+    } else {
+      state_.phase = PatchPhase::kReady;
+      const bool removalsListed =
+          !state_.lastManifest.removeList.empty() || !state_.lastManifest.pruneList.empty();
+      if (server == state_.installedVersion && removalsListed &&
+          ReadPrunedVersion(state_.gameFolder) < server) {
+        return StartPatch(false);  // the run performs the pending removal
+      }
+    }
+  } else if (state_.fullCheckPending) {
+    state_.fullCheckPending = false;
+    state_.phase = PatchPhase::kFailed;
+    state_.statusText = kCannotReachUpdateServer;
+  } else if (!state_.haveManifest) {
+    state_.phase = PatchPhase::kOffline;
+  }
+  RepaintAll();
+}
+
+void CLauncherDlg::OnPatchProgress(Message message) {
+  auto* progress = dynamic_cast<PatchProgress*>(message.record.get());
+  if (progress == nullptr) return;
+  if (hooks_.updateSpeedMeter) hooks_.updateSpeedMeter(state_, *progress, services_.Tick());
+  state_.progress.path = progress->name;
+  state_.progress.fileIndex = progress->index;
+  state_.progress.fileTotal = progress->total;
+  state_.progress.bytesDone = progress->bytesDone;
+  state_.progress.bytesTotal = progress->bytesTotal;
+  state_.progress.checking = progress->checking;
+  Repaint(kUpdateBarRect);
+}
+
+void CLauncherDlg::OnPatchFinished(Message message) {
+  auto* result = dynamic_cast<PatchResult*>(message.record.get());
+  state_.gamePresent = GameExecutableExists();
+  if (message.wParam == 1 && result != nullptr) {
+    const std::int32_t oldVersion = state_.installedVersion;
+    state_.installedVersion = result->version;
+    state_.clientVersionText = ClientVersionText(state_);
+    if (hooks_.buildBackgroundCache) hooks_.buildBackgroundCache(state_);
+    state_.phase = PatchPhase::kReady;
+    state_.statusText = FinishedRunText(state_, oldVersion, *result);
+  } else {
+    state_.phase = PatchPhase::kFailed;
+    state_.statusText = result != nullptr ? result->error : "";
+  }
+  message.record.reset();
+  RepaintAll();
+  if (state_.phase == PatchPhase::kReady) RestartIfLauncherReplaced();
+}
+
+// A run that replaced the launcher's own file left the old one as ".old":
+// the new launcher takes over from here.
+void CLauncherDlg::RestartIfLauncherReplaced() {
+  if (state_.oldLauncherLeft) return;
+  const std::string executable = services_.ExecutablePath();
+  if (executable.empty() || !FileExists(executable + ".old")) return;
+  const platform::ProcessStart start = services_.StartProcess({executable}, state_.gameFolder);
+  if (start.started) window_->EndModal(platform::kDialogResultCancel);
+}
+
+void CLauncherDlg::OnNoticeFeed(Message message) {
+  auto* list = dynamic_cast<NoticeList*>(message.record.get());
+  if (list == nullptr) return;
+  if (message.wParam == 1) {
+    state_.feedNotices = std::move(list->items);
+    RebuildHitItems();
+    Repaint(kNewsPanelRect);
+  }
+}
+
+void CLauncherDlg::OnMessage(Message message) {
+  switch (message.id) {
+    case kMsgServerProbe:
+      ApplyServerProbeResult(&state_.loginServer, message);
+      RepaintAll();
+      return;
+    case kMsgDiscordWidget:
+      if (ApplyDiscordResult(&state_.discord, &state_.settings.discordInviteUrl,
+                             std::move(message))) {
+        RebuildHitItems();
+      }
+      RepaintAll();
+      return;
+    case kMsgManifestFetched:
+      return OnManifestFetched(std::move(message));
+    case kMsgPatchProgress:
+      return OnPatchProgress(std::move(message));
+    case kMsgPatchFinished:
+      return OnPatchFinished(std::move(message));
+    case kMsgNoticeFeed:
+      return OnNoticeFeed(std::move(message));
+    case kMsgClubWarSchedule:
+      ApplyClubWarResult(&state_.clubWar, std::move(message), services_.Tick());
+      Repaint(kClubWarCardRect);
+      return;
+    default:
+      return;  // unknown: the record goes with the message
+  }
+}
+
+// --- timers ---------------------------------------------------------------
+
+void CLauncherDlg::OnTimer(int id) {
+  switch (id) {
+    case kTimerServerProbe:
+      services_.StartServerProbe(&state_.loginServer, target_, state_.settings.loginServerAddress,
+                                 state_.settings.loginServerPort);
+      return;
+    case kTimerGallery: {
+      const HitItem* hovered = HitItemAt(state_, state_.hovered);
+      if (hovered != nullptr && IsBannerKind(hovered->kind)) return;  // the player looks at it
+      if (!state_.theme.gallery.empty()) {
+        ShowSlide((state_.slideIndex + 1) % state_.theme.gallery.size());
+      }
+      return;
+    }
+    case kTimerDiscord:
+      services_.StartDiscordFetch(&state_.discord, target_, state_.settings.discordServerId);
+      return;
+    case kTimerPatchAndNotices:
+      if (IsWebUrl(state_.settings.patchBaseUrl) &&
+          (state_.phase == PatchPhase::kOffline || state_.phase == PatchPhase::kUpdateAvailable ||
+           state_.phase == PatchPhase::kReady)) {
+        StartManifestCheck();
+      }
+      if (!state_.noticeFeedUrl.empty()) services_.StartNoticeFetch(target_, state_.noticeFeedUrl);
+      return;
+    case kTimerButtonAnimation:
+      if (!window_->IsMinimized() && !state_.discordPanelOpen && CanLaunchGame(state_)) {
+        Repaint(kMainButtonRect.Inflated(kMainButtonHaloMargin));
+      }
+      return;
+    case kTimerClubWarClock:
+      if (!state_.clubWar.url.empty()) {
+        if (!state_.clubWar.fetchRunning &&
+            ShouldStartEarlyFetch(state_.clubWar, services_.Tick())) {
+          StartClubWarFetchUnlessRunning();
+        }
+        if (!window_->IsMinimized() && !state_.discordPanelOpen) Repaint(kClubWarCardRect);
+      }
+      if (state_.phase == PatchPhase::kUpdating && !state_.progress.checking &&
+          !window_->IsMinimized()) {
+        Repaint(kUpdateBarRect);
+      }
+      return;
+    case kTimerClubWarFetch:
+      StartClubWarFetchUnlessRunning();
+      return;
+    case kTimerSnapshot:
+      window_->StopTimer(kTimerSnapshot);
+      if (hooks_.runSnapshots) {
+        hooks_.runSnapshots(state_, *window_);
+      } else {
+        window_->EndModal(platform::kDialogResultCancel);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+// --- pointer and keys -----------------------------------------------------
+
+void CLauncherDlg::OnButtonDown(platform::MouseButton button, Point point) {
+  if (button != platform::MouseButton::kLeft) return;
+  const int hit = HitTest(state_, point);
+  if (hit < 0) {
+    // A miss on the open panel closes it. A miss elsewhere in the drag strip
+    // never arrives here: the window moves instead (IsDragArea).
+    if (state_.discordPanelOpen) {
+      state_.discordPanelOpen = false;
+      RepaintAll();
+    }
+    return;
+  }
+  state_.pressed = hit;
+  window_->CaptureMouse();
+  RepaintAll();
+}
+
+void CLauncherDlg::OnButtonUp(platform::MouseButton button, Point point) {
+  if (button != platform::MouseButton::kLeft || state_.pressed < 0) return;
+  const int pressed = state_.pressed;
+  state_.pressed = -1;
+  window_->ReleaseMouse();
+  RepaintAll();
+  // Only a release over the item that was pressed clicks it; the item is
+  // copied, as the action may rebuild the list.
+  if (HitTest(state_, point) != pressed) return;
+  const HitItem item = state_.hitItems[static_cast<std::size_t>(pressed)];
+  Click(item);
+}
+
+void CLauncherDlg::OnMouseMove(Point point) {
+  if (!state_.trackingLeave) {
+    window_->TrackMouseLeave();
+    state_.trackingLeave = true;
+  }
+  const int hit = HitTest(state_, point);
+  if (hit == state_.hovered) return;
+  state_.hovered = hit;
+  RepaintAll();
+}
+
+void CLauncherDlg::OnMouseLeave() {
+  state_.trackingLeave = false;
+  if (state_.hovered == -1 && state_.pressed == -1) return;
+  state_.hovered = -1;  // the pressed item waits for the button to go up
+  RepaintAll();
+}
+
+bool CLauncherDlg::IsDragArea(Point point) { return IsInDragStrip(state_, point); }
+
+platform::CursorShape CLauncherDlg::CursorAt(Point point) {
+  return HitTest(state_, point) >= 0 ? platform::CursorShape::kHand : platform::CursorShape::kArrow;
+}
+
+void CLauncherDlg::OnKey(platform::Key key) {
+  if (key == platform::Key::kEnter) {
+    OnOK();
+  } else {
+    OnCancel();
+  }
+}
+
+void CLauncherDlg::OnCloseRequest() { OnCancel(); }
+
+void CLauncherDlg::Click(const HitItem& item) {
+  switch (item.kind) {
+    case HitKind::kSideTab:
+    case HitKind::kLinkRow:
+    case HitKind::kDiscordJoin:
+      if (IsWebUrl(item.link)) services_.OpenLink(item.link);
+      return;
+    case HitKind::kOptions:
+      if (hooks_.runOptionsDialog) hooks_.runOptionsDialog(*window_, state_.theme.accentColor);
+      return;
+    case HitKind::kMinimize:
+      window_->Minimize();
+      return;
+    case HitKind::kClose:
+      return OnCancel();
+    case HitKind::kMainButton:
+      return OnMainButton();
+    case HitKind::kCheckButton:
+      return OnCheckButton();
+    case HitKind::kDiscordCard:
+      if (state_.settings.discordServerId.empty()) {
+        if (IsWebUrl(item.link)) services_.OpenLink(item.link);
+        return;
+      }
+      state_.discordPanelOpen = true;
+      state_.hovered = -1;
+      state_.pressed = -1;
+      services_.StartDiscordFetch(&state_.discord, target_, state_.settings.discordServerId);
+      RepaintAll();
+      return;
+    case HitKind::kDiscordClose:
+      return CloseDiscordPanel();
+    case HitKind::kDiscordPanel:
+      return;  // swallows the click
+    case HitKind::kBanner: {
+      const std::string& link =
+          state_.theme.gallery.empty()
+              ? state_.settings.eventLink
+              : state_.theme.gallery[state_.slideIndex % state_.theme.gallery.size()].link;
+      if (IsWebUrl(link)) services_.OpenLink(link);
+      return;
+    }
+    case HitKind::kBannerLeft:
+    case HitKind::kBannerRight: {
+      const std::size_t count = state_.theme.gallery.size();
+      if (count == 0) return;
+      const std::size_t step = item.kind == HitKind::kBannerLeft ? count - 1 : 1;
+      return ShowSlide((state_.slideIndex + step) % count);
+    }
+    case HitKind::kBannerDot:
+      if (item.index >= 0 && static_cast<std::size_t>(item.index) < state_.theme.gallery.size()) {
+        ShowSlide(static_cast<std::size_t>(item.index));
+      }
+      return;
+  }
+}
+
+void CLauncherDlg::OnMainButton() {
+  switch (state_.phase) {
+    case PatchPhase::kUpdateAvailable:
+      return StartPatch(false);
+    case PatchPhase::kFailed:
+      if (state_.haveManifest) return StartPatch(state_.lastRunFullCheck);
+      state_.fullCheckPending = state_.lastRunFullCheck;
+      return StartManifestCheck();
+    default:
+      if (CanLaunchGame(state_)) LaunchGame();
+      return;
+  }
+}
+
+void CLauncherDlg::OnCheckButton() {
+  if (state_.haveManifest) return StartPatch(true);
+  state_.fullCheckPending = true;
+  StartManifestCheck();
+}
+
+void CLauncherDlg::CloseDiscordPanel() {
+  state_.discordPanelOpen = false;
+  state_.hovered = -1;
+  RepaintAll();
+}
+
+void CLauncherDlg::ShowSlide(std::size_t index) {
+  state_.slideIndex = index;
+  Repaint(kBannerRect);
+}
+
+// --- closing and the game ---------------------------------------------------
+
+void CLauncherDlg::OnOK() {
+  if (CanLaunchGame(state_)) LaunchGame();  // Enter never closes the window otherwise
+}
+
+void CLauncherDlg::OnCancel() {
+  if (state_.discordPanelOpen) return CloseDiscordPanel();
+  if (state_.phase == PatchPhase::kUpdating) {
+    platform::MessageBoxRequest question;
+    question.text = kCloseDuringUpdateQuestion;
+    question.caption = state_.settings.gameTitle;
+    question.buttons = platform::MessageBoxButtons::kYesNo;
+    question.icon = platform::MessageBoxIcon::kQuestion;
+    if (window_->ShowMessageBox(question) != platform::MessageBoxAnswer::kYes) return;
+    // The answer may have taken a while: the run may have ended meanwhile.
+    if (state_.phase == PatchPhase::kUpdating) services_.CancelPatchRun(kCancelWaitMs);
+  }
+  for (int id = kTimerServerProbe; id <= kTimerClubWarFetch; ++id) window_->StopTimer(id);
+  window_->EndModal(platform::kDialogResultCancel);
+}
+
+void CLauncherDlg::LaunchGame() {
+  const std::string path = state_.gameFolder + kGameExecutable;
+  std::string head;
+  platform::ReadFileHead(path, 2, &head, nullptr);
+  const std::vector<std::string> argv =
+      GameCommandLine(state_.gameFolder, head, platform::RunsWindowsPrograms());
+  const platform::ProcessStart start = services_.StartProcess(argv, state_.gameFolder);
+  if (start.started) {
+    window_->EndModal(platform::kDialogResultOk);
+    return;
+  }
+  platform::MessageBoxRequest box;
+  box.text = GameStartErrorText(start, state_.settings.gameTitle);
+  box.caption = state_.settings.gameTitle;
+  box.icon = platform::MessageBoxIcon::kError;
+  window_->ShowMessageBox(box);
+}
+
+// --- painting -------------------------------------------------------------
+
+void CLauncherDlg::OnPaint(platform::Bitmap& frame, const Rect& area) {
+  if (hooks_.paint) hooks_.paint(state_, frame, area, services_.Tick());
+}
+
+void CLauncherDlg::Repaint(const Rect& area) { window_->Invalidate(area); }
+
+void CLauncherDlg::RepaintAll() { window_->InvalidateAll(); }
+
+}  // namespace miren

@@ -1,0 +1,58 @@
+#include "ui/main/launcher_services.h"
+
+#include "patch/manifest_fetch.h"
+#include "patch/patch_run.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "services/notice_feed.h"
+#include "ui/main/open_link.h"
+
+namespace miren {
+namespace {
+
+class SystemServices final : public LauncherServices {
+ public:
+  std::uint64_t Tick() override { return platform::TickCount64(); }
+  std::string ExecutablePath() override { return platform::ExecutablePath(); }
+
+  void StartManifestFetch(std::shared_ptr<MessageTarget> window,
+                          const std::string& baseUrl) override {
+    miren::StartManifestFetch(std::move(window), baseUrl);
+  }
+  void StartPatchRun(std::shared_ptr<MessageTarget> window, const std::string& baseUrl,
+                     const std::string& gameFolder, const PatchManifest& manifest, bool fullCheck,
+                     std::int32_t workers) override {
+    miren::StartPatchRun(std::move(window), baseUrl, gameFolder, manifest, fullCheck, workers);
+  }
+  bool CancelPatchRun(std::uint32_t timeoutMs) override { return miren::CancelPatchRun(timeoutMs); }
+
+  void StartServerProbe(ServerProbeState* state, std::shared_ptr<MessageTarget> window,
+                        const std::string& address, int port) override {
+    miren::StartServerProbe(state, std::move(window), address, port);
+  }
+  void StartDiscordFetch(DiscordState* state, std::shared_ptr<MessageTarget> window,
+                         const std::string& serverId) override {
+    miren::StartDiscordFetch(state, std::move(window), serverId);
+  }
+  void StartNoticeFetch(std::shared_ptr<MessageTarget> window, const std::string& url) override {
+    miren::StartNoticeFetch(std::move(window), url);
+  }
+  void StartClubWarFetch(ClubWarState* state, std::shared_ptr<MessageTarget> window,
+                         std::uint64_t tick) override {
+    BeginClubWarFetch(state, std::move(window), tick);
+  }
+
+  void OpenLink(const std::string& link) override { miren::OpenLink(link); }
+  platform::ProcessStart StartProcess(const std::vector<std::string>& argv,
+                                      const std::string& workingFolder) override {
+    return platform::StartProcess(argv, workingFolder);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<LauncherServices> CreateSystemServices() {
+  return std::make_unique<SystemServices>();
+}
+
+}  // namespace miren

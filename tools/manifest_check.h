@@ -1,0 +1,47 @@
+// What the launcher makes of a manifest text, as check-manifest and status
+// report it: the record, the lines it drops or ignores and the warnings.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "patch/manifest.h"
+#include "tools/json_writer.h"
+#include "tools/manifest_lines.h"
+
+namespace miren::tools {
+
+struct CaseClash {
+  std::string path;   // a later entry
+  std::string first;  // the entry it clashes with (the same path, or another case)
+};
+
+struct ManifestCheck {
+  PatchManifest manifest;
+  bool valid = false;  // a "version" line was read
+  std::uint64_t bytes = 0;
+  std::vector<ManifestLineNote> notes;
+  std::vector<CaseClash> clashes;
+  bool pruneRefused = false;  // prune or remove lines the launcher will not act on
+  std::uint64_t textBytes = 0;
+  bool cutByLauncher = false;  // longer than the launcher fetches
+
+  std::size_t DroppedLines() const;
+};
+
+ManifestCheck CheckManifestText(std::string_view text);
+
+// The report as text lines: version, maintenance, counts (with every prune
+// and remove entry when `listEntries`), then each noted line and warning.
+// Everything taken from the manifest is printable.
+void PrintManifestCheck(const ManifestCheck& check, bool listEntries, std::ostream& out);
+
+// The same facts as members of the open object of `json`: "valid",
+// "version", "maintenance", "files", "bytes", "remove", "prune" (arrays of
+// paths), "dropped", "ignored" and "warnings" (objects with a "kind").
+void WriteManifestCheckJson(const ManifestCheck& check, JsonWriter& json);
+
+}  // namespace miren::tools

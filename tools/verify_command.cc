@@ -1,0 +1,141 @@
+#include "platform/files.h"
+#include "platform/system_info.h"
+#include "tools/arguments.h"
+#include "tools/command.h"
+#include "tools/json_writer.h"
+#include "tools/native_folder.h"
+#include "tools/output_text.h"
+#include "tools/progress_bar.h"
+#include "tools/release_verify.h"
+#include "tools/served_manifest.h"
+
+namespace miren::tools {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: patchtool verify TARGET [--manifest FILE] [--threads N] [--json]\n"
+    "\n"
+    "Checks that every file a manifest lists is in TARGET with the listed size and\n"
+    "MD5 digest, and names each one that is missing, of another size or of other\n"
+    "bytes. Exits with 0 only when every file matches.\n"
+    "\n"
+    "TARGET is a folder (a game folder or a release folder) or the URL a release\n"
+    "is published under; over HTTP every file is fetched and hashed as it streams\n"
+    "in, and nothing is written to disk.\n"
+    "\n"
+    "  --manifest FILE  the manifest to check against (default: TARGET/manifest.txt,\n"
+    "                   for a URL the one the server hands out)\n"
+    "  --threads N      files checked at once, 1 to 64 (default 16 for a URL, one\n"
+    "                   per processor for a folder)\n"
+    "  --json           print one JSON document with the same facts instead\n";
+
+constexpr std::int32_t kDefaultUrlThreads = 16;
+constexpr std::int32_t kMaxThreads = 64;
+
+void PrintResult(const VerifyResult& result, std::ostream& out) {
+  for (const VerifyFinding& finding : result.findings) {
+    out << FindingKindName(finding.kind) << " " << Printable(finding.path) << ": "
+        << Printable(finding.detail) << "\n";
+  }
+  if (result.findings.empty()) {
+    out << (result.files == 1 ? "the file matches"
+                              : "all " + CountOf(result.files, "file") + " match")
+        << " (" << FormatBytes(result.bytes) << ")\n";
+  } else {
+    out << result.findings.size() << " of " << CountOf(result.files, "file")
+        << (result.findings.size() == 1 ? " does" : " do") << " not match\n";
+  }
+}
+
+void WriteResultJson(const std::string& target, const std::string& manifestSource,
+                     std::int32_t version, const VerifyResult& result, std::ostream& out) {
+  JsonWriter json(out);
+  json.BeginObject();
+  json.Key("target").String(target);
+  json.Key("manifest").String(manifestSource);
+  json.Key("version").Number(version);
+  json.Key("files").Unsigned(result.files);
+  json.Key("bytes").Unsigned(result.bytes);
+  json.Key("matching").Unsigned(result.files - result.findings.size());
+  json.Key("failing").Unsigned(result.findings.size());
+  json.Key("findings").BeginArray();
+  for (const VerifyFinding& finding : result.findings) {
+    json.BeginObject();
+    json.Key("kind").String(FindingKindName(finding.kind));
+    json.Key("path").String(finding.path);
+    json.Key("detail").String(finding.detail);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+  json.Finish();
+}
+
+}  // namespace
+
+int RunVerifyCommand(const Arguments& args, CommandIo& io) {
+  ParsedArguments parsed;
+  std::string error;
+  const std::vector<OptionRule> rules = {{"--manifest"}, {"--threads"}, {"--json", false}};
+  if (!ParseArguments(args, rules, &parsed, &error)) return UsageError(io, "verify", error);
+  if (parsed.help) {
+    io.out << kUsage;
+    return kExitOk;
+  }
+  if (parsed.positionals.size() != 1) return UsageError(io, "verify", "give exactly one TARGET");
+  const std::string& target = parsed.positionals[0];
+  const bool overHttp = IsHttpUrl(target);
+  std::int32_t threads =
+      overHttp ? kDefaultUrlThreads : static_cast<std::int32_t>(platform::ProcessorCount());
+  if (parsed.Has("--threads") &&
+      (!ParseInt32(parsed.Value("--threads"), &threads) || threads < 1 || threads > kMaxThreads)) {
+    return UsageError(io, "verify", "--threads takes a number from 1 to 64");
+  }
+
+  if (!overHttp && !CheckIsFolder(target, &error)) return Failure(io, "verify", error);
+  std::string text;
+  std::string manifestSource;
+  const std::string baseUrl = overHttp ? ReleaseBaseUrl(target) : "";
+  if (parsed.Has("--manifest")) {
+    manifestSource = parsed.Value("--manifest");
+  } else if (overHttp) {
+    ServedManifest served;
+    if (!FetchServedManifest(baseUrl, &served, &error)) return Failure(io, "verify", error);
+    manifestSource = served.shownUrl;
+    text = std::move(served.text);
+  } else {
+    manifestSource = WithTrailingSeparator(target) + "manifest.txt";
+  }
+  if (!overHttp || parsed.Has("--manifest")) {
+    if (!platform::ReadWholeFile(manifestSource, &text)) {
+      return Failure(io, "verify", CannotRead(manifestSource));
+    }
+  }
+  PatchManifest manifest;
+  if (!ParseManifest(text, &manifest)) {
+    return Failure(io, "verify",
+                   Printable(manifestSource) + " has no \"version\" line; the launcher rejects it");
+  }
+  const bool json = parsed.Has("--json");
+  std::uint64_t totalBytes = 0;
+  for (const ManifestFile& file : manifest.files) totalBytes += file.size;
+  if (!json) {
+    io.out << "verifying " << target << " against " << Printable(manifestSource) << ": version "
+           << manifest.version << ", " << CountOf(manifest.files.size(), "file") << " ("
+           << FormatBytes(totalBytes) << ")" << std::endl;
+  }
+  ProgressBar bar(io.err, io.progressOnTerminal, manifest.files.size(), totalBytes);
+  const VerifyResult result =
+      VerifyFiles(manifest.files, static_cast<unsigned>(threads),
+                  overHttp ? UrlChecker(baseUrl) : FolderChecker(target),
+                  [&bar](std::size_t files, std::uint64_t bytes) { bar.Update(files, bytes); });
+  bar.Finish();
+  if (json) {
+    WriteResultJson(target, manifestSource, manifest.version, result, io.out);
+  } else {
+    PrintResult(result, io.out);
+  }
+  return result.findings.empty() ? kExitOk : kExitFailed;
+}
+
+}  // namespace miren::tools
