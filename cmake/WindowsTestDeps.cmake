@@ -13,3 +13,14 @@ foreach(name gtest gmock gtest_main)
     add_library(GTest::${name} ALIAS ${name})
   endif()
 endforeach()
+
+# nlohmann's JSON parser, which some tests read output with: headers only,
+# the same for every target, from Debian's nlohmann-json3-dev. Copied on its
+# own, so the host's other headers stay out of the cross build.
+set(MIREN_NLOHMANN_JSON_HEADERS /usr/include/nlohmann CACHE PATH "nlohmann JSON headers")
+if(NOT EXISTS ${MIREN_NLOHMANN_JSON_HEADERS}/json.hpp)
+  message(FATAL_ERROR "nlohmann JSON headers not found in ${MIREN_NLOHMANN_JSON_HEADERS}: run ./scripts/deps windows")
+endif()
+file(COPY ${MIREN_NLOHMANN_JSON_HEADERS} DESTINATION ${CMAKE_BINARY_DIR}/deps-include)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/deps-include)

@@ -1,7 +1,6 @@
 #include "app/report_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -23,9 +22,7 @@ TEST(ReportFileTest, ALinkOrPipeAtTheReportsNameIsReplaced) {
     miren::testing::MakeFolder(base.path(), "launcher");
     const std::string path = base.Native("launcher/report.txt");
     if (kind == "symbolic link") miren::testing::MakeSymlink(outside.Native("victim"), path);
-    if (kind == "named pipe") {
-      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    }
+    if (kind == "named pipe") miren::testing::MakeNamedPipe(path);
     if (kind == "old report")
       miren::testing::WriteTestFile(base.path(), "launcher/report.txt", "x");
     bool written = false;

@@ -1,12 +1,11 @@
 #include "patch/local_state.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 
-#include "tests/support/file_size_limit.h"
+#include "patch/state_writers_testing.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -257,22 +256,8 @@ TEST(VersionFileTest, AnUnwritableFolderFailsSilently) {
   EXPECT_TRUE(cache.empty());
 }
 
-// The three writers, each with what it puts in its file.
-struct StateWriter {
-  const char* file;  // under launcher/
-  void (*write)(const std::string& gameFolder);
-  const char* written;
-};
-
-const StateWriter kStateWriters[] = {
-    {"filecache.txt",
-     [](const std::string& game) {
-       SaveFileCache(game, {File("x")}, FileCache{{"x", Entry(1, 2, "abc")}});
-     },
-     "abc 1 2 x\r\n"},
-    {"version.txt", [](const std::string& game) { WriteLocalVersion(game, 123456); }, "123456\r\n"},
-    {"pruned.txt", [](const std::string& game) { WritePrunedVersion(game, 123456); }, "123456\r\n"},
-};
+using miren::state_file_testing::kStateWriters;
+using miren::state_file_testing::StateWriter;
 
 TEST(StateFileTest, ALinkOrPipeAtTheNameIsReplacedNeverWrittenThroughOrWaitedOn) {
   const char* kinds[] = {"symbolic link", "hard link", "named pipe"};
@@ -287,7 +272,7 @@ TEST(StateFileTest, ALinkOrPipeAtTheNameIsReplacedNeverWrittenThroughOrWaitedOn)
       if (kind == "symbolic link") miren::testing::MakeSymlink(outside.Native("victim"), path);
       if (kind == "hard link") std::filesystem::create_hard_link(outside.Native("victim"), path);
       if (kind == "named pipe") {
-        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        miren::testing::MakeNamedPipe(path);
         // Reading never waits for a writer either: a pipe reads as missing.
         FileCache cache;
         LoadFileCache(game.path(), &cache);
@@ -303,22 +288,6 @@ TEST(StateFileTest, ALinkOrPipeAtTheNameIsReplacedNeverWrittenThroughOrWaitedOn)
       EXPECT_EQ(miren::testing::ListTreeFiles(game.path()),
                 std::vector<std::string>{std::string("launcher\\") + writer.file});
     }
-  }
-}
-
-TEST(StateFileTest, AFullDiskKeepsTheOldFile) {
-  for (const StateWriter& writer : kStateWriters) {
-    SCOPED_TRACE(writer.file);
-    ScopedTempDir game;
-    const std::string relative = std::string("launcher/") + writer.file;
-    WriteTestFile(game.path(), relative, "11\r\n");
-    {
-      miren::testing::FileSizeLimit full(3);
-      writer.write(game.path());
-    }
-    EXPECT_EQ(ReadTestFile(game.Native(relative)), "11\r\n");
-    EXPECT_EQ(miren::testing::ListTreeFiles(game.path()),
-              std::vector<std::string>{std::string("launcher\\") + writer.file});
   }
 }
 

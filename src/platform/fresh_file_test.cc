@@ -1,7 +1,6 @@
 #include "platform/fresh_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -23,9 +22,7 @@ TEST(CreateFreshFileTest, WhateverStoodAtTheNameMakesWayForANewFile) {
     if (kind == "symbolic link") testing::MakeSymlink(dir.Native("outside"), path);
     if (kind == "dangling link") testing::MakeSymlink(dir.Native("nowhere"), path);
     if (kind == "hard link") std::filesystem::create_hard_link(dir.Native("outside"), path);
-    if (kind == "named pipe") {
-      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    }
+    if (kind == "named pipe") testing::MakeNamedPipe(path);
     std::unique_ptr<FreshFile> file = CreateFreshFile(path);
     ASSERT_TRUE(file);
     ASSERT_TRUE(file->Write("new", 3));

@@ -2,7 +2,9 @@
 // wincrypt.h needs windows.h first.
 #include <wincrypt.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "platform/file_digest.h"
@@ -38,29 +40,31 @@ class CryptContext {
 
 }  // namespace
 
-std::string ComputeFileMd5(const std::string& path) {
-  OwnedHandle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  // A pipe or device in place of a file would block or never end.
-  if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK) return {};
-
+struct Md5Stream::State {
   CryptContext context;
-  if (!context.CreateMd5()) return {};
+  bool ok = context.CreateMd5();
+};
 
-  std::vector<BYTE> block(kDigestBlockBytes);
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file.get(), block.data(), static_cast<DWORD>(block.size()), &got, nullptr)) {
-      return {};
-    }
-    if (got == 0) break;
-    if (!CryptHashData(context.hash(), block.data(), got, 0)) return {};
+Md5Stream::Md5Stream() : state_(std::make_unique<State>()) {}
+Md5Stream::~Md5Stream() = default;
+
+void Md5Stream::Add(const void* data, std::size_t size) {
+  const BYTE* bytes = static_cast<const BYTE*>(data);
+  // CryptHashData takes a DWORD length: a larger piece goes in parts.
+  while (state_->ok && size > 0) {
+    const DWORD part = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (!CryptHashData(state_->context.hash(), bytes, part, 0)) state_->ok = false;
+    bytes += part;
+    size -= part;
   }
+}
 
+std::string Md5Stream::Finish() {
+  if (!state_->ok) return {};
+  state_->ok = false;
   BYTE digest[16];
   DWORD length = sizeof digest;
-  if (!CryptGetHashParam(context.hash(), HP_HASHVAL, digest, &length, 0)) return {};
+  if (!CryptGetHashParam(state_->context.hash(), HP_HASHVAL, digest, &length, 0)) return {};
   std::string text;
   text.reserve(length * 2);
   for (DWORD i = 0; i < length; ++i) {
@@ -69,6 +73,29 @@ std::string ComputeFileMd5(const std::string& path) {
     text.append(hex, 2);
   }
   return text;
+}
+
+std::string ComputeFileMd5(const std::string& path) { return ComputeFileMd5(path, nullptr); }
+
+std::string ComputeFileMd5(const std::string& path, const DigestProgress& onBlock) {
+  OwnedHandle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  // A pipe or device in place of a file would block or never end.
+  if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK) return {};
+
+  Md5Stream digest;
+  std::vector<BYTE> block(kDigestBlockBytes);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), block.data(), static_cast<DWORD>(block.size()), &got, nullptr)) {
+      return {};
+    }
+    if (got == 0) break;
+    digest.Add(block.data(), got);
+    if (onBlock) onBlock(got);
+  }
+  return digest.Finish();
 }
 
 }  // namespace miren::platform

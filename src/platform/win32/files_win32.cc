@@ -65,6 +65,30 @@ std::wstring FinalPath(const std::wstring& path) {
   return final;
 }
 
+enum class Durability { kOnDisk, kRenamed };
+
+// Writes `contents` into a new temporary file beside `target` and renames it
+// over `target`; the temporary goes again when any step fails.
+bool ReplaceThroughTemporary(const std::wstring& target, std::string_view contents,
+                             Durability durability) {
+  static std::atomic<unsigned> sequence{0};
+  const std::wstring temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                 std::to_wstring(sequence.fetch_add(1)) + L".tmp";
+  OwnedHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return false;
+  bool ok = WriteAll(file.get(), contents) &&
+            (durability == Durability::kRenamed || FlushFileBuffers(file.get()));
+  ok = CloseHandle(file.release()) != 0 && ok;
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING |
+                      (durability == Durability::kOnDisk ? MOVEFILE_WRITE_THROUGH : 0);
+  if (!ok || !MoveFileExW(temporary.c_str(), target.c_str(), flags)) {
+    DeleteFileW(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool GetFileAttributes(const std::string& path, FileAttributes* attributes) {
@@ -186,22 +210,38 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents) {
     return false;
   }
 
-  static std::atomic<unsigned> sequence{0};
-  const std::wstring temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                 std::to_wstring(sequence.fetch_add(1)) + L".tmp";
-  OwnedHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return false;
-  bool ok = WriteAll(file.get(), contents) && FlushFileBuffers(file.get());
-  ok = CloseHandle(file.release()) != 0 && ok;
-  if (!ok || !MoveFileExW(temporary.c_str(), target.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(temporary.c_str());
-    return false;
-  }
+  if (!ReplaceThroughTemporary(target, contents, Durability::kOnDisk)) return false;
   // The new file takes the old one's attributes (hidden, archive and so on).
   if (exists) SetFileAttributesW(target.c_str(), attributes);
   return true;
+}
+
+bool ReadFileInPieces(const std::string& path,
+                      const std::function<bool(std::string_view piece)>& consume) {
+  OwnedHandle file = OpenForReading(path);
+  if (!file.valid()) return false;
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return false;
+    if (got == 0) return true;
+    if (!consume(std::string_view(buffer, got))) return false;
+  }
+}
+
+bool ReplaceFileWhole(const std::string& path, std::string_view contents) {
+  const std::wstring target = WidePath(path);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  // A link to a folder carries the folder flag too: it is replaced like any link.
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return false;
+  }
+  // What is replaced here can be made again (a cache, a version that at
+  // worst makes the next run check everything, a report): waiting for the
+  // disk on every run would cost more than a power cut does. A link at the
+  // name is replaced itself, never what it points to.
+  return ReplaceThroughTemporary(target, contents, Durability::kRenamed);
 }
 
 }  // namespace miren::platform

@@ -5,7 +5,9 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <memory>
+#include <string_view>
 
 #include "platform/http.h"
 #include "platform/win32/wide.h"
@@ -69,6 +71,47 @@ class WinInetRequest final : public HttpRequest {
     return true;
   }
 
+  bool QueryHeader(std::string_view name, std::string* value) override {
+    // A custom query gets the name in its buffer and answers in the same
+    // buffer; the index walks repeated headers, so the last one wins.
+    const std::wstring wideName = WideFromUtf8(name);
+    if (wideName.empty() || wideName.find_first_of(L":\r\n") != std::wstring::npos) return false;
+    bool found = false;
+    DWORD index = 0;
+    for (;;) {
+      const DWORD tried = index;
+      std::wstring text = wideName;
+      DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
+      text.resize(text.size() + 1);
+      if (!HttpQueryInfoW(request_, HTTP_QUERY_CUSTOM, text.data(), &bytes, &index)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+        text = wideName;
+        text.resize(bytes / sizeof(wchar_t) + 1);
+        bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+        index = tried;
+        if (!HttpQueryInfoW(request_, HTTP_QUERY_CUSTOM, text.data(), &bytes, &index)) break;
+      }
+      text.resize(bytes / sizeof(wchar_t));
+      *value = Utf8FromWide(text);
+      found = true;
+      if (index == tried) break;  // the system moves the index on while more remain
+    }
+    return found;
+  }
+
+  // The URL this request ended at, after the redirects WinINet followed itself.
+  bool QueryFinalUrl(std::wstring* url) {
+    DWORD bytes = 0;
+    InternetQueryOptionW(request_, INTERNET_OPTION_URL, nullptr, &bytes);
+    if (bytes == 0) return false;
+    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (!InternetQueryOptionW(request_, INTERNET_OPTION_URL, text.data(), &bytes)) return false;
+    text.resize(std::wcslen(text.c_str()));
+    *url = std::move(text);
+    return !url->empty();
+  }
+
   bool Read(char* buffer, std::size_t capacity, std::size_t* got) override {
     *got = 0;
     DWORD read = 0;
@@ -127,9 +170,11 @@ class WinInetSession final : public InternetSession {
   // WinINet follows the common redirects (301, 302, 303, 307, 308) itself.
   // Any other 3xx answer that names a Location is followed here, so that
   // only the answer at the end of the chain is ever checked and read; a
-  // redirect away from HTTP(S), or from HTTPS to plain HTTP, fails the open.
+  // redirect away from HTTP(S) fails the open, and so does plain HTTP once
+  // any hop of the chain was secure (http -> https -> http included).
   RequestHandle OpenUrl(const std::string& url, std::uint32_t* systemError) override {
     std::wstring current = WideFromUtf8(url);
+    bool secure = IsHttps(current);
     for (int hop = 0;; ++hop) {
       HINTERNET opened = InternetOpenUrlW(static_cast<HINTERNET>(root_.get()), current.c_str(),
                                           headers_.empty() ? nullptr : headers_.c_str(),
@@ -139,6 +184,17 @@ class WinInetSession final : public InternetSession {
         return nullptr;
       }
       auto request = std::make_unique<WinInetRequest>(root_, opened);
+      // Where WinINet's own redirects led, for the checks and as the base of
+      // a relative Location.
+      std::wstring reached;
+      if (request->QueryFinalUrl(&reached)) {
+        if (secure && !IsHttps(reached)) {
+          *systemError = ERROR_HTTP_REDIRECT_FAILED;
+          return nullptr;
+        }
+        current = std::move(reached);
+        secure = secure || IsHttps(current);
+      }
       std::uint32_t status = 0;
       std::wstring location;
       if (!request->QueryStatusCode(&status) || status < 300 || status >= 400 ||
@@ -147,7 +203,7 @@ class WinInetSession final : public InternetSession {
       }
       std::wstring next;
       if (hop == kMaxRedirects || !Combine(current, location, &next) || !IsHttp(next) ||
-          (IsHttps(current) && !IsHttps(next))) {
+          (secure && !IsHttps(next))) {
         *systemError = ERROR_HTTP_REDIRECT_FAILED;
         return nullptr;
       }

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <cstddef>
+
 #include "platform/terminal.h"
 
 namespace miren::platform {
@@ -11,6 +14,17 @@ bool IsTerminal(StandardStream stream) {
   // Only a console has a console mode; files and pipes do not.
   return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
          GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode);
+}
+
+void WriteToStandardError(std::string_view text) {
+  HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  while (!text.empty()) {
+    DWORD put = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1u << 20));
+    if (!WriteFile(handle, text.data(), wanted, &put, nullptr) || put == 0) return;
+    text.remove_prefix(put);
+  }
 }
 
 }  // namespace miren::platform

@@ -99,4 +99,11 @@ std::vector<std::string> ListTreeFiles(const std::string& root) {
   return files;
 }
 
+// No pipe can stand in a Windows folder (MakeNamedPipe makes none), so
+// nothing can wait on one: the action simply runs.
+bool RunWithoutWaitingOnPipe(const std::string&, const std::function<void()>& action) {
+  action();
+  return true;
+}
+
 }  // namespace miren::testing

@@ -1,3 +1,4 @@
+// The SDL window of the Linux build, on a private X display or off screen.
 #include "platform/window.h"
 
 #include <gtest/gtest.h>

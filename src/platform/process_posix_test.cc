@@ -1,3 +1,4 @@
+// Starting programs on POSIX: shell scripts record what they were given.
 #include "platform/process.h"
 
 #include <fcntl.h>

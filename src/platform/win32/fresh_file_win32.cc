@@ -1,0 +1,58 @@
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/fresh_file.h"
+#include "platform/win32/owned_handle.h"
+#include "platform/win32/wide.h"
+
+namespace miren::platform {
+namespace {
+
+class Win32FreshFile final : public FreshFile {
+ public:
+  explicit Win32FreshFile(OwnedHandle file) : file_(std::move(file)) {}
+
+  bool Write(const char* data, std::size_t size) override {
+    while (size > 0) {
+      const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+      DWORD put = 0;
+      if (!WriteFile(file_.get(), data, wanted, &put, nullptr) || put == 0) return false;
+      data += put;
+      size -= put;
+    }
+    return true;
+  }
+
+  bool Close() override { return file_.valid() && CloseHandle(file_.release()) != 0; }
+
+ private:
+  OwnedHandle file_;
+};
+
+}  // namespace
+
+std::unique_ptr<FreshFile> CreateFreshFile(const std::string& path) {
+  const std::wstring wide = WidePath(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (folder && !link) return nullptr;
+    // DeleteFileW removes a link itself, never its target; a link to a
+    // folder goes with RemoveDirectoryW, which also leaves the folder alone.
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    }
+    const bool removed = folder ? RemoveDirectoryW(wide.c_str()) : DeleteFileW(wide.c_str());
+    if (!removed) return nullptr;
+  }
+  // CREATE_NEW fails on any name that exists again, a link planted since
+  // included, so nothing is ever written through one.
+  OwnedHandle file(CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid()) return nullptr;
+  return std::make_unique<Win32FreshFile>(std::move(file));
+}
+
+}  // namespace miren::platform
