@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/message_box.h"
 #include "ui/main/launcher_dlg.h"
 #include "ui/options/option_dialog_window.h"
 #include "ui/render/window_painting.h"
@@ -40,8 +41,15 @@ void RunMainWindowMode(const std::string& baseFolder, const std::string& snapsho
   dialog.SetSnapshotFolder(snapshotFolder);
   std::string error;
   if (!dialog.Create(&error)) {
-    const std::string line = "cannot open a window: " + error + "\n";
-    std::fputs(line.c_str(), stderr);
+    const std::string text = "cannot open a window: " + error;
+    std::fputs((text + "\n").c_str(), stderr);
+    // A player who started the launcher from the desktop has no terminal to
+    // read; without a display the box fails at once and nothing waits.
+    platform::MessageBoxRequest box;
+    box.text = text;
+    box.caption = "Launcher";
+    box.icon = platform::MessageBoxIcon::kError;
+    platform::ShowMessageBox(box);
     return;
   }
   dialog.RunModal();
