@@ -393,5 +393,38 @@ TEST_F(SdlWindowTest, AModalChildIsCentredOnItsOwnerWhichTakesNoInputMeanwhile) 
   EXPECT_GT(ownerTicks, 2);
 }
 
+// Window managers pull a window that lies wholly off the screen back to its
+// edge; the window must stay unseen all the same.
+TEST(SdlWindowWithWindowManagerTest, AWindowMovedOffTheScreenIsNeverSeen) {
+  miren::testing::XDisplay display;
+  std::string error;
+  ASSERT_TRUE(display.Start(/*withWindowManager=*/true, &error)) << error;
+  miren::testing::ScopedEnvironmentVariable environment("DISPLAY", display.name().c_str());
+  ScriptedHandler handler;
+  handler.fill = 0xFF20A050;
+  auto window = OpenWindow(handler, Options(400, 300, "hidden", nullptr, 16), &error);
+  ASSERT_NE(window, nullptr) << error;
+  window->MoveTo({-32000, -32000});
+  Bitmap screen;
+  int ticks = 0;
+  handler.onTimer = [&](int) {
+    window->InvalidateAll();  // painting and timers go on unseen
+    if (++ticks < 4) return;
+    screen = display.Screenshot();
+    window->EndModal(1);
+  };
+  window->StartTimer(1, 200);
+  EXPECT_EQ(window->RunModal(), 1);
+  ASSERT_FALSE(screen.empty());
+  EXPECT_FALSE(handler.painted.empty());
+  int seen = 0;
+  for (int y = 0; y < screen.height(); ++y) {
+    for (int x = 0; x < screen.width(); ++x) {
+      if ((screen.GetPixel(x, y) & 0xFFFFFF) == 0x20A050u) ++seen;
+    }
+  }
+  EXPECT_EQ(seen, 0);
+}
+
 }  // namespace
 }  // namespace miren::platform

@@ -157,6 +157,18 @@ SurfacePtr ShapeMask(int width, int height, int cornerEllipse) {
   return surface;
 }
 
+// Whether some of `bounds` (screen pixels) lies on one of the displays.
+bool OnSomeDisplay(const Rect& bounds) {
+  const int displays = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < displays; ++i) {
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(i, &display) != 0) continue;
+    const Rect area{display.x, display.y, display.x + display.w, display.y + display.h};
+    if (!Intersection(bounds, area).empty()) return true;
+  }
+  return false;
+}
+
 // The two pointer shapes, made once for the process.
 SDL_Cursor* SystemCursor(CursorShape shape) {
   static SDL_Cursor* arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
@@ -205,7 +217,18 @@ class SdlWindow final : public Window {
     return {x, y, x + width(), y + height()};
   }
 
-  void MoveTo(Point topLeft) override { SDL_SetWindowPosition(window_, topLeft.x, topLeft.y); }
+  void MoveTo(Point topLeft) override {
+    SDL_SetWindowPosition(window_, topLeft.x, topLeft.y);
+    // A window manager pulls a window that lies wholly off the screens back
+    // to their edge, so such a window is not shown at all: it still paints,
+    // and its timers and messages still arrive.
+    offScreen_ = !OnSomeDisplay({topLeft.x, topLeft.y, topLeft.x + width(), topLeft.y + height()});
+    if (offScreen_) {
+      SDL_HideWindow(window_);
+    } else if (running_) {
+      SDL_ShowWindow(window_);
+    }
+  }
 
   void SetCaption(const std::string& caption) override {
     SDL_SetWindowTitle(window_, caption.c_str());
@@ -276,10 +299,14 @@ class SdlWindow final : public Window {
       ++owner->modalChildren_;
       SDL_SetWindowModalFor(window_, owner->window_);
     }
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
+    if (!offScreen_) {
+      SDL_ShowWindow(window_);
+      SDL_RaiseWindow(window_);
+    }
     InvalidateAll();
+    running_ = true;
     RunLoopUntil(ended_);
+    running_ = false;
     SDL_HideWindow(window_);
     if (owner != nullptr && LiveOwner() == owner) --owner->modalChildren_;
     target_->Close();
@@ -474,6 +501,8 @@ class SdlWindow final : public Window {
   std::shared_ptr<SdlMessageTarget> target_;
   int modalChildren_ = 0;  // modal runs over this window; input waits while any lasts
   bool trackingLeave_ = false;
+  bool offScreen_ = false;  // moved wholly off the screens: not shown
+  bool running_ = false;    // the modal run lasts
   bool ended_ = false;
   int result_ = kDialogResultCancel;
   CursorShape cursor_ = CursorShape::kArrow;
