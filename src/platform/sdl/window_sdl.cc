@@ -169,11 +169,35 @@ bool OnSomeDisplay(const Rect& bounds) {
   return false;
 }
 
-// The two pointer shapes, made once for the process.
+// The two pointer shapes, made when first needed while windows are open.
+struct SystemCursors {
+  SDL_Cursor* arrow = nullptr;
+  SDL_Cursor* hand = nullptr;
+};
+
+SystemCursors& TheSystemCursors() {
+  static SystemCursors cursors;
+  return cursors;
+}
+
 SDL_Cursor* SystemCursor(CursorShape shape) {
-  static SDL_Cursor* arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-  static SDL_Cursor* hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-  return shape == CursorShape::kHand ? hand : arrow;
+  SystemCursors& cursors = TheSystemCursors();
+  const bool hand = shape == CursorShape::kHand;
+  SDL_Cursor*& cursor = hand ? cursors.hand : cursors.arrow;
+  if (cursor == nullptr) {
+    cursor = SDL_CreateSystemCursor(hand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
+  }
+  return cursor;
+}
+
+// With the last window: SDL would free them itself when its video stops,
+// leaving shapes that a later window could no longer use.
+void FreeSystemCursors() {
+  SystemCursors& cursors = TheSystemCursors();
+  for (SDL_Cursor** cursor : {&cursors.arrow, &cursors.hand}) {
+    if (*cursor != nullptr) SDL_FreeCursor(*cursor);
+    *cursor = nullptr;
+  }
 }
 
 // Our own event loop over every window of the thread.
@@ -197,6 +221,7 @@ class SdlWindow final : public Window {
     target_->Close();
     auto& live = LiveWindows();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (live.empty()) FreeSystemCursors();
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -465,11 +490,11 @@ class SdlWindow final : public Window {
     }
   }
 
+  // The pointer's shape is the program's, not this window's: another window
+  // may have changed it since.
   void UpdateCursor(Point point) {
-    const CursorShape shape = handler_.CursorAt(point);
-    if (shape == cursor_) return;
-    cursor_ = shape;
-    SDL_SetCursor(SystemCursor(shape));
+    SDL_Cursor* cursor = SystemCursor(handler_.CursorAt(point));
+    if (SDL_GetCursor() != cursor) SDL_SetCursor(cursor);
   }
 
   void DispatchWindowEvent(const SDL_WindowEvent& event) {
@@ -505,7 +530,6 @@ class SdlWindow final : public Window {
   bool running_ = false;    // the modal run lasts
   bool ended_ = false;
   int result_ = kDialogResultCancel;
-  CursorShape cursor_ = CursorShape::kArrow;
 };
 
 SdlWindow* FindWindow(Uint32 id) {
