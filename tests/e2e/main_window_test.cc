@@ -196,7 +196,10 @@ TEST_F(MainWindowTest, AnUpdateOfTheLauncherItselfStartsTheNewLauncher) {
   miren::testing::TestHttpServer http(server.path());
   WriteSettings(std::string(kOfflineFeeds) + "[Patch]\r\nUrl=" + http.BaseUrl() + "\r\n");
 
-  ASSERT_TRUE(StartLauncher()) << process_->output();
+  // The window may come and go before anyone could look for it.
+  process_ = std::make_unique<BackgroundProcess>(
+      std::vector<std::string>{"/usr/bin/env", "DISPLAY=" + display_->name(), launcher_});
+  ASSERT_TRUE(process_->started());
   EXPECT_TRUE(LauncherEnds(60)) << process_->output();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (Recorded().empty() && std::chrono::steady_clock::now() < deadline) {
