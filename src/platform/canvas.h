@@ -131,6 +131,10 @@ class Canvas {
   virtual void DrawText(std::string_view text, const RectF& box, const Font& font, Argb color,
                         const TextFormat& format) = 0;
 
+  // The width of the text drawn on one line in the font, in pixels; 0 for
+  // an empty text.
+  virtual float MeasureTextWidth(std::string_view text, const Font& font) = 0;
+
   // Makes every finished drawing visible in the target bitmap.
   virtual void Flush() = 0;
 

@@ -404,6 +404,31 @@ TEST(CanvasTest, LongTextStaysInsideItsBoxOnOneLine) {
   }
 }
 
+TEST(CanvasTest, MeasuredWidthIsTheInkOfTheDrawnLine) {
+  const Font font{"Segoe UI", 14, FontStyle::kRegular};
+  struct Case {
+    const char* text;
+  } cases[] = {{"1023.3 / 1024.0 MB"}, {"File 12345 / 49402"}, {"W"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Drawn d = MakeCanvas(300, 40);
+    const float width = d.canvas->MeasureTextWidth(c.text, font);
+    d.canvas->DrawText(c.text, RectF{10, 5, 280, 30}, font, 0xFFFFFFFF,
+                       OneLine(TextAlign::kNear, TextAlign::kCenter, TextTrimming::kNone));
+    d.canvas->Flush();
+    const Extent e = InkExtent(d.bitmap);
+    // The ink lies within the measured advance, give or take side bearings.
+    EXPECT_GE(e.left, 9);
+    EXPECT_LE(e.right, 10 + width + 1);
+    EXPECT_GE(e.right, 10 + width - 4);
+  }
+  Drawn d = MakeCanvas(10, 10);
+  EXPECT_EQ(d.canvas->MeasureTextWidth("", font), 0);
+  EXPECT_LT(d.canvas->MeasureTextWidth("iii", font), d.canvas->MeasureTextWidth("WWW", font));
+  EXPECT_EQ(d.canvas->MeasureTextWidth("x", Font{"Segoe UI", -1, FontStyle::kRegular}), 0);
+  EXPECT_EQ(d.canvas->lastStatus(), CanvasStatus::kInvalidParameter);
+}
+
 TEST(CanvasTest, WrappedTextTakesSeveralLinesInsideItsBox) {
   Drawn d = MakeCanvas(200, 80);
   d.canvas->DrawText(

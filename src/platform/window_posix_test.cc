@@ -1,6 +1,7 @@
 // The SDL window of the Linux build, on a private X display or off screen.
 #include "platform/window.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,6 +80,8 @@ struct ScriptedHandler : WindowHandler {
   std::function<void(Message&)> onMessage;
   std::function<void(const std::string&)> onEvent;
   std::function<bool(Point)> dragArea;
+  CursorShape cursor = CursorShape::kArrow;
+  std::function<void(Point)> onMove;
 
   void OnPaint(Bitmap& frame, const Rect& area) override {
     painted.push_back(area);
@@ -104,6 +107,10 @@ struct ScriptedHandler : WindowHandler {
     if (onMessage) onMessage(message);
   }
   bool IsDragArea(Point p) override { return dragArea && dragArea(p); }
+  CursorShape CursorAt(Point) override { return cursor; }
+  void OnMouseMove(Point p) override {
+    if (onMove) onMove(p);
+  }
 };
 
 struct CountedRecord : MessageRecord {
@@ -392,6 +399,100 @@ TEST_F(SdlWindowTest, AModalChildIsCentredOnItsOwnerWhichTakesNoInputMeanwhile) 
   EXPECT_TRUE(ownerHandler.events.empty());
   EXPECT_EQ(childHandler.events, (std::vector<std::string>{"down 30,40", "up 30,40"}));
   EXPECT_GT(ownerTicks, 2);
+}
+
+// The pointer's shape belongs to the whole program, not to one window: a hand
+// shown over the owner must not stay over a child that asks for the arrow.
+TEST_F(SdlWindowTest, APointerShapeDoesNotStickFromOneWindowToTheNext) {
+  ScriptedHandler ownerHandler;
+  ownerHandler.cursor = CursorShape::kHand;
+  auto owner = Open(ownerHandler, Options(600, 400, "hand owner"));
+  ASSERT_NE(owner, nullptr);
+  ScriptedHandler childHandler;
+  SDL_Cursor* ownerCursor = nullptr;
+  SDL_Cursor* childCursor = nullptr;
+  std::thread driver;
+  std::thread childDriver;
+  ownerHandler.onTimer = [&](int id) {
+    if (id == 2) return owner->EndModal(0);  // bound
+    owner->StopTimer(1);
+    const Rect ob = owner->ScreenBounds();
+    driver = std::thread([&, ob] {
+      display_->XdoTool({"mousemove", std::to_string(ob.left + 20), std::to_string(ob.top + 20)});
+      display_->XdoTool({"mousemove", std::to_string(ob.left + 30), std::to_string(ob.top + 25)});
+    });
+  };
+  ownerHandler.onMove = [&](Point) {
+    if (ownerCursor != nullptr || childCursor != nullptr) return;
+    // The shape is set once the move was handled: open the child a little later.
+    owner->StartTimer(3, 100);
+    ownerHandler.onTimer = [&, first = ownerHandler.onTimer](int id) {
+      if (id != 3) return first(id);
+      owner->StopTimer(3);
+      ownerCursor = SDL_GetCursor();
+      auto child = Open(childHandler, Options(200, 100, "arrow child", owner.get()));
+      ASSERT_NE(child, nullptr);
+      childHandler.onTimer = [&](int childTimer) {
+        if (childTimer == 2) return child->EndModal(0);  // bound
+        if (childTimer == 3) {
+          childCursor = SDL_GetCursor();
+          return child->EndModal(1);
+        }
+        child->StopTimer(1);
+        const Rect cb = child->ScreenBounds();
+        childDriver = std::thread([&, cb] {
+          display_->XdoTool(
+              {"mousemove", std::to_string(cb.left + 50), std::to_string(cb.top + 50)});
+        });
+      };
+      childHandler.onMove = [&](Point) { child->StartTimer(3, 100); };
+      child->StartTimer(1, 200);
+      child->StartTimer(2, 20000);
+      child->RunModal();
+      if (childDriver.joinable()) childDriver.join();
+      owner->EndModal(1);
+    };
+  };
+  owner->StartTimer(1, 100);
+  owner->StartTimer(2, 30000);
+  EXPECT_EQ(owner->RunModal(), 1);
+  if (driver.joinable()) driver.join();
+  ASSERT_NE(ownerCursor, nullptr);
+  ASSERT_NE(childCursor, nullptr);
+  EXPECT_NE(childCursor, ownerCursor);
+}
+
+// Window managers pull a window that lies wholly off the screen back to its
+// edge; the window must stay unseen all the same.
+TEST(SdlWindowWithWindowManagerTest, AWindowMovedOffTheScreenIsNeverSeen) {
+  miren::testing::XDisplay display;
+  std::string error;
+  ASSERT_TRUE(display.Start(/*withWindowManager=*/true, &error)) << error;
+  miren::testing::ScopedEnvironmentVariable environment("DISPLAY", display.name().c_str());
+  ScriptedHandler handler;
+  handler.fill = 0xFF20A050;
+  auto window = OpenWindow(handler, Options(400, 300, "hidden", nullptr, 16), &error);
+  ASSERT_NE(window, nullptr) << error;
+  window->MoveTo({-32000, -32000});
+  Bitmap screen;
+  int ticks = 0;
+  handler.onTimer = [&](int) {
+    window->InvalidateAll();  // painting and timers go on unseen
+    if (++ticks < 4) return;
+    screen = display.Screenshot();
+    window->EndModal(1);
+  };
+  window->StartTimer(1, 200);
+  EXPECT_EQ(window->RunModal(), 1);
+  ASSERT_FALSE(screen.empty());
+  EXPECT_FALSE(handler.painted.empty());
+  int seen = 0;
+  for (int y = 0; y < screen.height(); ++y) {
+    for (int x = 0; x < screen.width(); ++x) {
+      if ((screen.GetPixel(x, y) & 0xFFFFFF) == 0x20A050u) ++seen;
+    }
+  }
+  EXPECT_EQ(seen, 0);
 }
 
 }  // namespace

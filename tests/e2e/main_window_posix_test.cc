@@ -182,6 +182,33 @@ TEST_F(MainWindowTest, InstallsTheGameFromThePatchServerAndThenPlaysIt) {
             GameFolderWithoutSeparator() + "|" + game_.path() + "GameClient.exe /app_run\n");
 }
 
+// A release that replaces the launcher itself: once the run is done the new
+// launcher (here a recording script) is started in the game folder and the
+// old one ends.
+TEST_F(MainWindowTest, AnUpdateOfTheLauncherItselfStartsTheNewLauncher) {
+  ScopedTempDir server;
+  const std::string launcherName = std::filesystem::path(launcher_).filename().string();
+  const std::vector<miren::testing::ReleaseFile> release = {
+      {"GameClient.exe", RecordingScript(game_.Native("game-ran.txt"))},
+      {launcherName, RecordingScript(Record())},
+  };
+  miren::testing::WriteRelease(server.path(), 2, release);
+  miren::testing::TestHttpServer http(server.path());
+  WriteSettings(std::string(kOfflineFeeds) + "[Patch]\r\nUrl=" + http.BaseUrl() + "\r\n");
+
+  // The window may come and go before anyone could look for it.
+  process_ = std::make_unique<BackgroundProcess>(
+      std::vector<std::string>{"/usr/bin/env", "DISPLAY=" + display_->name(), launcher_});
+  ASSERT_TRUE(process_->started());
+  EXPECT_TRUE(LauncherEnds(60)) << process_->output();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Recorded().empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(Recorded(), GameFolderWithoutSeparator() + "|\n");
+  EXPECT_FALSE(miren::testing::PathExists(game_.Native("game-ran.txt")));
+}
+
 // Under a window manager: the strip moves the window, the minimise button
 // iconifies it.
 class MainWindowManagedTest : public MainWindowTest {

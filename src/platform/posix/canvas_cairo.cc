@@ -240,19 +240,8 @@ class CairoCanvas final : public Canvas {
     if (text.empty() || box.width <= 0 || box.height <= 0) return;
     std::string utf8 = font.family == kIconFontFamily ? SubstituteIcons(text) : ValidUtf8(text);
 
-    LayoutPtr layout(pango_cairo_create_layout(cr()));
+    LayoutPtr layout = NewLayout(font);
     if (!layout) return Record(CanvasStatus::kOutOfMemory);
-    ApplyTextOptions(layout.get());
-    FontDescriptionPtr description(pango_font_description_new());
-    pango_font_description_set_family(description.get(), FamilyList(font.family).c_str());
-    pango_font_description_set_absolute_size(description.get(), font.pixelSize * PANGO_SCALE);
-    pango_font_description_set_weight(description.get(), font.style == FontStyle::kRegular
-                                                             ? PANGO_WEIGHT_NORMAL
-                                                             : PANGO_WEIGHT_BOLD);
-    pango_font_description_set_style(description.get(), font.style == FontStyle::kBoldItalic
-                                                            ? PANGO_STYLE_ITALIC
-                                                            : PANGO_STYLE_NORMAL);
-    pango_layout_set_font_description(layout.get(), description.get());
     pango_layout_set_single_paragraph_mode(layout.get(), !format.wrap);
     const int width = PangoUnits(box.width);
     if (format.wrap) {
@@ -296,6 +285,26 @@ class CairoCanvas final : public Canvas {
     pango_cairo_show_layout(cr(), layout.get());
     cairo_restore(cr());
     Check();
+  }
+
+  float MeasureTextWidth(std::string_view text, const Font& font) override {
+    if (!Finite(font.pixelSize) || font.pixelSize <= 0 || font.pixelSize > 4096) {
+      Record(CanvasStatus::kInvalidParameter);
+      return 0;
+    }
+    if (text.empty()) return 0;
+    const std::string utf8 =
+        font.family == kIconFontFamily ? SubstituteIcons(text) : ValidUtf8(text);
+    LayoutPtr layout = NewLayout(font);
+    if (!layout) {
+      Record(CanvasStatus::kOutOfMemory);
+      return 0;
+    }
+    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+    pango_layout_set_text(layout.get(), utf8.data(), static_cast<int>(utf8.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    return static_cast<float>(logical.width) / PANGO_SCALE;
   }
 
   void Flush() override {
@@ -468,6 +477,24 @@ class CairoCanvas final : public Canvas {
         return CAIRO_FILTER_GOOD;
     }
     return CAIRO_FILTER_GOOD;
+  }
+
+  // A layout on this canvas in the font, with the canvas's text options.
+  LayoutPtr NewLayout(const Font& font) {
+    LayoutPtr layout(pango_cairo_create_layout(cr()));
+    if (!layout) return layout;
+    ApplyTextOptions(layout.get());
+    FontDescriptionPtr description(pango_font_description_new());
+    pango_font_description_set_family(description.get(), FamilyList(font.family).c_str());
+    pango_font_description_set_absolute_size(description.get(), font.pixelSize * PANGO_SCALE);
+    pango_font_description_set_weight(description.get(), font.style == FontStyle::kRegular
+                                                             ? PANGO_WEIGHT_NORMAL
+                                                             : PANGO_WEIGHT_BOLD);
+    pango_font_description_set_style(description.get(), font.style == FontStyle::kBoldItalic
+                                                            ? PANGO_STYLE_ITALIC
+                                                            : PANGO_STYLE_NORMAL);
+    pango_layout_set_font_description(layout.get(), description.get());
+    return layout;
   }
 
   void ApplyTextOptions(PangoLayout* layout) {

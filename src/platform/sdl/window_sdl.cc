@@ -157,11 +157,47 @@ SurfacePtr ShapeMask(int width, int height, int cornerEllipse) {
   return surface;
 }
 
-// The two pointer shapes, made once for the process.
+// Whether some of `bounds` (screen pixels) lies on one of the displays.
+bool OnSomeDisplay(const Rect& bounds) {
+  const int displays = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < displays; ++i) {
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(i, &display) != 0) continue;
+    const Rect area{display.x, display.y, display.x + display.w, display.y + display.h};
+    if (!Intersection(bounds, area).empty()) return true;
+  }
+  return false;
+}
+
+// The two pointer shapes, made when first needed while windows are open.
+struct SystemCursors {
+  SDL_Cursor* arrow = nullptr;
+  SDL_Cursor* hand = nullptr;
+};
+
+SystemCursors& TheSystemCursors() {
+  static SystemCursors cursors;
+  return cursors;
+}
+
 SDL_Cursor* SystemCursor(CursorShape shape) {
-  static SDL_Cursor* arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-  static SDL_Cursor* hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-  return shape == CursorShape::kHand ? hand : arrow;
+  SystemCursors& cursors = TheSystemCursors();
+  const bool hand = shape == CursorShape::kHand;
+  SDL_Cursor*& cursor = hand ? cursors.hand : cursors.arrow;
+  if (cursor == nullptr) {
+    cursor = SDL_CreateSystemCursor(hand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
+  }
+  return cursor;
+}
+
+// With the last window: SDL would free them itself when its video stops,
+// leaving shapes that a later window could no longer use.
+void FreeSystemCursors() {
+  SystemCursors& cursors = TheSystemCursors();
+  for (SDL_Cursor** cursor : {&cursors.arrow, &cursors.hand}) {
+    if (*cursor != nullptr) SDL_FreeCursor(*cursor);
+    *cursor = nullptr;
+  }
 }
 
 // Our own event loop over every window of the thread.
@@ -185,6 +221,7 @@ class SdlWindow final : public Window {
     target_->Close();
     auto& live = LiveWindows();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (live.empty()) FreeSystemCursors();
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -205,7 +242,18 @@ class SdlWindow final : public Window {
     return {x, y, x + width(), y + height()};
   }
 
-  void MoveTo(Point topLeft) override { SDL_SetWindowPosition(window_, topLeft.x, topLeft.y); }
+  void MoveTo(Point topLeft) override {
+    SDL_SetWindowPosition(window_, topLeft.x, topLeft.y);
+    // A window manager pulls a window that lies wholly off the screens back
+    // to their edge, so such a window is not shown at all: it still paints,
+    // and its timers and messages still arrive.
+    offScreen_ = !OnSomeDisplay({topLeft.x, topLeft.y, topLeft.x + width(), topLeft.y + height()});
+    if (offScreen_) {
+      SDL_HideWindow(window_);
+    } else if (running_) {
+      SDL_ShowWindow(window_);
+    }
+  }
 
   void SetCaption(const std::string& caption) override {
     SDL_SetWindowTitle(window_, caption.c_str());
@@ -276,10 +324,14 @@ class SdlWindow final : public Window {
       ++owner->modalChildren_;
       SDL_SetWindowModalFor(window_, owner->window_);
     }
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
+    if (!offScreen_) {
+      SDL_ShowWindow(window_);
+      SDL_RaiseWindow(window_);
+    }
     InvalidateAll();
+    running_ = true;
     RunLoopUntil(ended_);
+    running_ = false;
     SDL_HideWindow(window_);
     if (owner != nullptr && LiveOwner() == owner) --owner->modalChildren_;
     target_->Close();
@@ -438,11 +490,11 @@ class SdlWindow final : public Window {
     }
   }
 
+  // The pointer's shape is the program's, not this window's: another window
+  // may have changed it since.
   void UpdateCursor(Point point) {
-    const CursorShape shape = handler_.CursorAt(point);
-    if (shape == cursor_) return;
-    cursor_ = shape;
-    SDL_SetCursor(SystemCursor(shape));
+    SDL_Cursor* cursor = SystemCursor(handler_.CursorAt(point));
+    if (SDL_GetCursor() != cursor) SDL_SetCursor(cursor);
   }
 
   void DispatchWindowEvent(const SDL_WindowEvent& event) {
@@ -474,9 +526,10 @@ class SdlWindow final : public Window {
   std::shared_ptr<SdlMessageTarget> target_;
   int modalChildren_ = 0;  // modal runs over this window; input waits while any lasts
   bool trackingLeave_ = false;
+  bool offScreen_ = false;  // moved wholly off the screens: not shown
+  bool running_ = false;    // the modal run lasts
   bool ended_ = false;
   int result_ = kDialogResultCancel;
-  CursorShape cursor_ = CursorShape::kArrow;
 };
 
 SdlWindow* FindWindow(Uint32 id) {

@@ -165,9 +165,11 @@ void CLauncherDlg::OnInitDialog() {
 }
 
 void CLauncherDlg::DeleteOldLauncher() {
-  const std::string executable = services_.ExecutablePath();
-  if (executable.empty()) return;
-  const std::string old = executable + ".old";
+  // Taken now: once a run has moved the running file aside, the system names
+  // it by its new name, the ".old" one.
+  executablePath_ = services_.ExecutablePath();
+  if (executablePath_.empty()) return;
+  const std::string old = executablePath_ + ".old";
   platform::DeleteFile(old);
   state_.oldLauncherLeft = FileExists(old);
 }
@@ -277,9 +279,8 @@ void CLauncherDlg::OnPatchFinished(Message message) {
 // the new launcher takes over from here.
 void CLauncherDlg::RestartIfLauncherReplaced() {
   if (state_.oldLauncherLeft) return;
-  const std::string executable = services_.ExecutablePath();
-  if (executable.empty() || !FileExists(executable + ".old")) return;
-  const platform::ProcessStart start = services_.StartProcess({executable}, state_.gameFolder);
+  if (executablePath_.empty() || !FileExists(executablePath_ + ".old")) return;
+  const platform::ProcessStart start = services_.StartProcess({executablePath_}, state_.gameFolder);
   if (start.started) window_->EndModal(platform::kDialogResultCancel);
 }
 

@@ -121,6 +121,7 @@ class CLauncherDlg final : public platform::WindowHandler {
   CImagePack imagePack_;
   std::unique_ptr<platform::Window> window_;
   std::shared_ptr<MessageTarget> target_;
+  std::string executablePath_;  // the running launcher's path when the window started
 };
 
 }  // namespace miren

@@ -511,10 +511,13 @@ TEST_F(LauncherDlgTest, ARunRetestsTheGameAndRestartsALauncherItReplaced) {
   state().phase = PatchPhase::kUpdating;
   GamePresent();
   testing::WriteTestFile(folder_.path(), "Launcher.old", "replaced by the run");
+  // The system now names the running file by the name it was moved to.
+  const std::string launcher = services_.executable;
+  services_.executable = folder_.Native("Launcher.old");
   dialog_->OnMessage(RunMessage(true, 4, 1));
   EXPECT_TRUE(state().gamePresent);
   ASSERT_EQ(services_.processes.size(), 1u);
-  EXPECT_EQ(services_.processes[0], (std::vector<std::string>{services_.executable}));
+  EXPECT_EQ(services_.processes[0], (std::vector<std::string>{launcher}));
   EXPECT_EQ(services_.processFolders[0], folder_.path());
   EXPECT_TRUE(window_->ended);
   EXPECT_EQ(window_->result, platform::kDialogResultCancel);

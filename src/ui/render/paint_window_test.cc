@@ -9,6 +9,7 @@
 #include "ui/main/hit_items.h"
 #include "ui/render/pixel_checks.h"
 #include "ui/render/toolkit.h"
+#include "ui/render/update_bar_text.h"
 #include "ui/render/window_fixtures.h"
 
 namespace miren {
@@ -281,6 +282,57 @@ TEST(PaintWindowTest, BeforeTheBackgroundIsBuiltTheBaseColourShows) {
   s.hitItems = BuildHitItems(s);
   const Bitmap frame = PaintWindow(s, 0);
   EXPECT_EQ(frame.GetPixel(600, 300), Palette::Background);
+}
+
+}  // namespace
+}  // namespace miren
+
+namespace miren {
+namespace {
+
+// Whether anything was drawn over the background in the columns [left,
+// right) of the update bar's upper download line.
+bool DrawnInColumns(const LauncherWindowState& s, const Bitmap& frame, int left, int right) {
+  for (int x = left; x < right; ++x) {
+    for (int y = 608; y < 627; ++y) {
+      if (frame.GetPixel(x, y) != Background(s, x, y)) return true;
+    }
+  }
+  return false;
+}
+
+TEST(PaintWindowTest, TheFileCounterNeverRunsIntoTheDownloadSizes) {
+  struct Case {
+    std::uint64_t done, total;
+    std::int32_t index, count;
+  } cases[] = {
+      {1073000000, 1073741000, 12345, 12345},         // "1023.3 / 1024.0 MB"
+      {12000000000ull, 16000000000ull, 1840, 49402},  // "11.18 / 14.90 GB"
+      {1373634560, 4089446400, 1840, 49402},          // fits beside the counter
+  };
+  Bitmap scratch(10, 10, PixelFormat::kPremultipliedArgb);
+  std::unique_ptr<Canvas> measure = platform::CreateBitmapCanvas(&scratch);
+  ASSERT_TRUE(measure);
+  SetHighQuality(*measure);
+  for (const Case& c : cases) {
+    auto s = PatchingState(PatchPhase::kUpdating, true);
+    s->progress.checking = false;
+    s->progress.bytesDone = c.done;
+    s->progress.bytesTotal = c.total;
+    s->progress.fileIndex = c.index;
+    s->progress.fileTotal = c.count;
+    const Bitmap frame = PaintWindow(*s, 0);
+    const float sizes = measure->MeasureTextWidth(
+        FormatSizeText(c.done, c.total),
+        platform::Font{std::string(kTextFamily), 14, FontStyle::kRegular});
+    ASSERT_GT(sizes, 60);
+    const int end = 562 + static_cast<int>(sizes);
+    // The sizes are drawn whole; past them a gap of background, then the
+    // counter, which still ends at the line's right edge.
+    EXPECT_TRUE(DrawnInColumns(*s, frame, end - 6, end)) << c.total;
+    EXPECT_FALSE(DrawnInColumns(*s, frame, end + 2, end + 7)) << c.total;
+    EXPECT_TRUE(DrawnInColumns(*s, frame, 745, 758)) << c.total;
+  }
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ using platform::WithAlpha;
 namespace {
 
 constexpr double kHaloPeriodMs = 2400;
+// Space kept between the download sizes and the file counter beside them.
+constexpr float kFileTextGap = 8;
 
 void DrawTrack(Canvas& c, double fill, Argb accent) {
   FillRoundedRect(c, RectF{562, 648, 196, 6}, 3, 0x28FFFFFF);
@@ -73,8 +75,15 @@ void DrawUpdateStatus(Canvas& c, const PaintContext& context) {
     const SpeedState speedState = SpeedStateOf(meter.speed, meter.lastDataTick, context.tick);
     const RectF upper{562, 608, 196, 19};
     PanelText(c, status.text, upper, 14, FontStyle::kRegular, Palette::TextPrimary);
-    PanelText(c, FormatFileText(facts.fileIndex, facts.fileTotal), upper, 12, FontStyle::kRegular,
-              Palette::TextSecondary, TextAlign::kFar);
+    // The file counter shares the line with the sizes and starts only past
+    // them, so long counters end in an ellipsis instead of overwriting the
+    // sizes (a 15 GB download of 49 402 files needs more than the line).
+    const float sizeWidth = c.MeasureTextWidth(
+        status.text, platform::Font{std::string(kTextFamily), 14, FontStyle::kRegular});
+    const float fileLeft = std::min(upper.width, sizeWidth + kFileTextGap);
+    PanelText(c, FormatFileText(facts.fileIndex, facts.fileTotal),
+              RectF{upper.x + fileLeft, upper.y, upper.width - fileLeft, upper.height}, 12,
+              FontStyle::kRegular, Palette::TextSecondary, TextAlign::kFar);
     const Argb speedColor = speedState == SpeedState::kFlowing
                                 ? BlendColor(context.accent(), 255, 255, 255, 0.55f, 0xFF)
                                 : Palette::TextSecondary;

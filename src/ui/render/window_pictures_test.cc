@@ -64,6 +64,11 @@ TEST_F(WindowPicturesTest, UpdatingWithADownloadInProgress) {
   s.progress.checking = true;
   s.progress.fileIndex = 3120;
   Save(s, "updating-check");
+  // A whole game: the file counter gives way to the sizes.
+  s.progress.checking = false;
+  s.progress.bytesDone = 12000000000ull;
+  s.progress.bytesTotal = 16000000000ull;
+  Save(s, "updating-large");
 }
 
 TEST_F(WindowPicturesTest, FailedRunWithTheServerOffline) {
