@@ -265,6 +265,25 @@ TEST(CanvasTest, TileFlipKeepsEdgesOpaqueWhenScalingUp) {
   }
 }
 
+TEST(CanvasTest, HighQualityEnlargingBlendsNeighbouringPixels) {
+  // Two flat halves enlarged 14 times, as the glass-card blur enlarges its
+  // 78 x 50 copy: the seam must become a ramp, not stay a hard edge.
+  Bitmap source(8, 4, PixelFormat::kPremultipliedArgb);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) source.SetPixel(x, y, x < 4 ? 0xFFFF0000 : 0xFF0000FF);
+  Drawn d = MakeCanvas(112, 56);
+  d.canvas->SetInterpolationMode(InterpolationMode::kHighQualityBicubic);
+  d.canvas->SetPixelOffsetMode(PixelOffsetMode::kHalf);
+  d.canvas->DrawBitmap(source, RectF{0, 0, 112, 56});
+  d.canvas->Flush();
+  int mixed = 0;
+  for (int x = 0; x < 112; ++x) {
+    Argb c = d.bitmap.GetPixel(x, 28);
+    if (RedOf(c) > 16 && BlueOf(c) > 16) ++mixed;
+  }
+  EXPECT_GE(mixed, 8);
+}
+
 TEST(CanvasTest, FailedCallIsRecordedAndDrawingGoesOn) {
   Drawn d = MakeCanvas(10, 10);
   d.canvas->DrawBitmap(Bitmap(), RectF{0, 0, 10, 10});

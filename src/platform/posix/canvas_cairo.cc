@@ -94,9 +94,11 @@ std::string SubstituteIcons(std::string_view text) {
 
 // The families fontconfig is asked for. The named Windows families are not
 // installed here; the list keeps the look close and the choice predictable.
+// Open Sans comes nearest to the text family's widths, so the window's fixed
+// text boxes hold what they were laid out for.
 std::string FamilyList(std::string_view family) {
   if (family == kIconFontFamily) return std::string(kIconFontSubstitute);
-  if (family == kTextFontFamily) return "Segoe UI,DejaVu Sans,sans-serif";
+  if (family == kTextFontFamily) return "Segoe UI,Open Sans,DejaVu Sans,sans-serif";
   if (family == kSymbolFontFamily) return "Segoe UI Symbol,DejaVu Sans,sans-serif";
   return std::string(family) + ",DejaVu Sans,sans-serif";
 }
@@ -209,8 +211,7 @@ class CairoCanvas final : public Canvas {
     cairo_pattern_set_extend(pattern.get(), options.wrap == WrapMode::kTileFlipXY
                                                 ? CAIRO_EXTEND_REFLECT
                                                 : CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(pattern.get(), Filter(destination.width > source.width &&
-                                                   destination.height > source.height));
+    cairo_pattern_set_filter(pattern.get(), Filter());
     // Maps canvas coordinates to source pixels.
     cairo_matrix_t m;
     double sx = source.width / destination.width;
@@ -257,7 +258,10 @@ class CairoCanvas final : public Canvas {
       pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
       pango_layout_set_alignment(layout.get(), Alignment(format.horizontal));
       if (format.trimming != TextTrimming::kNone) {
-        pango_layout_set_height(layout.get(), PangoUnits(box.height));
+        // A line reaching less than a pixel past the box still counts as
+        // fitting: that sliver is the line gap below its descenders, and
+        // fonts with tall line gaps would lose a whole line to it.
+        pango_layout_set_height(layout.get(), PangoUnits(box.height + 1));
       }
     } else if (format.trimming != TextTrimming::kNone) {
       pango_layout_set_width(layout.get(), width);
@@ -466,9 +470,12 @@ class CairoCanvas final : public Canvas {
     return true;
   }
 
-  // High-quality bicubic: a cubic kernel when enlarging; when reducing, box
-  // filtering, which is as smooth and several times faster.
-  cairo_filter_t Filter(bool enlarging) const {
+  // High-quality bicubic is cairo's good filter both ways: box filtering
+  // when reducing, which is as smooth and several times faster than its best
+  // filter, and bilinear when enlarging, because the best filter's kernel
+  // spans about one target pixel and leaves the hard edges of the source
+  // when a picture is enlarged several times (the glass-card blur).
+  cairo_filter_t Filter() const {
     switch (interpolation_) {
       case InterpolationMode::kNearestNeighbor:
         return CAIRO_FILTER_NEAREST;
@@ -477,7 +484,7 @@ class CairoCanvas final : public Canvas {
       case InterpolationMode::kHighQualityBilinear:
         return CAIRO_FILTER_GOOD;
       case InterpolationMode::kHighQualityBicubic:
-        return enlarging ? CAIRO_FILTER_BEST : CAIRO_FILTER_GOOD;
+        return CAIRO_FILTER_GOOD;
     }
     return CAIRO_FILTER_GOOD;
   }

@@ -1,0 +1,48 @@
+// The background layer of the main window, composed once and copied 1:1 by
+// every paint: the theme picture (or a gradient) with its overlays, the
+// sidebar with the monogram and version, the header logo or title, the
+// featured event and the frames of the three fixed cards. Beside it a
+// heavily blurred copy of the picture, which the glass cards show through.
+#pragma once
+
+#include <string_view>
+
+#include "gamefiles/ini_document.h"
+#include "platform/bitmap.h"
+#include "platform/geometry.h"
+
+namespace miren {
+
+struct BackgroundLayers {
+  platform::Bitmap composed;  // 1100 x 700 premultiplied; empty until built
+  platform::Bitmap blurred;   // 1100 x 700 premultiplied; empty until built
+};
+
+// Everything the layer is composed from.
+struct BackgroundSource {
+  const platform::Bitmap* picture = nullptr;  // the theme background; null or empty: none
+  std::string_view pictureName;               // its key in [Backgrounds]
+  const platform::Bitmap* logo = nullptr;     // null or empty: the title is shown instead
+  platform::Argb accent = 0xFF8C5AFF;
+  const CIniDocument* settings = nullptr;  // launcher.ini; null: default placement
+  std::string_view serverName;             // its first character is the monogram
+  std::string_view windowTitle;
+  std::string_view eventTitle;  // empty: no featured event
+  std::string_view eventLine1;
+  std::string_view eventLine2;
+  std::string_view clientVersionText;
+};
+
+// Replaces both layers.
+void BuildBackgroundCache(const BackgroundSource& source, BackgroundLayers* layers);
+
+// The blur of the glass cards: down to 220 x 140, then 78 x 50, then back up
+// to the picture's size with the edge pixels continued, so the borders never
+// darken.
+platform::Bitmap BlurredCopy(const platform::Bitmap& picture);
+
+// The bitmap halved, each time averaging 2 x 2 pixels, until it is less than
+// twice the given size either way (never below it); empty when it already is.
+platform::Bitmap ReduceBitmap(const platform::Bitmap& from, int width, int height);
+
+}  // namespace miren

@@ -1,0 +1,181 @@
+// The update bar's content: status texts, percentage and track, the Check
+// button and the main button with its pulse halo. Its frame and heading are
+// in the composed background.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "ui/main/hit_items.h"
+#include "ui/main/window_rules.h"
+#include "ui/render/toolkit.h"
+#include "ui/render/update_bar_text.h"
+#include "ui/render/window_panels.h"
+
+namespace miren {
+
+using platform::Brush;
+using platform::PointF;
+using platform::TextFormat;
+using platform::TextTrimming;
+using platform::WithAlpha;
+
+namespace {
+
+constexpr double kHaloPeriodMs = 2400;
+
+void DrawTrack(Canvas& c, double fill, Argb accent) {
+  FillRoundedRect(c, RectF{562, 648, 196, 6}, 3, 0x28FFFFFF);
+  const double f = std::clamp(fill, 0.0, 1.0);
+  if (!(f > 0)) return;
+  const float m = std::max(6.0f, static_cast<float>(196 * f));
+  FillRoundedRect(c, RectF{560, 645, m + 4, 12}, 6, WithAlpha(accent, 0x32));
+  Path bar;
+  RoundedRectPath(bar, RectF{562, 648, m, 6}, 3);
+  c.FillPath(Brush::LinearGradient(PointF{561, 0}, PointF{759, 0},
+                                   BlendColor(accent, 255, 255, 255, 0.45f, 0xFF),
+                                   WithAlpha(accent, 0xFF)),
+             bar);
+}
+
+// RoundedRectPath's figure added to a path instead of replacing it.
+void AppendRoundedRect(Path& path, const RectF& rect, float radius) {
+  Path figure;
+  RoundedRectPath(figure, rect, radius);
+  for (const Path::Element& e : figure.elements()) {
+    if (e.op == Path::Op::kArc) path.AddArc(e.bounds, e.startDegrees, e.sweepDegrees);
+  }
+  path.CloseFigure();
+}
+
+}  // namespace
+
+UpdateBarFacts UpdateBarFactsOf(const LauncherWindowState& state) {
+  UpdateBarFacts f;
+  f.phase = state.phase;
+  f.gamePresent = state.gamePresent;
+  f.maintenance = IsMaintenance(state);
+  f.serverVersionText = ServerVersionText(state);
+  f.message = state.statusText;
+  f.checking = state.progress.checking;
+  f.fileIndex = state.progress.fileIndex;
+  f.fileTotal = state.progress.fileTotal;
+  f.bytesDone = state.progress.bytesDone;
+  f.bytesTotal = state.progress.bytesTotal;
+  return f;
+}
+
+void DrawUpdateStatus(Canvas& c, const PaintContext& context) {
+  const LauncherWindowState& state = context.state;
+  const UpdateBarFacts facts = UpdateBarFactsOf(state);
+  const StatusLine status = StatusLineFor(facts);
+  if (IsDownloading(facts)) {
+    const SpeedMeterState& meter = state.speedMeter;
+    const SpeedState speedState = SpeedStateOf(meter.speed, meter.lastDataTick, context.tick);
+    const RectF upper{562, 608, 196, 19};
+    PanelText(c, status.text, upper, 14, FontStyle::kRegular, Palette::TextPrimary);
+    PanelText(c, FormatFileText(facts.fileIndex, facts.fileTotal), upper, 12, FontStyle::kRegular,
+              Palette::TextSecondary, TextAlign::kFar);
+    const Argb speedColor = speedState == SpeedState::kFlowing
+                                ? BlendColor(context.accent(), 255, 255, 255, 0.55f, 0xFF)
+                                : Palette::TextSecondary;
+    PanelText(c, FormatSpeedText(meter.speed, speedState), RectF{562, 627, 196, 19}, 14,
+              FontStyle::kBold, speedColor);
+    if (speedState == SpeedState::kFlowing) {
+      const std::string left = FormatTimeLeft(facts.bytesDone, facts.bytesTotal, meter.speed);
+      if (!left.empty()) {
+        PanelText(c, left, RectF{648, 588, 70, 22}, 12, FontStyle::kRegular, Palette::TextSecondary,
+                  TextAlign::kFar);
+      }
+    }
+  } else {
+    // A long message wraps onto a second line and is cut at a word.
+    c.DrawText(status.text, RectF{562, 608, 148, 38},
+               platform::Font{std::string(kTextFamily), 14, FontStyle::kRegular}, status.color,
+               TextFormat{TextAlign::kNear, TextAlign::kCenter, TextTrimming::kEllipsisWord, true});
+  }
+  PanelText(c, FormatPercentage(status.fill), RectF{708, 588, 50, 22}, 13, FontStyle::kBold,
+            Palette::TextPrimary, TextAlign::kFar);
+  DrawTrack(c, status.fill, context.accent());
+}
+
+void DrawCheckButton(Canvas& c, const PaintContext& context) {
+  const HitItem* item = context.Find(HitKind::kCheckButton);
+  if (item == nullptr || !item->enabled) return;
+  const bool active = context.IsActive(*item);
+  const bool pressed = context.IsPressed(*item);
+  const RectF r = item->rect.ToRectF();
+  DrawSecondaryButton(c, r, context.accent(), active, context.IsHovered(*item), pressed, 8);
+  const float dy = pressed ? 1.0f : 0.0f;
+  DrawGlyph(c, U'\uE9D5', RectF{r.x, 600 + dy, r.width, 30}, 18,
+            active ? BlendColor(context.accent(), 255, 255, 255, 0.3f, 0xFF) : Palette::TextDim);
+  PanelText(c, "Check", RectF{r.x, 630 + dy, r.width, 18}, 11, FontStyle::kBold,
+            active ? Palette::TextPrimary : Palette::TextDim, TextAlign::kCenter);
+}
+
+void DrawMainButton(Canvas& c, const PaintContext& context) {
+  const HitItem* item = context.Find(HitKind::kMainButton);
+  if (item == nullptr) return;
+  const LauncherWindowState& state = context.state;
+  const bool active = context.IsActive(*item);
+  const bool pressed = context.IsPressed(*item);
+  const RectF r = item->rect.ToRectF();
+  const Argb accent = context.accent();
+  if (active) {
+    const double p = static_cast<double>(context.tick % static_cast<std::uint64_t>(kHaloPeriodMs)) /
+                     kHaloPeriodMs * 6.2832;
+    const double g = (std::sin(p) * 0.5 + 0.5) * 22 + 10;
+    // The opaque button covers the middle of every halo layer, so each is
+    // filled as a ring around a rounded rectangle 2 pixels inside the
+    // button (the fill rule is even-odd): the same pixels for a third of
+    // the work, 20 times a second.
+    const RectF hidden{r.x + 2, r.y + 2, r.width - 4, r.height - 4};
+    for (int n = 4; n >= 1; --n) {
+      const float grow = 3.0f * n;
+      const auto alpha = static_cast<std::uint32_t>((5 - n) * g * 0.25);
+      Path ring;
+      RoundedRectPath(ring, RectF{r.x - grow, r.y - grow, r.width + 2 * grow, r.height + 2 * grow},
+                      grow + 14);
+      AppendRoundedRect(ring, hidden, 12);
+      c.FillPath(Brush::Solid(WithAlpha(accent, alpha)), ring);
+    }
+  }
+  DrawPrimaryButton(c, r, accent, active, context.IsHovered(*item), pressed, 14);
+  if (active) {
+    Path gloss;
+    RoundedRectPath(gloss, RectF{r.x + 2, r.y + 2, r.width - 4, 36}, 12);
+    c.FillPath(Brush::LinearGradient(PointF{0, r.y}, PointF{0, r.y + 38}, 0x3CFFFFFF, 0x00FFFFFF),
+               gloss);
+  }
+  const Argb color = active || state.phase == PatchPhase::kUpdating ? Palette::White : 0xA0FFFFFFu;
+  const float y = r.y + (pressed ? 1.0f : 0.0f);
+  char32_t glyph = U'\uE768';
+  std::string_view label = "PLAY";
+  bool wide = false;  // the longer labels start further left in a smaller size
+  switch (state.phase) {
+    case PatchPhase::kUpdateAvailable:
+      glyph = U'\uE896';
+      label = "UPDATE";
+      wide = true;
+      break;
+    case PatchPhase::kUpdating:
+      glyph = U'\uE896';
+      label = "UPDATING";
+      wide = true;
+      break;
+    case PatchPhase::kFailed:
+      glyph = U'\uE72C';
+      label = "RETRY";
+      break;
+    default:
+      break;
+  }
+  if (wide) {
+    DrawGlyph(c, glyph, RectF{854, y, 40, 76}, 22, color);
+    PanelText(c, label, RectF{896, y, 172, 76}, 28, FontStyle::kBoldItalic, color);
+  } else {
+    DrawGlyph(c, glyph, RectF{876, y, 40, 76}, 26, color);
+    PanelText(c, label, RectF{918, y, 146, 76}, 34, FontStyle::kBoldItalic, color);
+  }
+}
+
+}  // namespace miren

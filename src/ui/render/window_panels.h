@@ -1,0 +1,62 @@
+// The panels of the main window, each drawn from the window state. Painting
+// reads the state and the tick count and changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/canvas.h"
+#include "ui/main/window_state.h"
+#include "ui/render/toolkit.h"
+#include "ui/render/update_bar_text.h"
+
+namespace miren {
+
+// What every panel is drawn from.
+struct PaintContext {
+  const LauncherWindowState& state;
+  std::uint64_t tick;  // 64-bit millisecond tick count
+
+  platform::Argb accent() const { return state.theme.accentColor; }
+  // The hovered or pressed item, null for none.
+  const HitItem* hovered() const;
+  const HitItem* pressed() const;
+  bool IsHovered(const HitItem& item) const { return hovered() == &item; }
+  bool IsPressed(const HitItem& item) const { return pressed() == &item; }
+  // The first item of the kind, null when the list has none.
+  const HitItem* Find(HitKind kind) const;
+  bool IsActive(const HitItem& item) const;
+};
+
+// One line of panel text, vertically centred in its box.
+inline void PanelText(platform::Canvas& canvas, std::string_view text, const platform::RectF& box,
+                      float size, platform::FontStyle style, platform::Argb color,
+                      platform::TextAlign horizontal = platform::TextAlign::kNear) {
+  DrawTextBox(canvas, text, box, size, style, color, horizontal, platform::TextAlign::kCenter);
+}
+
+// Sidebar tabs, the separator and the three window buttons.
+void DrawSidebarTabs(platform::Canvas& canvas, const PaintContext& context);
+void DrawWindowButtons(platform::Canvas& canvas, const PaintContext& context);
+void DrawNewsRows(platform::Canvas& canvas, const PaintContext& context);
+void DrawBanner(platform::Canvas& canvas, const PaintContext& context);
+
+void DrawServerCard(platform::Canvas& canvas, const PaintContext& context);
+// The server card's client version: "v" and the version text, then the
+// patch number once one is installed.
+std::string ClientVersionValue(const LauncherWindowState& state);
+// Only while a club-war URL is set.
+void DrawClubWarCard(platform::Canvas& canvas, const PaintContext& context);
+void DrawSocialLinks(platform::Canvas& canvas, const PaintContext& context);
+void DrawDiscordPanel(platform::Canvas& canvas, const PaintContext& context);
+
+// The update bar's inputs taken from the window state.
+UpdateBarFacts UpdateBarFactsOf(const LauncherWindowState& state);
+
+// The update bar in its three parts, which the halo animation repaints apart.
+void DrawUpdateStatus(platform::Canvas& canvas, const PaintContext& context);
+void DrawCheckButton(platform::Canvas& canvas, const PaintContext& context);
+void DrawMainButton(platform::Canvas& canvas, const PaintContext& context);
+
+}  // namespace miren
