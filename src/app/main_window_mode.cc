@@ -4,14 +4,18 @@
 
 #include "ui/main/launcher_dlg.h"
 #include "ui/main/plain_frame.h"
+#include "ui/options/option_dialog_window.h"
 
 namespace miren {
 namespace {
 
 // The one place where the window gets its painting and dialogs.
-LauncherDlgHooks MainWindowHooks() {
+LauncherDlgHooks MainWindowHooks(const std::string& baseFolder) {
   LauncherDlgHooks hooks;
   hooks.paint = PaintPlainFrame;
+  hooks.runOptionsDialog = [baseFolder](platform::Window& owner, platform::Argb accent) {
+    RunOptionsDialog(owner, accent, baseFolder);
+  };
   return hooks;
 }
 
@@ -19,7 +23,7 @@ LauncherDlgHooks MainWindowHooks() {
 
 void RunMainWindowMode(const std::string& baseFolder, const std::string& snapshotFolder) {
   std::unique_ptr<LauncherServices> services = CreateSystemServices();
-  CLauncherDlg dialog(baseFolder, *services, MainWindowHooks());
+  CLauncherDlg dialog(baseFolder, *services, MainWindowHooks(baseFolder));
   dialog.SetSnapshotFolder(snapshotFolder);
   std::string error;
   if (!dialog.Create(&error)) {
