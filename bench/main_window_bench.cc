@@ -3,8 +3,8 @@
 // resident memory of the launcher process with a full theme loaded.
 //
 // The game folder holds a full image pack: a logo, a 1920 x 1080 JPEG
-// background and eight gallery slides. The window paints what the build
-// gives it (the plain frame until the full painting is wired in).
+// background and eight gallery slides. The window paints with its full
+// painting and background layers.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -25,7 +25,7 @@
 #include "tests/support/x_display.h"
 #include "theme/image_pack_writer.h"
 #include "ui/main/launcher_dlg.h"
-#include "ui/main/plain_frame.h"
+#include "ui/render/window_painting.h"
 
 namespace {
 
@@ -91,9 +91,11 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     miren::CLauncherDlg* dialog = nullptr;
     miren::LauncherDlgHooks hooks;
-    hooks.paint = [&dialog](const miren::LauncherWindowState& s, miren::platform::Bitmap& frame,
-                            const miren::platform::Rect& area, std::uint64_t tick) {
-      miren::PaintPlainFrame(s, frame, area, tick);
+    miren::UseWindowPainting(&hooks);
+    hooks.paint = [&dialog, paint = hooks.paint](
+                      const miren::LauncherWindowState& s, miren::platform::Bitmap& frame,
+                      const miren::platform::Rect& area, std::uint64_t tick) {
+      paint(s, frame, area, tick);
       dialog->window()->EndModal(0);  // the run ends right after this frame is shown
     };
     miren::CLauncherDlg window(setup.game.path(), *services, hooks);
@@ -126,9 +128,11 @@ void BM_IdleHaloAnimation(benchmark::State& state) {
     int haloRepaints = 0;
     double pixels = 0;
     miren::LauncherDlgHooks hooks;
-    hooks.paint = [&](const miren::LauncherWindowState& s, miren::platform::Bitmap& frame,
-                      const miren::platform::Rect& area, std::uint64_t tick) {
-      miren::PaintPlainFrame(s, frame, area, tick);
+    miren::UseWindowPainting(&hooks);
+    hooks.paint = [&, paint = hooks.paint](const miren::LauncherWindowState& s,
+                                           miren::platform::Bitmap& frame,
+                                           const miren::platform::Rect& area, std::uint64_t tick) {
+      paint(s, frame, area, tick);
       const auto now = std::chrono::steady_clock::now();
       if (idleStart == std::chrono::steady_clock::time_point{}) {  // the first, whole frame
         idleStart = now;

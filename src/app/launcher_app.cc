@@ -23,9 +23,9 @@ bool CLauncherApp::InitInstance(std::string_view commandLineTail) {
   SetUpBaseFolder();
 
   const CommandLine command = ClassifyCommandLine(commandLineTail);
-  // Headless modes run unattended: a box (such as a settings file's warning)
-  // must neither appear nor wait for an answer.
-  if (command.mode != LaunchMode::kMainWindow) {
+  // Headless modes and snapshot mode run unattended: a box (such as a
+  // settings file's warning) must neither appear nor wait for an answer.
+  if (command.mode != LaunchMode::kMainWindow || !command.snapshotFolder.empty()) {
     platform::SetMessageBoxHandler(platform::AnswerWithoutAsking);
   }
   switch (command.mode) {

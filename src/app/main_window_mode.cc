@@ -3,18 +3,24 @@
 #include <cstdio>
 
 #include "ui/main/launcher_dlg.h"
-#include "ui/main/plain_frame.h"
 #include "ui/options/option_dialog_window.h"
+#include "ui/render/window_painting.h"
+#include "ui/snapshot/snapshot_mode.h"
 
 namespace miren {
 namespace {
 
 // The one place where the window gets its painting and dialogs.
-LauncherDlgHooks MainWindowHooks(const std::string& baseFolder) {
+LauncherDlgHooks MainWindowHooks(const std::string& baseFolder, LauncherServices& services,
+                                 const platform::DisplayModeSource& displayModes) {
   LauncherDlgHooks hooks;
-  hooks.paint = PaintPlainFrame;
+  UseWindowPainting(&hooks);
   hooks.runOptionsDialog = [baseFolder](platform::Window& owner, platform::Argb accent) {
     RunOptionsDialog(owner, accent, baseFolder);
+  };
+  hooks.runSnapshots = [&services, &displayModes](LauncherWindowState& state,
+                                                  platform::Window& window) {
+    RunSnapshots(&state, window, services.Tick(), displayModes);
   };
   return hooks;
 }
@@ -23,7 +29,14 @@ LauncherDlgHooks MainWindowHooks(const std::string& baseFolder) {
 
 void RunMainWindowMode(const std::string& baseFolder, const std::string& snapshotFolder) {
   std::unique_ptr<LauncherServices> services = CreateSystemServices();
-  CLauncherDlg dialog(baseFolder, *services, MainWindowHooks(baseFolder));
+  const std::unique_ptr<platform::DisplayModeSource> displayModes =
+      platform::CreateSystemDisplayModes();
+  // Snapshot mode needs no one to look at the window, so it also runs where
+  // no display can be opened.
+  WindowOpener openWindow =
+      snapshotFolder.empty() ? platform::OpenWindow : platform::OpenWindowOrOffscreen;
+  CLauncherDlg dialog(baseFolder, *services, MainWindowHooks(baseFolder, *services, *displayModes),
+                      openWindow);
   dialog.SetSnapshotFolder(snapshotFolder);
   std::string error;
   if (!dialog.Create(&error)) {

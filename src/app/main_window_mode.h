@@ -6,8 +6,9 @@
 namespace miren {
 
 // Runs the main window in the game folder; with a snapshot folder it runs in
-// snapshot mode. Without a display it writes "cannot open a window: " and
-// the reason to standard error and returns at once.
+// snapshot mode, off-screen where no display can be opened. When no window
+// can be opened it writes "cannot open a window: " and the reason to
+// standard error and returns at once.
 void RunMainWindowMode(const std::string& baseFolder, const std::string& snapshotFolder);
 
 }  // namespace miren

@@ -155,4 +155,12 @@ class Window {
 std::unique_ptr<Window> OpenWindow(WindowHandler& handler, const WindowOptions& options,
                                    std::string* error);
 
+// As OpenWindow, but where no window can be opened on a display (none is
+// set, or it refuses), a window that exists off-screen only: it paints into
+// its frame, runs its timers and takes worker messages, but is never seen
+// and gets no input. For unattended runs such as snapshot mode over SSH or
+// in CI. Null, with the reasons in *error, when neither can be opened.
+std::unique_ptr<Window> OpenWindowOrOffscreen(WindowHandler& handler, const WindowOptions& options,
+                                              std::string* error);
+
 }  // namespace miren::platform

@@ -118,6 +118,52 @@ Message CountedMessage(std::uint32_t id, std::atomic<int>* destroyed) {
   return message;
 }
 
+// Without a display, or with one nobody serves: a window that exists only
+// in memory, still with its timers, its worker messages and its painting.
+TEST(OpenWindowOrOffscreenTest, WithoutAUsableDisplayRunsOffScreen) {
+  for (const char* display : {static_cast<const char*>(nullptr), ":987654"}) {
+    SCOPED_TRACE(display != nullptr ? display : "no DISPLAY");
+    miren::testing::ScopedEnvironmentVariable x11("DISPLAY", display);
+    miren::testing::ScopedEnvironmentVariable wayland("WAYLAND_DISPLAY", nullptr);
+    ScriptedHandler handler;
+    std::string error;
+    auto window =
+        OpenWindowOrOffscreen(handler, Options(300, 200, "off-screen", nullptr, 16), &error);
+    ASSERT_NE(window, nullptr) << error;
+    EXPECT_EQ(window->width(), 300);
+    EXPECT_EQ(window->height(), 200);
+
+    std::shared_ptr<MessageTarget> target = window->messageTarget();
+    std::atomic<int> destroyed{0};
+    std::vector<std::string> seen;
+    handler.onMessage = [&](Message& message) {
+      seen.push_back("message " + std::to_string(message.id));
+    };
+    handler.onTimer = [&](int id) {
+      seen.push_back("timer " + std::to_string(id));
+      window->StopTimer(id);
+      if (id == 8) window->EndModal(kDialogResultCancel);
+    };
+    std::thread worker([&] { EXPECT_TRUE(target->Post(CountedMessage(5, &destroyed))); });
+    worker.join();
+    window->StartTimer(8, 300);
+    EXPECT_EQ(window->RunModal(), kDialogResultCancel);
+    EXPECT_EQ(seen, (std::vector<std::string>{"message 5", "timer 8"}));
+    EXPECT_EQ(destroyed.load(), 1);
+    ASSERT_FALSE(handler.painted.empty());
+    EXPECT_EQ(handler.painted[0], (Rect{0, 0, 300, 200}));
+    // A closed window refuses further posts, as an on-screen one does.
+    EXPECT_FALSE(target->Post(CountedMessage(6, &destroyed)));
+  }
+}
+
+TEST(OpenWindowOrOffscreenTest, AnInvalidSizeOpensNothing) {
+  ScriptedHandler handler;
+  std::string error;
+  EXPECT_EQ(OpenWindowOrOffscreen(handler, Options(0, 100, "x"), &error), nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
 // Real windows on a private X server.
 class SdlWindowTest : public ::testing::Test {
  protected:

@@ -1,10 +1,12 @@
 #include "tools/demo/demo_release.h"
 
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "platform/files.h"
 #include "platform/image_codec.h"
 #include "platform/paths.h"
@@ -73,34 +75,106 @@ class Writer {
   std::string* error_;
 };
 
-std::string Png(int width, int height, platform::Argb from, platform::Argb to, bool disc) {
-  platform::Bitmap bitmap(width, height, platform::PixelFormat::kArgb);
-  auto mix = [](int a, int b, double t) { return static_cast<std::uint32_t>(a + (b - a) * t); };
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const double t = static_cast<double>(x + y) / (width + height);
-      platform::Argb color = 0xFF000000 | mix((from >> 16) & 255, (to >> 16) & 255, t) << 16 |
-                             mix((from >> 8) & 255, (to >> 8) & 255, t) << 8 |
-                             mix(from & 255, to & 255, t);
-      if (disc) {
-        // A round emblem on a clear ground: what a logo looks like.
-        const double dx = (x - width / 2.0) / (height / 2.0);
-        const double dy = (y - height / 2.0) / (height / 2.0);
-        if (dx * dx + dy * dy > 1.0) color = 0x00000000;
-      }
-      bitmap.SetPixel(x, y, color);
-    }
-  }
+std::string PngOf(const platform::Bitmap& bitmap) {
   std::string png;
   std::string error;
   platform::EncodePng(bitmap, &png, &error);
   return png;
 }
 
+std::unique_ptr<platform::Canvas> SmoothCanvas(platform::Bitmap* bitmap) {
+  std::unique_ptr<platform::Canvas> canvas = platform::CreateBitmapCanvas(bitmap);
+  canvas->SetSmoothingMode(platform::SmoothingMode::kAntiAlias);
+  canvas->SetTextRenderingHint(platform::TextRenderingHint::kAntiAlias);
+  return canvas;
+}
+
+// A sky over two mountain ranges with a castle on the far one, so the
+// launcher's blur and its picture placement have something to show.
+std::string Landscape(int width, int height, platform::Argb sky, platform::Argb glow, float sunX) {
+  using platform::Brush;
+  using platform::PointF;
+  using platform::RectF;
+  platform::Bitmap bitmap(width, height, platform::PixelFormat::kArgb);
+  const std::unique_ptr<platform::Canvas> canvas = SmoothCanvas(&bitmap);
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(height);
+  canvas->FillRectangle(Brush::LinearGradient({0, 0}, {0, h}, sky, glow), RectF{0, 0, w, h});
+  const float sun = h * 0.2f;
+  const RectF halo{w * sunX - sun * 1.5f, h * 0.2f - sun, sun * 4, sun * 4};
+  canvas->FillEllipse(Brush::RadialGradient(halo, 0x90FFE0A0, 0x00FFE0A0), halo);
+  canvas->FillEllipse(Brush::Solid(0xFFFFE6B0), RectF{w * sunX, h * 0.25f, sun, sun});
+  const PointF farRange[] = {{0, h * 0.62f},
+                             {w * 0.18f, h * 0.42f},
+                             {w * 0.34f, h * 0.58f},
+                             {w * 0.52f, h * 0.38f},
+                             {w * 0.74f, h * 0.6f},
+                             {w * 0.9f, h * 0.46f},
+                             {w, h * 0.56f},
+                             {w, h},
+                             {0, h}};
+  platform::Path far;
+  far.AddPolygon(farRange);
+  canvas->FillPath(Brush::LinearGradient({0, h * 0.4f}, {0, h}, 0xFF3A3360, 0xFF15142A), far);
+  const PointF nearRange[] = {{0, h * 0.8f},
+                              {w * 0.25f, h * 0.66f},
+                              {w * 0.45f, h * 0.78f},
+                              {w * 0.68f, h * 0.64f},
+                              {w, h * 0.82f},
+                              {w, h},
+                              {0, h}};
+  platform::Path near;
+  near.AddPolygon(nearRange);
+  canvas->FillPath(Brush::Solid(0xFF0C0B18), near);
+  const float cx = w * 0.68f;
+  const float base = h * 0.655f;
+  const float u = h / 240;
+  canvas->FillRectangle(Brush::Solid(0xFF0C0B18), RectF{cx - 6 * u, base - 8 * u, 12 * u, 9 * u});
+  canvas->FillRectangle(Brush::Solid(0xFF0C0B18), RectF{cx - 2 * u, base - 15 * u, 4 * u, 8 * u});
+  canvas->FillRectangle(Brush::Solid(0xFFFFC860),
+                        RectF{cx - 0.6f * u, base - 12 * u, 1.2f * u, 2 * u});
+  canvas->Flush();
+  return PngOf(bitmap);
+}
+
+// A round emblem and the game's name on a clear ground.
+std::string Logo() {
+  using platform::Brush;
+  using platform::RectF;
+  platform::Bitmap bitmap(330, 110, platform::PixelFormat::kArgb);
+  const std::unique_ptr<platform::Canvas> canvas = SmoothCanvas(&bitmap);
+  canvas->FillEllipse(Brush::LinearGradient({8, 8}, {102, 102}, 0xFFF2B43C, 0xFFB0561E),
+                      RectF{8, 8, 94, 94});
+  canvas->DrawEllipse(platform::Pen{0xFFFFE7A8, 3}, RectF{14, 14, 82, 82});
+  platform::TextFormat centred;
+  centred.horizontal = platform::TextAlign::kCenter;
+  centred.vertical = platform::TextAlign::kCenter;
+  canvas->DrawText("M", RectF{8, 8, 94, 94}, {"", 58, platform::FontStyle::kBoldItalic}, 0xFF2A1406,
+                   centred);
+  platform::TextFormat left;
+  left.vertical = platform::TextAlign::kCenter;
+  canvas->DrawText("MIREN", RectF{112, 10, 218, 64}, {"", 54, platform::FontStyle::kBoldItalic},
+                   0xFFF6D58A, left);
+  canvas->DrawText("DEMO", RectF{116, 68, 210, 32}, {"", 24, platform::FontStyle::kBold},
+                   0xFFE09A3A, left);
+  canvas->Flush();
+  return PngOf(bitmap);
+}
+
+// Like the game, its first run writes the option files that the launcher's
+// options dialog edits.
 std::string ClientScript() {
   return "#!/bin/sh\n"
          "# Stand-in for the game client of the demo release.\n"
-         "echo \"Miren game client (demo) started with: $*\"\n";
+         "echo \"Miren game client (demo) started with: $*\"\n"
+         "cd \"$(dirname \"$0\")\" || exit 1\n"
+         "[ -f option.ini ] || printf '%s\\r\\n' '[SCREEN OPTION]' 'dwScrWidth= 1280' "
+         "'dwScrHeight= 720' 'uScrRefreshHz= 60' 'bScrWindowed= 1' 'bScrWndFullSize= 1' "
+         "'[GRAPHIC OPTION]' 'dwVideoLevel= 2' 'dwShadowChar= 2' 'dwSkinDetail= 1' "
+         "'dwFogRange= 1' 'dwTextureFilter= 1' 'bBuff= 1' 'bShadowLand= 1' 'bClickEffect= 1' "
+         "'bTargetEffect= 1' 'nUIScale= 0' '[SOUND OPTION]' 'nSndSfx= 0' 'nSndMap= -500' "
+         "'nSndMusic= -1000' 'nSndPKCombo= 0' >option.ini\n"
+         "[ -f perf.ini ] || printf '%s\\r\\n' '[PERF]' 'MaxFps=144' 'HardwareVP=1' >perf.ini\n";
 }
 
 std::string ParamIni() {
@@ -177,27 +251,19 @@ bool WriteDemoRelease(const DemoLayout& layout, std::int64_t nowUnixMilliseconds
     return false;
   }
 
-  struct Art {
+  const struct {
     const char* name;
-    int width;
-    int height;
-    platform::Argb from;
-    platform::Argb to;
-    bool disc;
+    std::string png;
+  } kArt[] = {
+      {"logos/miren.png", Logo()},
+      {"backgrounds/dawn.png", Landscape(1100, 700, 0xFF2B2160, 0xFFE0784A, 0.55f)},
+      {"backgrounds/night.png", Landscape(1100, 700, 0xFF05060F, 0xFF283C70, 0.78f)},
+      {"thumbs/festival.png", Landscape(420, 190, 0xFF4A1E3C, 0xFFF0A050, 0.6f)},
+      {"thumbs/maintenance.png", Landscape(420, 190, 0xFF162A5C, 0xFF5CB0D8, 0.3f)},
+      {"thumbs/region03.png", Landscape(420, 190, 0xFF12301E, 0xFF9AD070, 0.7f)},
   };
-  const Art kArt[] = {
-      {"logos/miren.png", 240, 120, 0xFFE0A030, 0xFF8C3CFF, true},
-      {"backgrounds/dawn.png", 1100, 700, 0xFF1E2A4A, 0xFFD08050, false},
-      {"backgrounds/night.png", 1100, 700, 0xFF05060F, 0xFF203060, false},
-      {"thumbs/festival.png", 420, 190, 0xFFFF7040, 0xFFFFD060, false},
-      {"thumbs/maintenance.png", 420, 190, 0xFF304050, 0xFF90A0B0, false},
-      {"thumbs/region03.png", 420, 190, 0xFF206040, 0xFF80E0A0, false},
-  };
-  for (const Art& art : kArt) {
-    if (!writer.Write(layout.art, art.name, Png(art.width, art.height, art.from, art.to, art.disc),
-                      false)) {
-      return false;
-    }
+  for (const auto& art : kArt) {
+    if (!writer.Write(layout.art, art.name, art.png, false)) return false;
   }
 
   // Where `patchtool imagepack` puts the launcher's image pack.

@@ -616,6 +616,39 @@ SDL_Window* CreateShapedOrPlain(const WindowOptions& options, Point position) {
                           options.height, flags);
 }
 
+// Starts SDL's video on the drivers the hint names and opens the window
+// there. With `visibleOnly` a driver that shows no window is refused.
+std::unique_ptr<Window> OpenOnVideoDriver(WindowHandler& handler, const WindowOptions& options,
+                                          bool visibleOnly, std::string* reason) {
+  // A launcher must not stop the screen saver, and the terminal's signals
+  // end it as any program, instead of becoming a quit event nobody reads.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The first click on an inactive window is a click, as on the desktop's dialogs.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The frame is copied into the window as it is; an accelerated surface
+  // would make SDL recreate the window, which loses its shape.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *reason = SDL_GetError();
+    return nullptr;
+  }
+  if (visibleOnly && !ShowsWindows(SDL_GetCurrentVideoDriver())) {
+    // SDL falls back to drivers that draw nowhere when the display cannot
+    // be reached; a window there would wait for a person who never sees it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    *reason = std::string("the display cannot be reached (only the \"") +
+              (driver != nullptr ? driver : "") + "\" video driver started)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_Window* window = CreateShapedOrPlain(options, CentredPosition(options));
+  if (window != nullptr) return std::make_unique<SdlWindow>(handler, window, options);
+  *reason = SDL_GetError();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return nullptr;
+}
+
 }  // namespace
 
 SDL_Window* SdlWindowOf(const Window* window) {
@@ -629,33 +662,31 @@ std::unique_ptr<Window> OpenWindow(WindowHandler& handler, const WindowOptions& 
   if (!Bitmap::IsValidSize(options.width, options.height)) {
     reason = "invalid window size";
   } else if (ChooseVideoDrivers(&reason)) {
-    // A launcher must not stop the screen saver, and the terminal's signals
-    // end it as any program, instead of becoming a quit event nobody reads.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The first click on an inactive window is a click, as on the desktop's dialogs.
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // The frame is copied into the window as it is; an accelerated surface
-    // would make SDL recreate the window, which loses its shape.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      reason = SDL_GetError();
-    } else if (!ShowsWindows(SDL_GetCurrentVideoDriver())) {
-      // SDL falls back to drivers that draw nowhere when the display cannot
-      // be reached; a window there would wait for a person who never sees it.
-      const char* driver = SDL_GetCurrentVideoDriver();
-      reason = std::string("the display cannot be reached (only the \"") +
-               (driver != nullptr ? driver : "") + "\" video driver started)";
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    } else {
-      SDL_Window* window = CreateShapedOrPlain(options, CentredPosition(options));
-      if (window != nullptr) return std::make_unique<SdlWindow>(handler, window, options);
-      reason = SDL_GetError();
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    std::unique_ptr<Window> window =
+        OpenOnVideoDriver(handler, options, /*visibleOnly=*/true, &reason);
+    if (window) return window;
   }
   if (error != nullptr) *error = reason.empty() ? "unknown error" : reason;
   return nullptr;
+}
+
+std::unique_ptr<Window> OpenWindowOrOffscreen(WindowHandler& handler, const WindowOptions& options,
+                                              std::string* error) {
+  std::string reason;
+  std::unique_ptr<Window> window = OpenWindow(handler, options, &reason);
+  if (window || !Bitmap::IsValidSize(options.width, options.height)) {
+    if (!window && error != nullptr) *error = reason;
+    return window;
+  }
+  // SDL's off-screen driver keeps the same window in memory only. While the
+  // window holds the video subsystem, its other users (the display modes)
+  // share that driver; later starts choose a driver afresh.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  std::string offscreenReason;
+  window = OpenOnVideoDriver(handler, options, /*visibleOnly=*/false, &offscreenReason);
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (!window && error != nullptr) *error = reason + "; off-screen: " + offscreenReason;
+  return window;
 }
 
 }  // namespace miren::platform

@@ -133,7 +133,11 @@ void CLauncherDlg::OnInitDialog() {
     services_.StartDiscordFetch(&state_.discord, target_, state_.settings.discordServerId);
     window_->StartTimer(kTimerDiscord, kDiscordPeriodMs);
   }
-  if (!state_.snapshotFolder.empty()) state_.settings.patchBaseUrl.clear();  // never patches
+  if (!state_.snapshotFolder.empty()) {
+    // Snapshot mode never patches, so it shows no check that never comes.
+    state_.settings.patchBaseUrl.clear();
+    if (state_.phase == PatchPhase::kChecking) state_.phase = PatchPhase::kNone;
+  }
   bool patchTimerStarted = false;
   if (IsWebUrl(state_.settings.patchBaseUrl)) {
     StartManifestCheck();

@@ -900,6 +900,7 @@ TEST_F(LauncherDlgTest, SnapshotModeNeverPatchesAndEndsAfterItsDelay) {
   ASSERT_TRUE(dialog_->Create(nullptr));
   EXPECT_TRUE(services_.manifestFetches.empty());
   EXPECT_EQ(state().settings.patchBaseUrl, "");
+  EXPECT_EQ(state().phase, PatchPhase::kNone);  // not left waiting for a check
   EXPECT_EQ(window_->position, (Point{-32000, -32000}));
   EXPECT_EQ(window_->timers.at(kTimerSnapshot), 6000u);
   dialog_->OnTimer(kTimerSnapshot);
