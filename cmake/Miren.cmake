@@ -2,6 +2,11 @@
 # subsystem the same shape (one static library, one test binary beside it).
 
 set(MIREN_WARNINGS -Wall -Wextra -Werror)
+if(WIN32)
+  # mingw-w64's GCC 12 warns of overlapping copies inside std::string that
+  # cannot happen (GCC bug 105329).
+  list(APPEND MIREN_WARNINGS -Wno-restrict)
+endif()
 
 if(MIREN_SANITIZE)
   add_compile_options(-fsanitize=${MIREN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
@@ -26,13 +31,19 @@ function(miren_library)
 endfunction()
 
 # miren_tests(NAME <target> DEPS <targets...> [LABELS <labels...>])
-# Builds every *_test.cc of the calling folder into one GoogleTest binary.
+# Builds every *_test.cc of the calling folder into one GoogleTest binary:
+# a *_posix_test.cc only on Linux, a *_win32_test.cc only on Windows.
 function(miren_tests)
   if(NOT MIREN_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "NAME" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "_posix_test\\.cc$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_win32_test\\.cc$")
+  endif()
   if(NOT sources)
     return()
   endif()
@@ -44,5 +55,9 @@ function(miren_tests)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  set(filter)
+  if(WIN32)
+    set(filter TEST_FILTER "${MIREN_WINDOWS_TEST_FILTER}")
+  endif()
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 ${filter} PROPERTIES ${properties})
 endfunction()

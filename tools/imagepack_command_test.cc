@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "platform/image_codec.h"
 #include "tests/support/files.h"
@@ -33,7 +32,7 @@ TEST(ImagePackCommandTest, BuildsAPackTheLauncherLoadsAndLists) {
   WriteTestFile(dir.path(), "art/thumbs/notes.txt", "not an image");
   WriteTestFile(dir.path(), "art/thumbs/nested/x.png", Png(2, 2));
   // Read, a pipe would wait for a writer forever.
-  ASSERT_EQ(::mkfifo(dir.Native("art/thumbs/pipe.png").c_str(), 0644), 0);
+  testing::MakeNamedPipe(dir.Native("art/thumbs/pipe.png"));
   const CommandResult build =
       RunCommand(RunImagePackCommand, {dir.Native("art"), dir.Native("pack.mpk")});
   ASSERT_EQ(build.exit, kExitOk) << build.err;

@@ -1,8 +1,10 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/message_box.h"
+#include "platform/program_arguments.h"
 #include "platform/terminal.h"
 #include "tools/command.h"
 
@@ -45,11 +47,12 @@ void PrintUsage(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  const std::vector<std::string> arguments = miren::platform::ProgramArguments(argc, argv);
+  if (arguments.size() < 2) {
     PrintUsage(std::cerr);
     return miren::tools::kExitUsage;
   }
-  const std::string_view name = argv[1];
+  const std::string_view name = arguments[1];
   if (name == "--help" || name == "-h" || name == "help") {
     PrintUsage(std::cout);
     return miren::tools::kExitOk;
@@ -61,7 +64,7 @@ int main(int argc, char** argv) {
   });
   for (const Subcommand& subcommand : kSubcommands) {
     if (subcommand.name != name) continue;
-    miren::tools::Arguments args(argv + 2, argv + argc);
+    miren::tools::Arguments args(arguments.begin() + 2, arguments.end());
     miren::tools::CommandIo io{
         std::cout, std::cerr, miren::platform::IsTerminal(miren::platform::StandardStream::kError)};
     return subcommand.run(args, io);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "patch/manifest.h"
 #include "tests/support/files.h"
@@ -162,7 +161,7 @@ TEST_F(ManifestCommandTest, AnUnreadableFileFailsTheWholeManifest) {
 }
 
 TEST_F(ManifestCommandTest, ANamedPipeFailsTheWholeManifestWithoutBlocking) {
-  ASSERT_EQ(::mkfifo(release_.Native("data/pipe").c_str(), 0644), 0);
+  testing::MakeNamedPipe(release_.Native("data/pipe"));
   const CommandResult run = RunManifest({release_.path(), "--version", "1"});
   EXPECT_EQ(run.exit, kExitFailed);
   EXPECT_NE(run.err.find("cannot read data\\pipe; no manifest written"), std::string::npos)

@@ -5,10 +5,10 @@
 
 namespace miren {
 
-CDoubleBuffering::CDoubleBuffering(std::ifstream& in, int size, int chunkSize)
+CDoubleBuffering::CDoubleBuffering(platform::FileStream& in, int size, int chunkSize)
     : in_(in), half_(size / 2), chunkSize_(chunkSize) {
   if (size % 2 != 0) throw std::runtime_error("CDoubleBuffering: m_iSize should be Even Number!");
-  if (!in.is_open() || !in.good()) {
+  if (!in.isOpen() || in.failed()) {
     throw std::runtime_error("CDoubleBuffering: Referenced File not Opened or in Bad State!");
   }
   if (chunkSize <= 0 || chunkSize > half_) {
@@ -23,8 +23,8 @@ void CDoubleBuffering::FillFreeSpace() {
   while (!exhausted_ && available_ < size) {
     const int end = (begin_ + available_) % size;
     const int room = end >= begin_ && available_ != size ? size - end : begin_ - end;
-    in_.read(buffer_.data() + end, room);
-    const int got = static_cast<int>(in_.gcount());
+    const int got =
+        static_cast<int>(in_.Read(buffer_.data() + end, static_cast<std::size_t>(room)));
     available_ += got;
     if (got < room) exhausted_ = true;
   }

@@ -2,8 +2,9 @@
 // halves: while one half is handed out, the other is refilled.
 #pragma once
 
-#include <fstream>
 #include <vector>
+
+#include "platform/file_stream.h"
 
 namespace miren {
 
@@ -11,7 +12,7 @@ class CDoubleBuffering {
  public:
   // `size` (even) is the whole buffer; `chunkSize` (1 to size / 2) the
   // length GetData hands out by default.
-  CDoubleBuffering(std::ifstream& in, int size, int chunkSize);
+  CDoubleBuffering(platform::FileStream& in, int size, int chunkSize);
 
   // Copies up to `length` bytes (-1: the chunk size; at most half the
   // buffer) into `out` and returns how many; 0 at the end of the stream.
@@ -20,7 +21,7 @@ class CDoubleBuffering {
  private:
   void FillFreeSpace();
 
-  std::ifstream& in_;
+  platform::FileStream& in_;
   std::vector<char> buffer_;
   int half_;
   int chunkSize_;

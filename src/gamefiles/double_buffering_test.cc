@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -17,9 +16,9 @@ class StreamFixture {
  public:
   explicit StreamFixture(const std::string& data) {
     testing::WriteTestFile(dir_.path(), "data.bin", data);
-    in.open(dir_.Native("data.bin"), std::ios::binary);
+    in.Open(dir_.Native("data.bin"), platform::FileStream::Mode::kRead);
   }
-  std::ifstream in;
+  platform::FileStream in;
 
  private:
   testing::ScopedTempDir dir_;
@@ -84,8 +83,8 @@ TEST(DoubleBufferingTest, RefusesBadSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     StreamFixture open("data");
-    std::ifstream closed;
-    std::ifstream& in = c.closedFile ? closed : open.in;
+    platform::FileStream closed;
+    platform::FileStream& in = c.closedFile ? closed : open.in;
     try {
       CDoubleBuffering reader(in, c.bufferSize, c.chunkSize);
       ADD_FAILURE() << "no error";

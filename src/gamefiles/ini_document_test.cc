@@ -1,7 +1,6 @@
 #include "gamefiles/ini_document.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -338,7 +337,7 @@ TEST_F(IniDocumentTest, FilesThatDoNotLoad) {
   }
   // A named pipe in place of the file is refused without blocking the load.
   ASSERT_EQ(std::remove(Path().c_str()), 0);
-  ASSERT_EQ(mkfifo(Path().c_str(), 0600), 0);
+  testing::MakeNamedPipe(Path());
   CIniDocument document;
   EXPECT_FALSE(document.Load(Path()));
   EXPECT_FALSE(document.loaded());

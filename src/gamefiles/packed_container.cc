@@ -1,18 +1,16 @@
 #include "gamefiles/packed_container.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <utility>
 
 #include "common/build_settings.h"
+#include "platform/file_stream.h"
 #include "platform/zstd_frame.h"
 
 namespace miren {
 namespace {
 
-constexpr long kLargestFile = 2147483646;
+constexpr std::uint64_t kLargestFile = 2147483646;
 constexpr std::uint32_t kLargestCompressedLength = 2147483646;
 constexpr int kDroppedKeystream = 768;
 
@@ -20,10 +18,6 @@ constexpr int kDroppedKeystream = 768;
 // frame, so no honest payload declares more than this. Checked before the
 // buffer is allocated, so a few hostile bytes cannot claim gigabytes.
 constexpr std::uint64_t kMostContentPerPayloadByte = 131072 / 4;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 std::uint32_t ReadLittleEndian32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
@@ -42,24 +36,20 @@ bool HasContainerMagic(const std::uint8_t* bytes, std::size_t size) {
 }
 
 bool IsRegularFile(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
+  // Opening for reading follows links and refuses everything but a regular file.
+  platform::FileStream file;
+  return file.Open(path, platform::FileStream::Mode::kRead);
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* data) {
   data->clear();
-  if (!IsRegularFile(path)) return false;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-  const long size = std::ftell(file.get());
-  if (size < 0 || size > kLargestFile) return false;
-  if (std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
+  platform::FileStream file;
+  if (!file.Open(path, platform::FileStream::Mode::kRead)) return false;
+  std::uint64_t size = 0;
+  if (!file.Size(&size) || size > kLargestFile) return false;
   data->resize(static_cast<std::size_t>(size));
-  if (size > 0 && std::fread(data->data(), 1, data->size(), file.get()) != data->size()) {
-    return Refuse(data);
-  }
-  file.reset();
+  if (size > 0 && file.Read(data->data(), data->size()) != data->size()) return Refuse(data);
+  file.Close();
   return Unpack(data);
 }
 

@@ -1,7 +1,6 @@
 #include "gamefiles/packed_container.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -150,7 +149,7 @@ TEST(PackedContainerTest, ReadWholeFileUnpacksOrPassesThrough) {
                          Compressed(text, static_cast<std::uint32_t>(text.size())));
   testing::WriteTestFile(dir.path(), "broken.ini", MakeContainer("QZT1", 99, text));
   testing::MakeFolder(dir.path(), "folder.ini");
-  ASSERT_EQ(mkfifo(dir.Native("pipe.ini").c_str(), 0600), 0);
+  testing::MakeNamedPipe(dir.Native("pipe.ini"));
   struct Case {
     const char* file;
     bool ok;

@@ -1,13 +1,13 @@
 // The cipher's whole-file operations and its key digest.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 #include "common/build_settings.h"
 #include "gamefiles/double_buffering.h"
 #include "gamefiles/rijndael.h"
 #include "gamefiles/sha256.h"
+#include "platform/file_stream.h"
 
 namespace miren {
 namespace {
@@ -15,15 +15,19 @@ namespace {
 constexpr int kStreamBufferSize = 1024;
 constexpr int kChunkSize = 384;  // a multiple of every block size
 
-void OpenBoth(const std::string& inName, const std::string& outName, std::ifstream* in,
-              std::ofstream* out) {
+using platform::FileStream;
+
+void OpenBoth(const std::string& inName, const std::string& outName, FileStream* in,
+              FileStream* out) {
   if (inName == outName) {
     throw std::runtime_error("FileCrypt ERROR: The same File for Input and Output " + inName);
   }
-  in->open(inName, std::ios::binary);
-  if (!in->is_open()) throw std::runtime_error("FileCrypt ERROR: Cannot open File " + inName);
-  out->open(outName, std::ios::binary | std::ios::trunc);
-  if (!out->is_open()) throw std::runtime_error("FileCrypt ERROR: Cannot open File " + outName);
+  if (!in->Open(inName, FileStream::Mode::kRead)) {
+    throw std::runtime_error("FileCrypt ERROR: Cannot open File " + inName);
+  }
+  if (!out->Open(outName, FileStream::Mode::kWrite)) {
+    throw std::runtime_error("FileCrypt ERROR: Cannot open File " + outName);
+  }
 }
 
 }  // namespace
@@ -43,44 +47,42 @@ void CRijndael::KeyDigest(char* out) const {
 
 void CRijndael::EncryptFile(const std::string& inName, const std::string& outName) {
   CheckInitialized();
-  std::ifstream in;
-  std::ofstream out;
+  FileStream in;
+  FileStream out;
   OpenBoth(inName, outName, &in, &out);
   char digest[CSHA::kDigestSize];
   KeyDigest(digest);
-  out.write(digest, sizeof digest);
+  out.Write(digest, sizeof digest);
   RestartChain();
-  if (in.peek() == std::ifstream::traits_type::eof()) return;  // nothing to encrypt
   CDoubleBuffering reader(in, kStreamBufferSize, kChunkSize);
   char chunk[kChunkSize];
   char encrypted[kChunkSize];
   while (int got = reader.GetData(chunk)) {
     const std::size_t length = Pad(chunk, static_cast<std::size_t>(got));
     Encrypt(chunk, encrypted, length);
-    out.write(encrypted, static_cast<std::streamsize>(length));
+    out.Write(encrypted, length);
   }
 }
 
 void CRijndael::DecryptFile(const std::string& inName, const std::string& outName) {
   CheckInitialized();
-  std::ifstream in;
-  std::ofstream out;
+  FileStream in;
+  FileStream out;
   OpenBoth(inName, outName, &in, &out);
   char expected[CSHA::kDigestSize];
   KeyDigest(expected);
   char header[CSHA::kDigestSize];
-  in.read(header, sizeof header);
-  if (in.gcount() != sizeof header || std::memcmp(header, expected, sizeof header) != 0) {
+  if (in.Read(header, sizeof header) != sizeof header ||
+      std::memcmp(header, expected, sizeof header) != 0) {
     throw std::runtime_error("FileCrypt ERROR: File " + inName + " cannot be Correctly Decrypted!");
   }
   RestartChain();
-  if (in.peek() == std::ifstream::traits_type::eof()) return;
   CDoubleBuffering reader(in, kStreamBufferSize, kChunkSize);
   char chunk[kChunkSize];
   char plain[kChunkSize];
   while (int got = reader.GetData(chunk)) {
     Decrypt(chunk, plain, static_cast<std::size_t>(got));
-    out.write(plain, got);
+    out.Write(plain, static_cast<std::size_t>(got));
   }
 }
 

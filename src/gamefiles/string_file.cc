@@ -1,6 +1,7 @@
 #include "gamefiles/string_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "gamefiles/encrypted_text_file.h"
@@ -33,17 +34,16 @@ CStringFile::~CStringFile() { Close(); }
 bool CStringFile::Open(const std::string& path, bool encrypted) {
   Close();
   if (!IsRegularFile(path)) return false;
-  file_.reset(std::fopen(path.c_str(), "rb"));
-  if (!file_) return false;
+  if (!file_.Open(path, platform::FileStream::Mode::kRead)) return false;
   std::uint8_t magic[4];
-  const std::size_t probed = std::fread(magic, 1, sizeof magic, file_.get());
+  const std::size_t probed = file_.Read(magic, sizeof magic);
   if (HasContainerMagic(magic, probed)) {
-    file_.reset();
+    file_.Close();
     if (!ReadWholeFile(path, &unpacked_)) return false;
     memoryMode_ = true;
     memoryPosition_ = 0;
-  } else if (std::fseek(file_.get(), 0, SEEK_SET) != 0) {
-    file_.reset();
+  } else if (!file_.Seek(0)) {
+    file_.Close();
     return false;
   }
   encrypted_ = encrypted;
@@ -63,7 +63,7 @@ bool CStringFile::Open(const std::string& path, bool encrypted) {
 }
 
 void CStringFile::Close() {
-  file_.reset();
+  file_.Close();
   unpacked_.clear();
   unpacked_.shrink_to_fit();
   memoryMode_ = false;
@@ -90,15 +90,15 @@ std::size_t CStringFile::ReadSource(char* out, std::size_t count) {
     memoryPosition_ += copied;
     return copied;
   }
-  if (!file_) return 0;
-  return std::fread(out, 1, count, file_.get());
+  if (!file_.isOpen()) return 0;
+  return file_.Read(out, count);
 }
 
 void CStringFile::SeekSource(std::size_t position) {
   if (memoryMode_) {
     memoryPosition_ = position;
-  } else if (file_) {
-    std::fseek(file_.get(), static_cast<long>(position), SEEK_SET);
+  } else if (file_.isOpen()) {
+    file_.Seek(position);
   }
 }
 

@@ -5,12 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "gamefiles/rijndael.h"
+#include "platform/file_stream.h"
 
 namespace miren {
 
@@ -47,11 +46,7 @@ class CStringFile final : public CBaseString {
   std::uint32_t ReadLine(char* buffer, int size) override;
 
  private:
-  struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-
-  bool IsOpen() const { return file_ != nullptr || memoryMode_; }
+  bool IsOpen() const { return file_.isOpen() || memoryMode_; }
   std::size_t ReadSource(char* out, std::size_t count);
   void SeekSource(std::size_t position);
   void Refill();
@@ -67,7 +62,7 @@ class CStringFile final : public CBaseString {
   int version_ = -1;
   std::string fileName_;
   CRijndael cipher_;
-  std::unique_ptr<std::FILE, FileCloser> file_;
+  platform::FileStream file_;
   std::vector<std::uint8_t> unpacked_;
   bool memoryMode_ = false;
   std::uint64_t memoryPosition_ = 0;

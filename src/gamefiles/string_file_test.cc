@@ -1,7 +1,6 @@
 #include "gamefiles/string_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -287,7 +286,7 @@ TEST_F(StringFileTest, MissingFileClosedFileAndRewind) {
   testing::MakeFolder(dir.path(), "folder.txt");
   EXPECT_FALSE(file.Open(dir.Native("folder.txt"), false));
   // A named pipe or an endless device is refused without blocking.
-  ASSERT_EQ(mkfifo(dir.Native("pipe.txt").c_str(), 0600), 0);
+  testing::MakeNamedPipe(dir.Native("pipe.txt"));
   EXPECT_FALSE(file.Open(dir.Native("pipe.txt"), false));
   EXPECT_FALSE(file.Open(dir.Native("pipe.txt"), true));
   EXPECT_FALSE(file.Open("/dev/zero", false));

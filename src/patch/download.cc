@@ -1,23 +1,17 @@
 #include "patch/download.h"
 
 #include <chrono>
-#include <cstdio>
-#include <memory>
 #include <thread>
 #include <vector>
 
 #include "common/text.h"
 #include "platform/file_digest.h"
+#include "platform/file_stream.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
 namespace miren {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 bool CancelOrAbort(const PatchSharedState& shared) {
   return PatchCancelRequested() || shared.abort.load() != 0;
@@ -85,8 +79,8 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
   CreateParentFolders(target);
   const std::string part = target + ".part";
 
-  FilePtr file(std::fopen(part.c_str(), "wb"));
-  if (!file) {
+  platform::FileStream file;
+  if (!file.Open(part, platform::FileStream::Mode::kWrite)) {
     *error = "cannot write " + part;
     return false;
   }
@@ -94,7 +88,7 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
   std::uint64_t received = 0;
   auto abandon = [&](std::string message) {
     *error = std::move(message);
-    file.reset();
+    file.Close();
     request.reset();
     platform::DeleteFile(part);
     shared.bytesDone.fetch_sub(received);
@@ -109,7 +103,7 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
       return abandon("download interrupted: " + url);
     }
     if (got == 0) break;
-    if (std::fwrite(chunk.data(), 1, got, file.get()) != got) {
+    if (!file.Write(chunk.data(), got)) {
       return abandon("disk full? " + part);
     }
     shared.bytesDone.fetch_add(got);
@@ -118,8 +112,8 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
     if (PatchCancelRequested()) return abandon("update cancelled");
   }
 
-  // Buffered bytes that cannot be flushed are as lost as a short write.
-  if (std::fclose(file.release()) != 0) return abandon("disk full? " + part);
+  // A file system that reports the failure only at closing lost the bytes too.
+  if (!file.Close()) return abandon("disk full? " + part);
   request.reset();
 
   if (ReplaceTarget(part, target)) return true;

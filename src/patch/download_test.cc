@@ -1,110 +1,23 @@
 #include "patch/download.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "common/text.h"
+#include "patch/download_test_fixture.h"
 #include "platform/file_digest.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "tests/support/files.h"
-#include "tests/support/http_test_server.h"
-#include "tests/support/temp_dir.h"
 
 namespace miren {
 namespace {
 
-using miren::testing::HttpBehaviour;
-using miren::testing::MakeFolder;
-using miren::testing::PathExists;
-using miren::testing::ReadTestFile;
-using miren::testing::ScopedTempDir;
-using miren::testing::TestHttpServer;
-using miren::testing::WriteTestFile;
+using namespace download_testing;
 using namespace std::chrono_literals;
-
-constexpr char kEmptyMd5[] = "d41d8cd98f00b204e9800998ecf8427e";
-
-std::string PatternBody(size_t size, int seed = 1) {
-  std::string body(size, '\0');
-  for (size_t i = 0; i < size; ++i)
-    body[i] = static_cast<char>((i * 131 + seed * 7 + i / 97) & 0xff);
-  return body;
-}
-
-std::string UrlPath(const std::string& relativePath) {
-  std::string path = "/patch/" + relativePath;
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
-
-// Counts progress reports; set `cancelAfter` to raise the cancel flag after
-// that many reports.
-struct ProgressProbe {
-  static inline std::atomic<int> reports{0};
-  static inline int cancelAfter = 0;
-  static void Report(PatchSharedState&, const ManifestFile&) {
-    const int seen = ++reports;
-    if (cancelAfter > 0 && seen >= cancelAfter) PatchCancelFlag().store(1);
-  }
-};
-
-class DownloadTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    PatchCancelFlag().store(0);
-    ProgressProbe::reports = 0;
-    ProgressProbe::cancelAfter = 0;
-    run_.baseUrl = server_.BaseUrl() + "/patch";
-    run_.gameFolder = game_.path();
-    shared_.run = &run_;
-    shared_.cache = &cache_;
-    shared_.reportProgress = &ProgressProbe::Report;
-    platform::InternetOptions options;
-    options.receiveTimeoutMs = 3000;
-    internet_ = platform::OpenInternetHandle(options);
-    ASSERT_TRUE(internet_);
-  }
-
-  void TearDown() override { PatchCancelFlag().store(0); }
-
-  // Puts `contents` on the server under the manifest path and returns the
-  // manifest entry that describes it.
-  ManifestFile Serve(const std::string& relativePath, const std::string& contents) {
-    WriteTestFile(served_.path(), UrlPath(relativePath).substr(1), contents);
-    ManifestFile entry;
-    entry.path = relativePath;
-    entry.size = contents.size();
-    entry.md5 = platform::ComputeFileMd5(served_.Native(UrlPath(relativePath).substr(1)));
-    return entry;
-  }
-
-  std::string Url(const ManifestFile& entry) {
-    return platform::BuildFileUrl(run_.baseUrl, entry.path);
-  }
-  std::string Target(const ManifestFile& entry) { return game_.Native(entry.path); }
-
-  bool Download(const ManifestFile& entry, std::string* error) {
-    return DownloadOneFile(*internet_, Url(entry), entry, shared_, error);
-  }
-
-  ScopedTempDir game_;
-  ScopedTempDir served_;
-  TestHttpServer server_{served_.path()};
-  PatchRunContext run_;
-  FileCache cache_;
-  PatchSharedState shared_;
-  platform::InternetHandle internet_;
-};
 
 TEST_F(DownloadTest, StreamsTheFileIntoPlaceAndCountsItsBytes) {
   const std::string body = PatternBody(300000);
@@ -128,40 +41,6 @@ TEST_F(DownloadTest, OverwritesALeftoverPartAndAReadOnlyTarget) {
   ASSERT_TRUE(Download(entry, &error)) << error;
   EXPECT_EQ(ReadTestFile(Target(entry)), "new contents");
   EXPECT_FALSE(PathExists(Target(entry) + ".part"));
-}
-
-mode_t ModeOf(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-TEST_F(DownloadTest, AReplacedProgramStaysRunnable) {
-  constexpr mode_t kExecute = S_IXUSR | S_IXGRP | S_IXOTH;
-  const struct {
-    const char* name;
-    mode_t oldMode;  // 0: no old file
-    mode_t execute;  // execute permissions of the new file
-  } cases[] = {
-      {"program", 0755, kExecute},
-      {"owner-only program", 0700, S_IXUSR},
-      {"read-only program", 0555, kExecute},
-      {"plain file", 0644, 0},
-      {"new file", 0, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ManifestFile entry = Serve("bin\\GameClient.exe", "#!/bin/sh\nexit 0\n");
-    std::filesystem::remove(Target(entry));
-    if (c.oldMode != 0) {
-      WriteTestFile(game_.path(), "bin/GameClient.exe", "old");
-      ASSERT_EQ(chmod(Target(entry).c_str(), c.oldMode), 0);
-    }
-    std::string error;
-    ASSERT_TRUE(Download(entry, &error)) << error;
-    EXPECT_EQ(ReadTestFile(Target(entry)), "#!/bin/sh\nexit 0\n");
-    EXPECT_EQ(ModeOf(Target(entry)) & kExecute, c.execute);
-    EXPECT_NE(ModeOf(Target(entry)) & S_IWUSR, 0u);  // never read-only afterwards
-  }
 }
 
 TEST_F(DownloadTest, AnEmptyFileDownloadsToAnEmptyTarget) {
@@ -220,22 +99,6 @@ TEST_F(DownloadTest, APartThatCannotBeCreatedIsReported) {
   EXPECT_FALSE(PathExists(Target(entry)));
 }
 
-TEST_F(DownloadTest, AFullDiskIsReportedForLargeAndSmallFiles) {
-  if (!PathExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  for (size_t size : {size_t{10}, size_t{300000}}) {
-    SCOPED_TRACE(size);
-    const ManifestFile entry = Serve("full.bin", PatternBody(size));
-    miren::testing::MakeSymlink("/dev/full", Target(entry) + ".part");
-    shared_.bytesDone = 0;
-    std::string error;
-    EXPECT_FALSE(Download(entry, &error));
-    EXPECT_EQ(error, "disk full? " + Target(entry) + ".part");
-    EXPECT_FALSE(PathExists(Target(entry) + ".part"));
-    EXPECT_FALSE(PathExists(Target(entry)));
-    EXPECT_EQ(shared_.bytesDone.load(), 0u);
-  }
-}
-
 TEST_F(DownloadTest, ATargetThatCannotBeReplacedIsReported) {
   const ManifestFile entry = Serve("busy.bin", PatternBody(5000));
   // A non-empty folder is neither replaced by a file nor moved onto the
@@ -267,51 +130,6 @@ TEST_F(DownloadTest, ACancelBeforeOrDuringTheBodyStopsTheDownload) {
     EXPECT_EQ(ReadTestFile(Target(entry)), "old");
     EXPECT_EQ(shared_.bytesDone.load(), 0u);
   }
-}
-
-// A folder beside the running test program, so a hard link to the program
-// can be made in it (links cannot cross file systems).
-class FolderBesideExecutable {
- public:
-  FolderBesideExecutable() {
-    const std::string executable = platform::ExecutablePath();
-    std::string pattern = executable.substr(0, executable.rfind('/') + 1) + "self-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern + "/";
-  }
-  ~FolderBesideExecutable() {
-    std::error_code error;
-    if (!path_.empty()) std::filesystem::remove_all(path_, error);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-TEST_F(DownloadTest, TheRunningExecutableIsMovedAsideToOld) {
-  FolderBesideExecutable folder;
-  ASSERT_FALSE(folder.path().empty());
-  const std::string self = folder.path() + "Launcher";
-  std::error_code linkError;
-  std::filesystem::create_hard_link(platform::ExecutablePath(), self, linkError);
-  ASSERT_FALSE(linkError) << linkError.message();
-  ASSERT_TRUE(platform::IsRunningExecutable(self));
-  WriteTestFile(folder.path(), "Launcher.old", "a copy from an earlier update");
-
-  run_.gameFolder = folder.path();
-  const ManifestFile entry = Serve("Launcher", "the new launcher");
-  std::string error;
-  ASSERT_TRUE(DownloadOneFile(*internet_, Url(entry), entry, shared_, &error)) << error;
-  EXPECT_EQ(ReadTestFile(self), "the new launcher");
-  EXPECT_EQ(access(self.c_str(), X_OK), 0) << "the restart needs a runnable launcher";
-  EXPECT_TRUE(platform::IsRunningExecutable(self + ".old"));
-  EXPECT_FALSE(PathExists(self + ".part"));
-
-  // Any other file is replaced directly.
-  const ManifestFile other = Serve("other.bin", "data");
-  WriteTestFile(folder.path(), "other.bin", "old data");
-  ASSERT_TRUE(DownloadOneFile(*internet_, Url(other), other, shared_, &error)) << error;
-  EXPECT_FALSE(PathExists(folder.path() + "other.bin.old"));
 }
 
 TEST_F(DownloadTest, VerifiesAndRecordsTheDownloadInTheCache) {

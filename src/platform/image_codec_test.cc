@@ -1,17 +1,12 @@
 #include "platform/image_codec.h"
 
-// clang-format off
-#include <cstdio>  // jpeglib.h needs FILE declared first
-#include <jpeglib.h>
-// clang-format on
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "platform/files.h"
+#include "tests/support/jpeg_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace miren::platform {
@@ -65,43 +60,8 @@ TEST(ImageCodecTest, PremultipliedBitmapIsWrittenWithStraightColours) {
   EXPECT_EQ(decoded.GetPixel(1, 0), 0xFF102030u);
 }
 
-// A baseline JPEG made with libjpeg's encoder: the top half in one colour,
-// the bottom half in another.
-std::string MakeJpeg(int w, int h, Argb top, Argb bottom) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(w);
-  info.image_height = static_cast<JDIMENSION>(h);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(w) * 3);
-  while (info.next_scanline < info.image_height) {
-    Argb c = info.next_scanline < info.image_height / 2 ? top : bottom;
-    for (int x = 0; x < w; ++x) {
-      row[x * 3] = RedOf(c);
-      row[x * 3 + 1] = GreenOf(c);
-      row[x * 3 + 2] = BlueOf(c);
-    }
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string result(reinterpret_cast<char*>(buffer), size);
-  std::free(buffer);
-  return result;
-}
-
 TEST(ImageCodecTest, FullHdJpegDecodesToItsSizeAndColours) {
-  std::string jpeg = MakeJpeg(1920, 1080, 0xFFC83214, 0xFF1464C8);
+  std::string jpeg = testing::MakeJpeg(1920, 1080, 0xFFC83214, 0xFF1464C8);
   Bitmap decoded;
   std::string error;
   ASSERT_TRUE(DecodeImage(Bytes(jpeg), jpeg.size(), &decoded, &error)) << error;
@@ -128,7 +88,7 @@ TEST(ImageCodecTest, CorruptOrForeignDataGivesNoImage) {
   Bitmap good = QuadrantImage(16, 16);
   std::string png, error;
   ASSERT_TRUE(EncodePng(good, &png, &error));
-  std::string jpeg = MakeJpeg(64, 64, 0xFF808080, 0xFF202020);
+  std::string jpeg = testing::MakeJpeg(64, 64, 0xFF808080, 0xFF202020);
   std::string flippedPng = png;
   flippedPng[png.size() / 2] ^= 0x5A;  // breaks the compressed data or its CRC
   struct Case {

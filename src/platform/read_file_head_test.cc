@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 
@@ -32,13 +31,6 @@ TEST(ReadFileHeadTest, ReadsAtMostTheLimitAndTellsTheWholeSize) {
   std::string contents;
   EXPECT_FALSE(ReadFileHead(dir.Native("none"), 10, &contents, nullptr));
   EXPECT_FALSE(ReadFileHead(dir.path(), 10, &contents, nullptr));
-}
-
-TEST(ReadFileHeadTest, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
-  ScopedTempDir dir;
-  ASSERT_EQ(mkfifo(dir.Native("pipe").c_str(), 0600), 0);
-  std::string contents;
-  EXPECT_FALSE(ReadFileHead(dir.Native("pipe"), 10, &contents, nullptr));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "theme/theme_images.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -131,8 +130,8 @@ TEST(LoadThemeImagesTest, NoImagesLeaveTheDefaults) {
   testing::ScopedTempDir pipes;
   testing::MakeFolder(pipes.path(), "Textures");
   testing::MakeFolder(pipes.path(), "launcher/logos");
-  ASSERT_EQ(mkfifo(pipes.Native("Textures/miren_launcher.mpk").c_str(), 0600), 0);
-  ASSERT_EQ(mkfifo(pipes.Native("launcher/logos/pipe.png").c_str(), 0600), 0);
+  testing::MakeNamedPipe(pipes.Native("Textures/miren_launcher.mpk"));
+  testing::MakeNamedPipe(pipes.Native("launcher/logos/pipe.png"));
   ThemeImages piped;
   LoadThemeImages(pipes.path(), ThemeSettings{}, OnDay(kDay), pack, &piped);
   EXPECT_FALSE(pack.IsLoaded());

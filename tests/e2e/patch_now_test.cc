@@ -3,104 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
-#include <optional>
-#include <sstream>
 
+#include "tests/e2e/patch_now_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/http_test_server.h"
-#include "tests/support/nginx_server.h"
-#include "tests/support/process.h"
 #include "tests/support/release_fixture.h"
-#include "tests/support/temp_dir.h"
 
 namespace miren {
 namespace {
 
-using miren::testing::HttpBehaviour;
-using miren::testing::ReleaseFile;
-using miren::testing::ScopedTempDir;
-using miren::testing::TestHttpServer;
-
+using namespace patch_now_testing;
 using miren::testing::Answering;
-
-const std::vector<ReleaseFile> kRelease = {
-    {"GameClient.exe", std::string(70000, 'g')},
-    {"data\\Map 01.dat", "map data"},
-    {"data\\sub\\empty.bin", ""},
-    {"Readme+Notes.txt", "hello"},
-};
-
-struct Report {
-  std::string text;  // the whole file, byte for byte
-  std::map<std::string, std::string> values;
-};
-
-// A game folder holding a copy of the built launcher.
-class PatchNowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    launcher_ = miren::testing::InstallLauncher(MIREN_LAUNCHER_PATH, game_.path());
-  }
-
-  void WriteSettings(const std::string& text) {
-    miren::testing::WriteTestFile(game_.path(), "launcher\\launcher.ini", text);
-  }
-
-  void WriteSettingsForUrl(const std::string& url, const std::string& extra = "") {
-    WriteSettings("[Launcher]\r\nTitle = Test\r\n[Patch]\r\nUrl = " + url + "\r\n" + extra);
-  }
-
-  // Runs "Launcher /patchnow [argument]" and reads its report.
-  std::optional<Report> RunPatchNow(const std::string& argument = "") {
-    std::vector<std::string> argv = {launcher_, "/patchnow"};
-    if (!argument.empty()) argv.push_back(argument);
-    const miren::testing::ProcessResult process = miren::testing::RunProcess(argv, "/", 300);
-    EXPECT_EQ(process.exitCode, 0) << process.output;
-    const std::string path = game_.Native("launcher/patchnow.txt");
-    if (!miren::testing::PathExists(path)) return std::nullopt;
-    Report report;
-    report.text = miren::testing::ReadTestFile(path);
-    std::istringstream lines(report.text);
-    std::string line;
-    while (std::getline(lines, line)) {
-      EXPECT_TRUE(line.ends_with('\r')) << "line without CR LF: " << line;
-      if (line.ends_with('\r')) line.pop_back();
-      const size_t blank = line.find(' ');
-      EXPECT_NE(blank, std::string::npos) << line;
-      if (blank != std::string::npos) report.values[line.substr(0, blank)] = line.substr(blank + 1);
-    }
-    EXPECT_EQ(report.values.size(), 9u) << report.text;
-    return report;
-  }
-
-  std::string GameFile(const std::string& path) const {
-    return miren::testing::ReadTestFile(game_.Native(path));
-  }
-
-  void ExpectReleaseInstalled(const std::vector<ReleaseFile>& files) const {
-    for (const ReleaseFile& file : files) {
-      SCOPED_TRACE(file.path);
-      EXPECT_EQ(GameFile(file.path), file.contents);
-    }
-    for (const std::string& path : miren::testing::ListTreeFiles(game_.path())) {
-      EXPECT_FALSE(path.ends_with(".part")) << path;
-    }
-  }
-
-  ScopedTempDir server_root_;
-  ScopedTempDir game_;
-  std::string launcher_;
-};
-
-// The report without its elapsed time, which differs from run to run.
-std::string ReportWithoutTime(const Report& report) {
-  std::string text = report.text;
-  const size_t ms = text.find("\r\nms ");
-  const size_t end = text.find("\r\n", ms + 2);
-  if (ms != std::string::npos && end != std::string::npos) text.replace(ms + 5, end - ms - 5, "*");
-  return text;
-}
+using miren::testing::HttpBehaviour;
+using miren::testing::TestHttpServer;
 
 TEST_F(PatchNowTest, BringsAnEmptyFolderUpToDateAndThenReadsNothing) {
   miren::testing::WriteRelease(server_root_.path(), 310, kRelease);
@@ -252,38 +167,6 @@ TEST_F(PatchNowTest, UpToDateFolderReportsThePruneThatFollowed) {
   EXPECT_FALSE(miren::testing::PathExists(game_.Native("data/left over.bin")));
   EXPECT_FALSE(miren::testing::PathExists(game_.Native("old/stale.bin")));
   EXPECT_EQ(GameFile("data\\0.bin"), files[0].contents);
-}
-
-TEST_F(PatchNowTest, UpdatesFromNginx) {
-  std::vector<ReleaseFile> files = kRelease;
-  const std::vector<ReleaseFile> generated =
-      miren::testing::GeneratedFiles(60, {0, 1, 4096, 65535, 65536, 65537, 300000});
-  files.insert(files.end(), generated.begin(), generated.end());
-  miren::testing::WriteRelease(server_root_.path(), 77, files);
-  miren::testing::NginxServer nginx(server_root_.path());
-  ASSERT_TRUE(nginx.running()) << nginx.error();
-  // A base URL with a trailing slash and a sub-path, as a CDN gives it.
-  miren::testing::MakeFolder(server_root_.path(), "cdn");
-  std::filesystem::create_symlink(server_root_.path(), server_root_.Native("cdn/live"));
-  WriteSettingsForUrl(nginx.BaseUrl() + "/cdn/live/", "Threads = 8\r\n");
-
-  std::optional<Report> report = RunPatchNow();
-  ASSERT_TRUE(report);
-  EXPECT_EQ(ReportWithoutTime(*report),
-            "result ok\r\nthreads 8\r\nversion 77\r\nmanifest_files 64\r\nneeded 64\r\n"
-            "downloaded 64\r\npruned 0\r\nms *\r\nerror \r\n");
-  ExpectReleaseInstalled(files);
-
-  // Changed on the server: the next run fetches exactly that file.
-  files[3].contents = "HELLO";
-  miren::testing::WriteRelease(server_root_.path(), 78, files);
-  std::optional<Report> update = RunPatchNow();
-  ASSERT_TRUE(update);
-  EXPECT_EQ(update->values["result"], "ok") << update->values["error"];
-  EXPECT_EQ(update->values["version"], "78");
-  EXPECT_EQ(update->values["needed"], "1");
-  EXPECT_EQ(update->values["downloaded"], "1");
-  EXPECT_EQ(GameFile("Readme+Notes.txt"), "HELLO");
 }
 
 }  // namespace

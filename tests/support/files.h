@@ -15,6 +15,10 @@ bool PathExists(const std::string& path);
 void MakeFolder(const std::string& root, std::string_view relativePath);
 void MakeSymlink(const std::string& target, const std::string& linkPath);
 void SetReadOnly(const std::string& path);
+// A named pipe (FIFO) at `path`, which a reader must never wait on. Windows
+// folders cannot hold one: there nothing is made and the path stays missing,
+// which the same checks must refuse too.
+void MakeNamedPipe(const std::string& path);
 // Every regular file under `root`, as sorted '\'-separated relative paths.
 std::vector<std::string> ListTreeFiles(const std::string& root);
 

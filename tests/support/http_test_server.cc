@@ -177,11 +177,25 @@ bool MakeTestCertificates(const std::string& folder, TestCertificates* certifica
   return true;
 }
 
+namespace {
+
+// TLS needs OpenSSL, which only the Linux build of the server has.
+std::unique_ptr<httplib::Server> MakeServer(const TestCertificates* tls) {
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+  if (tls) {
+    return std::make_unique<httplib::SSLServer>(tls->certificate.c_str(), tls->privateKey.c_str());
+  }
+#else
+  if (tls) ADD_FAILURE() << "this build of the test server has no TLS";
+#endif
+  return std::make_unique<httplib::Server>();
+}
+
+}  // namespace
+
 TestHttpServer::TestHttpServer(std::string root, const TestCertificates* tls)
     : state_(std::make_shared<State>()),
-      server_(tls ? std::make_unique<httplib::SSLServer>(tls->certificate.c_str(),
-                                                         tls->privateKey.c_str())
-                  : std::make_unique<httplib::Server>()),
+      server_(MakeServer(tls)),
       secure_(tls != nullptr) {
   if (!root.empty() && root.back() != '/') root.push_back('/');
   state_->root = std::move(root);

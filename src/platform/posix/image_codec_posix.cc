@@ -15,7 +15,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/image_codec.h"
 
 namespace miren::platform {
@@ -150,14 +149,6 @@ bool DecodeImage(const std::uint8_t* data, std::size_t size, Bitmap* image, std:
   return Fail(error, "not a PNG or JPEG image");
 }
 
-bool DecodeImageFile(const std::string& path, Bitmap* image, std::string* error) {
-  *image = Bitmap();
-  std::string contents;
-  if (!ReadWholeFile(path, &contents)) return Fail(error, "cannot read " + path);
-  return DecodeImage(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size(), image,
-                     error);
-}
-
 bool EncodePng(const Bitmap& image, std::string* png, std::string* error) {
   png->clear();
   if (image.empty()) return Fail(error, "empty bitmap");
@@ -178,13 +169,6 @@ bool EncodePng(const Bitmap& image, std::string* png, std::string* error) {
     return Fail(error, std::string("cannot encode PNG: ") + info.message);
   }
   png->resize(size);
-  return true;
-}
-
-bool SavePngFile(const Bitmap& image, const std::string& path, std::string* error) {
-  std::string png;
-  if (!EncodePng(image, &png, error)) return false;
-  if (!WriteWholeFile(path, png)) return Fail(error, "cannot write " + path);
   return true;
 }
 

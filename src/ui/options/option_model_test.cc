@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "gamefiles/text_file_fixtures.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 #include "ui/options/account_files.h"
@@ -709,7 +710,7 @@ TEST_F(OptionModelTest, NumbersThatAreNoSlotAreIgnored) {
 TEST_F(OptionModelTest, PlayInfoFolderIsUnderDocuments) {
   auto model = MakeModel();
   const std::string documents = documentsDir.path().substr(0, documentsDir.path().size() - 1);
-  EXPECT_EQ(model->GetPlayInfoFolder(), documents + "/Logs/PlayInfo/");
+  EXPECT_EQ(model->GetPlayInfoFolder(), documents + platform::ToNativeSeparators("\\Logs\\PlayInfo\\"));
 
   platform::FixedDisplayModes none({});
   OptionModel homeless(game.path(), none, [](std::string*) { return false; });

@@ -56,6 +56,10 @@ void SetReadOnly(const std::string& path) {
                                std::filesystem::perm_options::remove);
 }
 
+void MakeNamedPipe(const std::string& path) {
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << "cannot make the pipe " << path;
+}
+
 std::vector<std::string> ListTreeFiles(const std::string& root) {
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {

@@ -1,9 +1,10 @@
+#include "platform/profile.h"
+
 #include <cstddef>
 #include <vector>
 
 #include "common/text.h"
 #include "platform/files.h"
-#include "platform/profile.h"
 
 namespace miren::platform {
 namespace {

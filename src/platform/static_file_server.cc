@@ -1,19 +1,17 @@
-#include <fcntl.h>
+// The static file server over cpp-httplib, the same on every target; the
+// target opens and reads the files (served_folder.h).
+#include "platform/static_file_server.h"
+
 #include <httplib.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "common/text.h"
-#include "platform/posix/owned_fd.h"
-#include "platform/static_file_server.h"
+#include "platform/served_folder.h"
 
 namespace miren::platform {
 namespace {
@@ -37,29 +35,6 @@ bool SplitServedPath(std::string_view path, std::vector<std::string>* components
     start = end + 1;
   }
   return !components->empty();
-}
-
-// Opens one component at a time without following links, so the answer is
-// always a regular file that really lies inside the served folder.
-int OpenServedFile(int rootFd, std::string_view path, std::uint64_t* size) {
-  std::vector<std::string> components;
-  if (!SplitServedPath(path, &components)) return -1;
-  OwnedFd folder(dup(rootFd));
-  if (folder.get() < 0) return -1;
-  for (size_t i = 0; i + 1 < components.size(); ++i) {
-    const int next = openat(folder.get(), components[i].c_str(),
-                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0) return -1;
-    folder.reset(next);
-  }
-  // O_NONBLOCK keeps a FIFO from stalling the thread; regular files ignore it.
-  OwnedFd file(openat(folder.get(), components.back().c_str(),
-                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) return -1;
-  struct stat st;
-  if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  *size = static_cast<std::uint64_t>(st.st_size);
-  return file.release();
 }
 
 std::string ContentTypeOf(std::string_view path) {
@@ -86,7 +61,7 @@ std::string ContentTypeOf(std::string_view path) {
 struct StaticFileServer::Impl {
   httplib::Server server;
   std::thread thread;
-  OwnedFd root;
+  std::unique_ptr<ServedFolder> root;
   int port = 0;
 };
 
@@ -98,8 +73,8 @@ int StaticFileServer::port() const { return impl_->port; }
 
 bool StaticFileServer::Start(const std::string& root, const std::string& bindAddress, int port,
                              RequestLog log, std::string* error) {
-  impl_->root.reset(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (impl_->root.get() < 0) {
+  impl_->root = OpenServedFolder(root);
+  if (!impl_->root) {
     *error = "cannot open the folder " + root;
     return false;
   }
@@ -108,34 +83,36 @@ bool StaticFileServer::Start(const std::string& root, const std::string& bindAdd
   server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
   // The library's default, SO_REUSEPORT, would let a second server share a
   // port already in use and split the requests between them.
-  server.set_socket_options([](int socket) {
+  server.set_socket_options([](socket_t socket) {
     const int yes = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
   });
-  const int rootFd = impl_->root.get();
-  server.Get(".*", [rootFd](const httplib::Request& request, httplib::Response& response) {
-    std::uint64_t size = 0;
-    const int fd = OpenServedFile(rootFd, request.path, &size);
-    if (fd < 0) {
+  const ServedFolder* folder = impl_->root.get();
+  server.Get(".*", [folder](const httplib::Request& request, httplib::Response& response) {
+    std::vector<std::string> components;
+    std::shared_ptr<ServedFile> file;
+    if (SplitServedPath(request.path, &components)) file = folder->Open(components);
+    if (!file) {
       response.status = 404;
       response.set_content("not found\n", "text/plain");
       return;
     }
-    auto file = std::make_shared<OwnedFd>(fd);
+    const std::uint64_t size = file->size();
     const std::string type = ContentTypeOf(request.path);
     if (size == 0) {
       response.set_content("", type.c_str());
       return;
     }
-    response.set_content_provider(static_cast<size_t>(size), type.c_str(),
-                                  [file](size_t offset, size_t length, httplib::DataSink& sink) {
-                                    char buffer[65536];
-                                    const ssize_t got =
-                                        pread(file->get(), buffer, std::min(length, sizeof buffer),
-                                              static_cast<off_t>(offset));
-                                    if (got <= 0) return false;
-                                    return sink.write(buffer, static_cast<size_t>(got));
-                                  });
+    response.set_content_provider(
+        static_cast<size_t>(size), type.c_str(),
+        [file](size_t offset, size_t length, httplib::DataSink& sink) {
+          char buffer[65536];
+          size_t got = 0;
+          if (!file->ReadAt(offset, buffer, std::min(length, sizeof buffer), &got)) {
+            return false;
+          }
+          return sink.write(buffer, got);
+        });
   });
   if (log) {
     server.set_logger([log](const httplib::Request& request, const httplib::Response& response) {

@@ -1,11 +1,10 @@
-#include "platform/files.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
 #include <algorithm>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -147,6 +146,13 @@ TEST(PathsTest, ExecutableAndCurrentFolder) {
   ASSERT_EQ(stat(dir.path().c_str(), &there), 0);
   EXPECT_EQ(here.st_ino, there.st_ino);
   ASSERT_TRUE(SetCurrentFolder(before));
+}
+
+TEST(ReadFileHeadTest, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+  ScopedTempDir dir;
+  ASSERT_EQ(mkfifo(dir.Native("pipe").c_str(), 0600), 0);
+  std::string contents;
+  EXPECT_FALSE(ReadFileHead(dir.Native("pipe"), 10, &contents, nullptr));
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+# Tests that the Windows suite leaves out, each for its reason. Everything
+# else runs under Wine as it runs on Linux.
+#
+# POSIX only: the behaviour exists only on Linux (names holding '\', the XDG
+# folder list, locale variables, xdg-open, execute permissions, SDL).
+# Wine: Wine's own implementation differs from Windows here; the Win32 code
+# is written to Windows' documented behaviour.
+set(MIREN_WINDOWS_EXCLUDED_TESTS
+  # POSIX only: a file name holding '\'.
+  PruneTest.NamesHoldingABackslashAreLeftAlone
+  # POSIX only: names a Windows folder cannot hold (line breaks, leading
+  # blanks, two names that differ only in case) and named pipes in folders.
+  ReleaseScanTest.ReportsEveryNameTheLauncherWouldMisread
+  ReleaseScanTest.WarnsAboutNamesTheFileCacheLoses
+  ReleaseScanTest.WarnsAboutNamesThatDifferOnlyInCase
+  ImagePackCommandTest.WarnsAboutNamesThatDifferOnlyInCase
+  ImagePackCommandTest.BuildsAPackTheLauncherLoadsAndLists
+  FindImageFilesTest.ListsMatchingFilesSortedByteWiseWithoutFolders
+  ManifestCommandTest.ANamedPipeFailsTheWholeManifestWithoutBlocking
+  # POSIX only: Windows starts no program whose own path passes MAX_PATH
+  # (the launcher's long game paths are checked by DownloadTest).
+  PruneModeTest.BaseFolderWithBlanksBeyondTheOldPathLimit
+  # POSIX only: permission bits (a file its owner may not read or delete).
+  IniDocumentTest.FailedSaveKeepsTheOldFileAndTheLines
+  OptionModelTest.ANewestAccountFileThatCannotBeOpenedLeavesTheDefaults
+  # POSIX only: the XDG user folder list and the locale variables.
+  DocumentsFolderTest.*
+  UserInterfaceLanguage.TakesTheFirstLocaleVariableSet
+  ParseNoticeFeed.AnIndonesianInterfaceShowsTheIndonesianTranslation
+  # POSIX only: the checks compare with md5sum and openssl, Linux programs.
+  PatchToolTest.ManifestListsExactlyTheFilesWithTheDigestsOfMd5sum
+  PatchToolTest.VersionOneFilesAreStandardAes128Ecb
+  # POSIX only: "patchtool serve" is stopped with SIGTERM; a console signal
+  # cannot be sent to a program under Wine. "Launcher /patchnow" against a
+  # loopback server runs under Wine in PatchNowTest.
+  PatchToolTest.PatchNowAgainstPatchtoolServeReproducesTheReleaseByteForByte
+  PatchToolTest.ServeLogsEveryRequestOnOneLineWithControlBytesEscaped
+  PatchToolTest.ServeRefusesAPortThatIsTaken
+  # POSIX only: the opener is a shell script started with an argument vector.
+  OpenInBrowserTest.*
+  OpenLinkTest.*
+  # POSIX only: Windows starts no program whose own path passes MAX_PATH
+  # (the launcher's long game paths are checked by DownloadTest).
+  PruneModeTest.BaseFolderWithBlanksBeyondTheOldPathLimit
+  # POSIX only: permission bits, and a symbolic link made by a test (Wine
+  # makes a Unix link whose target is a Windows path).
+  ReplaceFileContentsTest.CreatesOrReplacesAndLeavesNoTemporaryFile
+  ReplaceFileContentsTest.ALinkStaysALinkToTheNewContents
+  # POSIX only: the display modes come from SDL.
+  SystemDisplayModesTest.*
+  # Wine: a symbolic link made under Wine is a Unix link to a Windows path,
+  # which Wine's own file functions do not follow or list as a link.
+  PruneTest.SymbolicLinksAreNeitherFollowedNorRemoved
+  PruneModeTest.PruneLeavesALinkAndWhatItLeadsToAlone
+  ReleaseScanTest.SkipsLinksTheManifestAndItsOwnOutput
+  ManifestCommandTest.AnOutputInsideTheReleaseIsNeverListed
+  # Wine: std::filesystem of mingw-w64 under Wine keeps whole seconds of
+  # a file time it sets, so the restored time no longer matches the cache.
+  PatchRunTest.SecondRunTrustsTheCacheAndFetchesNothing
+  CachedDigestTest.TrustsAMatchingEntryWithoutReadingTheFileUnlessForced
+  # Wine: WinINet under Wine applies neither the receive nor the connect
+  # time-out (INTERNET_OPTION_RECEIVE_TIMEOUT), so a stalled server is
+  # waited on for ever; Windows ends the transfer after the time-out.
+  HttpTest.AStalledBodyFailsAfterTheReceiveTimeout
+  HttpTest.HeadersThatNeverComeFailTheOpenWithATimeout
+  HttpTest.TheDefaultReceiveTimeoutEndsAStalledFetch
+  NoticeFetchTest.AStalledServerFailsAfterTheShortTimeOut
+  DownloadTest.FailuresLeaveNoPartAndNoCountedBytes
+  # Wine: the request headers are WinINet's own (the launcher adds none);
+  # Wine's WinINet sends no "Cache-Control" or "Pragma" for the reload flags.
+  # The user agent is checked by HttpWinInetTest.
+  HttpTest.SendsTheUserAgentAndBypassesCaches
+  # Wine: GDI+ under Wine ignores the wrap mode of image attributes and
+  # blends path gradients a little differently.
+  CanvasTest.TileFlipKeepsEdgesOpaqueWhenScalingUp
+  CanvasTest.RadialGradientIsBrightAtCentreAndEmptyOutsideTheEllipse
+  GlassCardTest.TheBodyIsTheTintAndAFaintAccentOverTheShadow
+  LoadGalleryTest.SlidesComeFromThePackOrLooseFilesInKeyOrder
+  MakeGalleryThumbnailTest.CoversTheSlideAndCutsTheOverflowEvenly
+  # Wine: no "Segoe UI" or "Segoe MDL2 Assets", so these glyph shapes differ.
+  CanvasTest.WrappedTextTakesSeveralLinesInsideItsBox
+  CanvasTest.IconCodePointsDrawGlyphsOfTheIconFont
+  TextBoxTest.TooLongTextEndsInAnEllipsisInsideTheBox
+  TextBoxTest.ShortTextIsNotTrimmed
+)
+
+# The gtest filter that leaves them out.
+list(JOIN MIREN_WINDOWS_EXCLUDED_TESTS ":" miren_excluded)
+set(MIREN_WINDOWS_TEST_FILTER "-${miren_excluded}")
+unset(miren_excluded)

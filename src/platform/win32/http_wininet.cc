@@ -1,0 +1,185 @@
+// The HTTP client over WinINet. A session is one root handle: WinINet keeps
+// the connections of a process alive between its requests by itself.
+#include <windows.h>
+// wininet.h needs windows.h first.
+#include <wininet.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/http.h"
+#include "platform/win32/wide.h"
+
+namespace miren::platform {
+namespace {
+
+// The request flags: always from the server, nothing into the cache, a kept
+// connection, and "Pragma: no-cache" for proxies.
+constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
+                                INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_PRAGMA_NOCACHE;
+static_assert(kRequestFlags == 0x84400100);
+
+struct InternetHandleCloser {
+  void operator()(HINTERNET handle) const { InternetCloseHandle(handle); }
+};
+// Shared, so a request keeps its root handle open for as long as it lives.
+using RootHandle = std::shared_ptr<void>;
+
+void SetTimeout(HINTERNET handle, DWORD option, std::uint32_t milliseconds) {
+  DWORD value = milliseconds;
+  InternetSetOptionW(handle, option, &value, sizeof value);  // the result is ignored
+}
+
+class WinInetRequest final : public HttpRequest {
+ public:
+  WinInetRequest(RootHandle root, HINTERNET request) : root_(std::move(root)), request_(request) {
+    DWORD length = 0;
+    DWORD size = sizeof length;
+    // A body announced with a length is complete only at that length.
+    if (HttpQueryInfoW(request_, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size,
+                       nullptr)) {
+      announced_ = length;
+    }
+  }
+  ~WinInetRequest() override { InternetCloseHandle(request_); }
+  WinInetRequest(const WinInetRequest&) = delete;
+  WinInetRequest& operator=(const WinInetRequest&) = delete;
+
+  // The Location of a redirect answer; false when it names none.
+  bool QueryLocation(std::wstring* location) {
+    DWORD size = 0;
+    HttpQueryInfoW(request_, HTTP_QUERY_LOCATION, nullptr, &size, nullptr);
+    if (size == 0) return false;
+    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+    DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (!HttpQueryInfoW(request_, HTTP_QUERY_LOCATION, text.data(), &bytes, nullptr)) return false;
+    text.resize(bytes / sizeof(wchar_t));
+    *location = std::move(text);
+    return !location->empty();
+  }
+
+  bool QueryStatusCode(std::uint32_t* status) override {
+    DWORD code = 0;
+    DWORD size = sizeof code;
+    if (!HttpQueryInfoW(request_, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code, &size,
+                        nullptr)) {
+      return false;
+    }
+    *status = code;
+    return true;
+  }
+
+  bool Read(char* buffer, std::size_t capacity, std::size_t* got) override {
+    *got = 0;
+    DWORD read = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
+    if (!InternetReadFile(request_, buffer, wanted, &read)) return false;
+    *got = read;
+    received_ += read;
+    // A connection that closes early ends the body without an error here.
+    if (read == 0 && announced_ >= 0 && received_ < static_cast<std::uint64_t>(announced_)) {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  RootHandle root_;
+  HINTERNET request_;
+  std::int64_t announced_ = -1;
+  std::uint64_t received_ = 0;
+};
+
+constexpr int kMaxRedirects = 10;
+
+bool StartsWithIgnoreCase(const std::wstring& text, std::wstring_view prefix) {
+  return text.size() >= prefix.size() &&
+         CompareStringOrdinal(text.data(), static_cast<int>(prefix.size()), prefix.data(),
+                              static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+}
+bool IsHttps(const std::wstring& url) { return StartsWithIgnoreCase(url, L"https://"); }
+bool IsHttp(const std::wstring& url) {
+  return IsHttps(url) || StartsWithIgnoreCase(url, L"http://");
+}
+
+// A Location relative to the URL that answered with it, made absolute.
+bool Combine(const std::wstring& base, const std::wstring& location, std::wstring* combined) {
+  DWORD length = 0;
+  InternetCombineUrlW(base.c_str(), location.c_str(), nullptr, &length, ICU_NO_ENCODE);
+  if (length == 0) return false;
+  std::wstring text(length + 1, L'\0');
+  length = static_cast<DWORD>(text.size());
+  if (!InternetCombineUrlW(base.c_str(), location.c_str(), text.data(), &length, ICU_NO_ENCODE)) {
+    return false;
+  }
+  text.resize(length);
+  *combined = std::move(text);
+  return true;
+}
+
+class WinInetSession final : public InternetSession {
+ public:
+  WinInetSession(RootHandle root, const InternetOptions& options) : root_(std::move(root)) {
+    for (const std::string& header : options.extraHeaders)
+      headers_ += WideFromUtf8(header) + L"\r\n";
+  }
+
+  // WinINet follows the common redirects (301, 302, 303, 307, 308) itself.
+  // Any other 3xx answer that names a Location is followed here, so that
+  // only the answer at the end of the chain is ever checked and read; a
+  // redirect away from HTTP(S), or from HTTPS to plain HTTP, fails the open.
+  RequestHandle OpenUrl(const std::string& url, std::uint32_t* systemError) override {
+    std::wstring current = WideFromUtf8(url);
+    for (int hop = 0;; ++hop) {
+      HINTERNET opened = InternetOpenUrlW(static_cast<HINTERNET>(root_.get()), current.c_str(),
+                                          headers_.empty() ? nullptr : headers_.c_str(),
+                                          static_cast<DWORD>(headers_.size()), kRequestFlags, 0);
+      if (opened == nullptr) {
+        *systemError = GetLastError();
+        return nullptr;
+      }
+      auto request = std::make_unique<WinInetRequest>(root_, opened);
+      std::uint32_t status = 0;
+      std::wstring location;
+      if (!request->QueryStatusCode(&status) || status < 300 || status >= 400 ||
+          !request->QueryLocation(&location)) {
+        return request;
+      }
+      std::wstring next;
+      if (hop == kMaxRedirects || !Combine(current, location, &next) || !IsHttp(next) ||
+          (IsHttps(current) && !IsHttps(next))) {
+        *systemError = ERROR_HTTP_REDIRECT_FAILED;
+        return nullptr;
+      }
+      current = std::move(next);
+    }
+  }
+
+ private:
+  RootHandle root_;
+  std::wstring headers_;
+};
+
+}  // namespace
+
+InternetHandle OpenInternetHandle() { return OpenInternetHandle(InternetOptions{}); }
+
+// options.extraCaFile has no WinINet form: certificates are checked against
+// the system's store.
+InternetHandle OpenInternetHandle(const InternetOptions& options) {
+  HINTERNET root = InternetOpenW(WideFromUtf8(kUserAgent).c_str(), INTERNET_OPEN_TYPE_PRECONFIG,
+                                 nullptr, nullptr, 0);
+  if (root == nullptr) return nullptr;
+  SetTimeout(root, INTERNET_OPTION_CONNECT_TIMEOUT, options.connectTimeoutMs);
+  SetTimeout(root, INTERNET_OPTION_RECEIVE_TIMEOUT, options.receiveTimeoutMs);
+  return std::make_unique<WinInetSession>(RootHandle(root, InternetHandleCloser{}), options);
+}
+
+void SetMaxConnectionsPerServer(int connections) {
+  DWORD value = static_cast<DWORD>(std::max(connections, 1));
+  // Process-wide: a null handle sets it for every session opened afterwards.
+  InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_SERVER, &value, sizeof value);
+  InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_1_0_SERVER, &value, sizeof value);
+}
+
+}  // namespace miren::platform
