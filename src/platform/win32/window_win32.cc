@@ -206,6 +206,7 @@ class Win32Window final : public Window {
                                   GetModuleHandleW(nullptr), this);
     if (window == nullptr) {
       *reason = LastErrorText("CreateWindowExW");
+      window_ = nullptr;  // the creation may have got as far as attaching it
       return false;
     }
     window_ = window;
