@@ -24,6 +24,8 @@ constexpr int kIconResource = 128;
 // posted and the record's pointer in lParam.
 constexpr UINT kFirstWorkerMessage = WM_APP;
 constexpr UINT kLastWorkerMessage = 0xBFFF;
+// A message-only window gets no WM_PAINT: it asks itself to paint instead.
+constexpr UINT kPaintOffscreen = WM_USER + 1;
 
 Point PointOf(LPARAM lParam) {
   return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -272,6 +274,10 @@ class Win32Window final : public Window {
         dirty_.back() = Union(dirty_.back(), clipped);
       }
     }
+    if (offscreen_) {
+      if (!offscreenPaintAsked_) offscreenPaintAsked_ = PostMessageW(window_, kPaintOffscreen, 0, 0) != 0;
+      return;
+    }
     const RECT rect{clipped.left, clipped.top, clipped.right, clipped.bottom};
     InvalidateRect(window_, &rect, FALSE);
   }
@@ -357,6 +363,10 @@ class Win32Window final : public Window {
       case WM_PAINT:
         Paint();
         return 0;
+      case kPaintOffscreen:
+        offscreenPaintAsked_ = false;
+        PaintPending();
+        return 0;
       case WM_ERASEBKGND:
         return 1;  // every pixel comes from the frame
       case WM_TIMER:
@@ -437,14 +447,18 @@ class Win32Window final : public Window {
   void Attach(HWND window) { window_ = window; }
 
  private:
+  void PaintPending() {
+    std::vector<Rect> areas;
+    areas.swap(dirty_);
+    for (const Rect& area : areas) handler_.OnPaint(frame_, area);
+  }
+
   // Paints the areas asked for into the frame, then copies what the system
   // asks to be shown from the frame in one operation.
   void Paint() {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window_, &paint);
-    std::vector<Rect> areas;
-    areas.swap(dirty_);
-    for (const Rect& area : areas) handler_.OnPaint(frame_, area);
+    PaintPending();
     const Rect shown = Intersection(
         {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right, paint.rcPaint.bottom},
         {0, 0, width(), height()});
@@ -475,6 +489,7 @@ class Win32Window final : public Window {
   std::shared_ptr<Win32MessageTarget> target_;
   HICON icon_ = nullptr;
   bool offscreen_ = false;  // message-only: never shown
+  bool offscreenPaintAsked_ = false;
   bool trackingLeave_ = false;
   bool ended_ = false;
   int result_ = kDialogResultCancel;
