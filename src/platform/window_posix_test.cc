@@ -263,6 +263,32 @@ TEST_F(SdlWindowTest, WorkerMessagesArriveInOrderAndNoneOutliveTheLoop) {
   EXPECT_EQ(destroyed.load(), 2 * kPerThread + 3);
 }
 
+TEST_F(SdlWindowTest, AFloodOfMessagesWhileTheLoopIsBusyLosesNone) {
+  ScriptedHandler handler;
+  auto window = Open(handler, Options(300, 200, "flood"));
+  ASSERT_NE(window, nullptr);
+  std::shared_ptr<MessageTarget> target = window->messageTarget();
+  // More than SDL's own event queue holds, all posted before the loop runs,
+  // as a long file check does while a message box holds the window.
+  constexpr std::uint32_t kCount = 70000;
+  std::thread worker([&] {
+    for (std::uint32_t i = 1; i <= kCount; ++i) EXPECT_TRUE(target->Post({i, 0, nullptr}));
+  });
+  worker.join();
+  std::uint32_t received = 0;
+  std::uint32_t last = 0;
+  handler.onMessage = [&](Message& message) {
+    ++received;
+    last = message.id;
+    if (message.id == kCount) window->EndModal(1);
+  };
+  handler.onTimer = [&](int) { window->EndModal(0); };  // a bound
+  window->StartTimer(1, 20000);
+  EXPECT_EQ(window->RunModal(), 1);
+  EXPECT_EQ(received, kCount);
+  EXPECT_EQ(last, kCount);
+}
+
 TEST_F(SdlWindowTest, ShowsOnlyTheRoundedShapeCentredOnTheScreen) {
   ScriptedHandler handler;
   auto window = Open(handler, Options(400, 300, "shape", nullptr, 16));

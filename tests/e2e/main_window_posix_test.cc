@@ -115,7 +115,13 @@ TEST_F(MainWindowTest, PlayStartsTheGameInTheGameFolderAndTheLauncherEnds) {
   ASSERT_TRUE(StartLauncher()) << process_->output();
   // Centred on the 1920 x 1080 screen, which is all work area without a panel.
   EXPECT_EQ(bounds_, (Rect{410, 190, 1510, 890}));
-  const platform::Bitmap screen = display_->Screenshot(ScreenshotPath("main-window.png"));
+  // The window may be mapped a moment before its first frame is shown.
+  platform::Bitmap screen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  do {
+    screen = display_->Screenshot(ScreenshotPath("main-window.png"));
+  } while ((screen.GetPixel(420, 200) & 0xFFFFFF) == 0 &&
+           std::chrono::steady_clock::now() < deadline);
   ASSERT_FALSE(screen.empty());
   // The rounded corners show the screen behind the window.
   EXPECT_EQ(screen.GetPixel(410, 190) & 0xFFFFFF, 0u);

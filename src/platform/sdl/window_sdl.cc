@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -23,8 +24,9 @@ namespace {
 
 class SdlWindow;
 
-// The SDL event that carries a worker's message; data1 owns a Message.
-Uint32 MessageEventType() {
+// The SDL event that wakes SDL's own wait (video systems other than X11)
+// when a worker posted; it carries nothing.
+Uint32 WakeEventType() {
   static const Uint32 type = SDL_RegisterEvents(1);
   return type;
 }
@@ -67,49 +69,58 @@ std::vector<SdlWindow*>& LiveWindows() {
   return windows;
 }
 
-// Destroys the queued messages of one window, leaving everything else queued.
-int DropMessagesOf(void* userdata, SDL_Event* event) {
-  const Uint32 windowId = *static_cast<const Uint32*>(userdata);
-  if (event->type != MessageEventType() || event->user.windowID != windowId) return 1;
-  delete static_cast<Message*>(event->user.data1);
-  return 0;
-}
-
+// A window's posted messages, in their order. They wait in a queue of their
+// own rather than in SDL's, whose fixed size would make a burst of progress
+// messages (one per file while the files are checked) push out the one
+// that says the run has ended.
 class SdlMessageTarget final : public MessageTarget {
  public:
-  explicit SdlMessageTarget(Uint32 windowId) : windowId_(windowId) {}
-
   bool Post(Message message) override {
-    // The lock keeps Close from draining the queue between the check and the
-    // push, so no record can be left behind in it.
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (closed_) return false;
-    auto carried = std::make_unique<Message>(std::move(message));
-    SDL_Event event{};
-    event.type = MessageEventType();
-    event.user.windowID = windowId_;
-    event.user.data1 = carried.get();
-    if (SDL_PushEvent(&event) != 1) return false;
-    carried.release();  // the loop owns it now
-    TheWakePipe().Wake();
+    bool wasEmpty = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (closed_) return false;
+      wasEmpty = queue_.empty();
+      queue_.push_back(std::move(message));
+    }
+    if (wasEmpty) {
+      TheWakePipe().Wake();
+      SDL_Event event{};
+      event.type = WakeEventType();
+      SDL_PushEvent(&event);  // a full queue is awake anyway
+    }
     return true;
+  }
+
+  // Everything posted so far, oldest first.
+  std::deque<Message> TakeAll() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::deque<Message> taken;
+    taken.swap(queue_);
+    return taken;
+  }
+
+  void PutBack(std::deque<Message> messages) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return;  // destroyed with `messages`
+    for (Message& queued : queue_) messages.push_back(std::move(queued));
+    queue_.swap(messages);
   }
 
   // Refuses every later post and destroys what is still queued.
   void Close() {
+    std::deque<Message> left;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (closed_) return;
       closed_ = true;
+      left.swap(queue_);
     }
-    Uint32 id = windowId_;
-    SDL_FilterEvents(DropMessagesOf, &id);
   }
 
  private:
-  const Uint32 windowId_;
   std::mutex mutex_;
-  bool closed_ = false;  // guarded by mutex_
+  bool closed_ = false;        // guarded by mutex_
+  std::deque<Message> queue_;  // guarded by mutex_
 };
 
 struct SdlSurfaceDeleter {
@@ -164,7 +175,7 @@ class SdlWindow final : public Window {
         id_(SDL_GetWindowID(window)),
         owner_(options.owner),
         frame_(options.width, options.height, PixelFormat::kPremultipliedArgb),
-        target_(std::make_shared<SdlMessageTarget>(id_)) {
+        target_(std::make_shared<SdlMessageTarget>()) {
     SDL_SetWindowHitTest(window_, &SdlWindow::HitTestCallback, this);
     if (!options.icon.empty()) SetIcon(options.icon);
     LiveWindows().push_back(this);
@@ -285,6 +296,11 @@ class SdlWindow final : public Window {
 
   // --- the loop's side ---
 
+  std::deque<Message> TakeMessages() { return target_->TakeAll(); }
+  // Puts undelivered messages back in front of any posted since.
+  void ReturnMessages(std::deque<Message> messages) { target_->PutBack(std::move(messages)); }
+  void DeliverMessage(Message message) { handler_.OnMessage(std::move(message)); }
+
   // Milliseconds until this window's next timer is due; -1 without timers.
   std::int64_t MillisecondsToNextTimer(std::uint64_t now) const {
     std::int64_t wait = -1;
@@ -344,11 +360,6 @@ class SdlWindow final : public Window {
   void PresentAll() { Present({{0, 0, width(), height()}}); }
 
   void Dispatch(const SDL_Event& event) {
-    if (event.type == MessageEventType()) {
-      std::unique_ptr<Message> message(static_cast<Message*>(event.user.data1));
-      handler_.OnMessage(std::move(*message));
-      return;
-    }
     switch (event.type) {
       case SDL_WINDOWEVENT:
         DispatchWindowEvent(event.window);
@@ -476,7 +487,6 @@ SdlWindow* FindWindow(Uint32 id) {
 }
 
 Uint32 WindowIdOf(const SDL_Event& event) {
-  if (event.type == MessageEventType()) return event.user.windowID;
   switch (event.type) {
     case SDL_WINDOWEVENT:
       return event.window.windowID;
@@ -495,13 +505,32 @@ Uint32 WindowIdOf(const SDL_Event& event) {
   }
 }
 
+// Input and window events go to their window; the wake event only ended a wait.
 void Dispatch(const SDL_Event& event) {
   SdlWindow* window = FindWindow(WindowIdOf(event));
-  if (window != nullptr) {
-    window->Dispatch(event);
-  } else if (event.type == MessageEventType()) {
-    delete static_cast<Message*>(event.user.data1);  // its window is gone
+  if (window != nullptr) window->Dispatch(event);
+}
+
+// Hands every window its posted messages, in order, until the run ends.
+bool DeliverMessages(const bool& ended) {
+  bool delivered = false;
+  for (SdlWindow* window : std::vector<SdlWindow*>(LiveWindows())) {
+    if (FindWindow(window->id()) != window) continue;
+    std::deque<Message> messages = window->TakeMessages();
+    while (!messages.empty()) {
+      // A run that ended (or a window that closed) leaves the rest to the
+      // target, which destroys them when it closes.
+      if (ended || FindWindow(window->id()) != window) {
+        window->ReturnMessages(std::move(messages));
+        break;
+      }
+      Message message = std::move(messages.front());
+      messages.pop_front();
+      window->DeliverMessage(std::move(message));
+      delivered = true;
+    }
   }
+  return delivered;
 }
 
 // Blocks until an X event or a posted message may be there, or `waitMs`
@@ -533,6 +562,7 @@ void RunLoopUntil(const bool& ended) {
       Dispatch(event);
       handled = true;
     }
+    if (!ended && DeliverMessages(ended)) handled = true;
     if (ended) break;
     std::uint64_t now = SDL_GetTicks64();
     std::int64_t wait = -1;

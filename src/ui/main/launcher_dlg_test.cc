@@ -367,6 +367,11 @@ TEST_F(LauncherDlgTest, PhaseTransitions) {
        .from = P::kChecking,
        .event = Event::kCheckButton,
        .to = P::kChecking},
+      {.name = "the main button is inert during a run",
+       .from = P::kUpdating,
+       .haveManifest = true,
+       .event = Event::kMainButton,
+       .to = P::kUpdating},
       {.name = "Check is inert during a run",
        .from = P::kUpdating,
        .event = Event::kCheckButton,
@@ -862,6 +867,22 @@ TEST_F(LauncherDlgTest, TheGalleryTimerWaitsWhileTheBannerIsHovered) {
   Click({130, 420});
   EXPECT_EQ(state().slideIndex, 2u);
   Click({476, 505});  // first dot
+  EXPECT_EQ(state().slideIndex, 0u);
+}
+
+TEST_F(LauncherDlgTest, TheBannerOpensTheSlideOrElseTheEventLink) {
+  Settings(kNoPatchSettings + std::string("[Event]\r\nLink=https://miren.example/event\r\n"));
+  Open();
+  Click({300, 400});
+  EXPECT_EQ(services_.links, (std::vector<std::string>{"https://miren.example/event"}));
+  // One slide: no arrows or dots, and the banner opens that slide's link.
+  state().theme.gallery.resize(1);
+  state().theme.gallery[0].link = "https://miren.example/slide";
+  dialog_->RebuildHitItems();
+  Click({130, 420});  // where the left arrow would be
+  EXPECT_EQ(state().slideIndex, 0u);
+  EXPECT_EQ(services_.links.back(), "https://miren.example/slide");
+  dialog_->OnTimer(kTimerGallery);
   EXPECT_EQ(state().slideIndex, 0u);
 }
 
