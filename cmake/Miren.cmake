@@ -2,11 +2,6 @@
 # subsystem the same shape (one static library, one test binary beside it).
 
 set(MIREN_WARNINGS -Wall -Wextra -Werror)
-if(WIN32)
-  # mingw-w64's GCC 12 warns of overlapping copies inside std::string that
-  # cannot happen (GCC bug 105329).
-  list(APPEND MIREN_WARNINGS -Wno-restrict)
-endif()
 
 if(MIREN_SANITIZE)
   add_compile_options(-fsanitize=${MIREN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)

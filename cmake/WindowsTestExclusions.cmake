@@ -77,9 +77,11 @@ set(MIREN_WINDOWS_EXCLUDED_TESTS
   GlassCardTest.TheBodyIsTheTintAndAFaintAccentOverTheShadow
   LoadGalleryTest.SlidesComeFromThePackOrLooseFilesInKeyOrder
   MakeGalleryThumbnailTest.CoversTheSlideAndCutsTheOverflowEvenly
-  # Wine: no "Segoe UI" or "Segoe MDL2 Assets", so these glyph shapes differ.
-  CanvasTest.WrappedTextTakesSeveralLinesInsideItsBox
+  # Wine: no "Segoe MDL2 Assets", so the icons are empty boxes.
   CanvasTest.IconCodePointsDrawGlyphsOfTheIconFont
+  # Wine: Wine's GDI+ draws no ellipsis when it trims; and GDI+ keeps a
+  # sixth of an em free at each end of a text box, so text aligned to the
+  # far side ends a few pixels before where cairo puts it.
   TextBoxTest.TooLongTextEndsInAnEllipsisInsideTheBox
   TextBoxTest.ShortTextIsNotTrimmed
 )

@@ -1,5 +1,9 @@
 #include "platform/canvas.h"
 
+#include <algorithm>
+
+#include "platform/canvas_clip.h"
+
 namespace miren::platform {
 
 Brush Brush::Solid(Argb color) {
@@ -61,6 +65,24 @@ void Canvas::DrawLine(const Pen& pen, PointF from, PointF to) {
 void Canvas::DrawBitmap(const Bitmap& bitmap, const RectF& destination) {
   DrawBitmap(bitmap, destination,
              RectF{0, 0, static_cast<float>(bitmap.width()), static_cast<float>(bitmap.height())});
+}
+
+bool ClipSourceToBitmap(const Bitmap& bitmap, bool mirrorX, RectF* source, RectF* destination) {
+  const double left = std::max<double>(source->x, 0);
+  const double top = std::max<double>(source->y, 0);
+  const double right = std::min<double>(source->right(), bitmap.width());
+  const double bottom = std::min<double>(source->bottom(), bitmap.height());
+  if (right <= left || bottom <= top) return false;
+  const double sx = static_cast<double>(destination->width) / source->width;
+  const double sy = static_cast<double>(destination->height) / source->height;
+  const double cutBefore = mirrorX ? source->right() - right : left - source->x;
+  *destination =
+      RectF{static_cast<float>(destination->x + cutBefore * sx),
+            static_cast<float>(destination->y + (top - source->y) * sy),
+            static_cast<float>((right - left) * sx), static_cast<float>((bottom - top) * sy)};
+  *source = RectF{static_cast<float>(left), static_cast<float>(top),
+                  static_cast<float>(right - left), static_cast<float>(bottom - top)};
+  return true;
 }
 
 Bitmap ScaleBitmap(const Bitmap& source, int width, int height, PixelFormat format) {

@@ -13,7 +13,7 @@ class FileStream {
  public:
   enum class Mode {
     kRead,   // an existing regular file; others may read and write it meanwhile
-    kWrite,  // created, or truncated when it exists
+    kWrite,  // created, or truncated when it exists (a device is written as it is)
   };
 
   FileStream() = default;

@@ -91,11 +91,11 @@ class PatchNowTest : public ::testing::Test {
 
 // The report without its elapsed time, which differs from run to run.
 inline std::string ReportWithoutTime(const Report& report) {
-  std::string text = report.text;
+  const std::string& text = report.text;
   const size_t ms = text.find("\r\nms ");
   const size_t end = text.find("\r\n", ms + 2);
-  if (ms != std::string::npos && end != std::string::npos) text.replace(ms + 5, end - ms - 5, "*");
-  return text;
+  if (ms == std::string::npos || end == std::string::npos) return text;
+  return text.substr(0, ms + 5) + "*" + text.substr(end);
 }
 
 }  // namespace miren::patch_now_testing

@@ -73,8 +73,8 @@ TEST_F(PruneModeTest, PruneDeletesExactlyTheStaleFiles) {
       "result 2 (manifest files 1000, prune folders 1)\r\ndata\\stale\\one.bin\r\nloose.bin\r\n");
   EXPECT_FALSE(PathExists(game_.Native("data/stale")));
   EXPECT_FALSE(PathExists(game_.Native("loose.bin")));
-  for (const char* kept : {"data/keep.bin", "data/game.ini", "data/screenshot1.png",
-                           "my manifest.txt"}) {
+  for (const char* kept :
+       {"data/keep.bin", "data/game.ini", "data/screenshot1.png", "my manifest.txt"}) {
     SCOPED_TRACE(kept);
     EXPECT_TRUE(PathExists(game_.Native(kept)));
   }

@@ -14,6 +14,7 @@
 
 #include "common/unicode.h"
 #include "platform/canvas.h"
+#include "platform/canvas_clip.h"
 #include "platform/icon_glyphs.h"
 
 namespace miren::platform {
@@ -195,7 +196,8 @@ class CairoCanvas final : public Canvas {
     if (requestedDestination.width == 0 || requestedDestination.height == 0) return;
     RectF source = requestedSource;
     RectF destination = requestedDestination;
-    if (!ClipToBitmap(bitmap, options.mirrorX, &source, &destination)) return;
+    // A sub-surface reaching past its bitmap makes cairo read outside the pixels.
+    if (!ClipSourceToBitmap(bitmap, options.mirrorX, &source, &destination)) return;
     std::vector<std::uint32_t> premultiplied;
     SurfacePtr image = WrapBitmap(bitmap, &premultiplied);
     if (!image) return Record(CanvasStatus::kOutOfMemory);
@@ -447,27 +449,6 @@ class CairoCanvas final : public Canvas {
       }
     }
     return Invalid();
-  }
-
-  // Cuts the source down to the bitmap's pixels and the destination down to
-  // the part they land on: a sub-surface reaching past its bitmap makes the
-  // drawing library read outside the pixel buffer. False when nothing is left.
-  static bool ClipToBitmap(const Bitmap& bitmap, bool mirrorX, RectF* source, RectF* destination) {
-    const double left = std::max<double>(source->x, 0);
-    const double top = std::max<double>(source->y, 0);
-    const double right = std::min<double>(source->right(), bitmap.width());
-    const double bottom = std::min<double>(source->bottom(), bitmap.height());
-    if (right <= left || bottom <= top) return false;
-    const double sx = static_cast<double>(destination->width) / source->width;
-    const double sy = static_cast<double>(destination->height) / source->height;
-    const double cutBefore = mirrorX ? source->right() - right : left - source->x;
-    *destination =
-        RectF{static_cast<float>(destination->x + cutBefore * sx),
-              static_cast<float>(destination->y + (top - source->y) * sy),
-              static_cast<float>((right - left) * sx), static_cast<float>((bottom - top) * sy)};
-    *source = RectF{static_cast<float>(left), static_cast<float>(top),
-                    static_cast<float>(right - left), static_cast<float>(bottom - top)};
-    return true;
   }
 
   // High-quality bicubic is cairo's good filter both ways: box filtering

@@ -9,20 +9,6 @@
 
 namespace miren::platform {
 
-FileStream::~FileStream() { Close(); }
-
-FileStream::FileStream(FileStream&& other) noexcept
-    : handle_(std::exchange(other.handle_, kClosed)), failed_(other.failed_) {}
-
-FileStream& FileStream::operator=(FileStream&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, kClosed);
-    failed_ = other.failed_;
-  }
-  return *this;
-}
-
 bool FileStream::Open(const std::string& path, Mode mode) {
   Close();
   failed_ = false;
@@ -31,12 +17,14 @@ bool FileStream::Open(const std::string& path, Mode mode) {
                                         : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
   const int fd = open(path.c_str(), flags, 0666);
   if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
+  if (mode == Mode::kRead) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
-  if (mode == Mode::kRead) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   handle_ = fd;
   return true;
 }

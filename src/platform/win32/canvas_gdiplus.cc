@@ -13,6 +13,7 @@
 #include <numbers>
 
 #include "platform/canvas.h"
+#include "platform/canvas_clip.h"
 #include "platform/icon_glyphs.h"
 #include "platform/win32/gdiplus_objects.h"
 #include "platform/win32/gdiplus_startup.h"
@@ -125,26 +126,6 @@ gdiplus::FontFamilyPtr FindFamily(const std::string& name) {
   return nullptr;
 }
 
-// Cuts the source down to the bitmap's pixels and the destination down to
-// the part they land on. False when nothing is left.
-bool ClipToBitmap(const Bitmap& bitmap, bool mirrorX, RectF* source, RectF* destination) {
-  const double left = std::max<double>(source->x, 0);
-  const double top = std::max<double>(source->y, 0);
-  const double right = std::min<double>(source->right(), bitmap.width());
-  const double bottom = std::min<double>(source->bottom(), bitmap.height());
-  if (right <= left || bottom <= top) return false;
-  const double sx = static_cast<double>(destination->width) / source->width;
-  const double sy = static_cast<double>(destination->height) / source->height;
-  const double cutBefore = mirrorX ? source->right() - right : left - source->x;
-  *destination =
-      RectF{static_cast<float>(destination->x + cutBefore * sx),
-            static_cast<float>(destination->y + (top - source->y) * sy),
-            static_cast<float>((right - left) * sx), static_cast<float>((bottom - top) * sy)};
-  *source = RectF{static_cast<float>(left), static_cast<float>(top),
-                  static_cast<float>(right - left), static_cast<float>(bottom - top)};
-  return true;
-}
-
 class GdiplusCanvas final : public Canvas {
  public:
   GdiplusCanvas(Bitmap* target, gdiplus::BitmapPtr surface, gdiplus::GraphicsPtr graphics)
@@ -219,7 +200,7 @@ class GdiplusCanvas final : public Canvas {
     if (requestedDestination.width == 0 || requestedDestination.height == 0) return;
     RectF source = requestedSource;
     RectF destination = requestedDestination;
-    if (!ClipToBitmap(bitmap, options.mirrorX, &source, &destination)) return;
+    if (!ClipSourceToBitmap(bitmap, options.mirrorX, &source, &destination)) return;
     // GDI+ only reads the pixels it is given here.
     gdiplus::BitmapPtr image = gdiplus::WrapPixels(
         bitmap.width(), bitmap.height(), bitmap.format() == PixelFormat::kPremultipliedArgb,
@@ -268,8 +249,14 @@ class GdiplusCanvas final : public Canvas {
     if (!Check(GdipCreateSolidFill(color, &createdBrush))) return;
     gdiplus::BrushPtr brushOwner(createdBrush);
     const Gdiplus::RectF layout(box.x, box.y, box.width, box.height);
+    // Nothing outside the box, whatever the GDI+ at hand does with the layout
+    // rectangle: the clip is narrowed to it for this call.
+    Gdiplus::GraphicsState saved = 0;
+    GdipSaveGraphics(g(), &saved);
+    GdipSetClipRect(g(), box.x, box.y, box.width, box.height, Gdiplus::CombineModeIntersect);
     Check(GdipDrawString(g(), wide.c_str(), static_cast<INT>(wide.size()), createdFont, &layout,
                          createdFormat, createdBrush));
+    GdipRestoreGraphics(g(), saved);
   }
 
   void Flush() override { GdipFlush(g(), Gdiplus::FlushIntentionSync); }

@@ -16,20 +16,6 @@ constexpr std::size_t kLargestTransfer = 1u << 30;
 
 }  // namespace
 
-FileStream::~FileStream() { Close(); }
-
-FileStream::FileStream(FileStream&& other) noexcept
-    : handle_(std::exchange(other.handle_, kClosed)), failed_(other.failed_) {}
-
-FileStream& FileStream::operator=(FileStream&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, kClosed);
-    failed_ = other.failed_;
-  }
-  return *this;
-}
-
 bool FileStream::Open(const std::string& path, Mode mode) {
   Close();
   failed_ = false;
@@ -39,7 +25,7 @@ bool FileStream::Open(const std::string& path, Mode mode) {
                             reading ? OPEN_EXISTING : CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  if (GetFileType(file) != FILE_TYPE_DISK) {
+  if (reading && GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
     return false;
   }

@@ -710,7 +710,8 @@ TEST_F(OptionModelTest, NumbersThatAreNoSlotAreIgnored) {
 TEST_F(OptionModelTest, PlayInfoFolderIsUnderDocuments) {
   auto model = MakeModel();
   const std::string documents = documentsDir.path().substr(0, documentsDir.path().size() - 1);
-  EXPECT_EQ(model->GetPlayInfoFolder(), documents + platform::ToNativeSeparators("\\Logs\\PlayInfo\\"));
+  EXPECT_EQ(model->GetPlayInfoFolder(),
+            documents + platform::ToNativeSeparators("\\Logs\\PlayInfo\\"));
 
   platform::FixedDisplayModes none({});
   OptionModel homeless(game.path(), none, [](std::string*) { return false; });

@@ -1,5 +1,3 @@
-#include "tests/support/background_process.h"
-
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/background_process.h"
 #include "tests/support/process.h"
 
 namespace miren::testing {

@@ -1,6 +1,6 @@
-#include "tests/support/environment.h"
-
 #include <cstdlib>
+
+#include "tests/support/environment.h"
 
 namespace miren::testing {
 

@@ -1,5 +1,3 @@
-#include "tests/support/files.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "tests/support/files.h"
 
 namespace miren::testing {
 namespace {

@@ -11,6 +11,9 @@
 namespace miren::testing {
 
 using platform::Argb;
+using platform::BlueOf;
+using platform::GreenOf;
+using platform::RedOf;
 
 // libjpeg's encoder, baseline.
 std::string MakeJpeg(int w, int h, Argb top, Argb bottom) {
@@ -45,6 +48,5 @@ std::string MakeJpeg(int w, int h, Argb top, Argb bottom) {
   std::free(buffer);
   return result;
 }
-
 
 }  // namespace miren::testing

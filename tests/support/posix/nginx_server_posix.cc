@@ -1,5 +1,3 @@
-#include "tests/support/nginx_server.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -13,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/nginx_server.h"
 #include "tests/support/tcp_listener.h"
 
 extern char** environ;

@@ -1,5 +1,3 @@
-#include "tests/support/process.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+
+#include "tests/support/process.h"
 
 extern char** environ;
 

@@ -1,5 +1,3 @@
-#include "tests/support/tcp_listener.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -8,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "tests/support/tcp_listener.h"
 
 namespace miren::testing {
 namespace {

@@ -1,10 +1,10 @@
-#include "tests/support/temp_dir.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
+
+#include "tests/support/temp_dir.h"
 
 namespace miren::testing {
 
