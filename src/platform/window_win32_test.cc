@@ -83,8 +83,8 @@ TEST(Win32WindowTest, WorkerMessagesArriveInOrderAndNoneOutliveTheLoop) {
   for (int t = 0; t < 2; ++t) {
     workers.emplace_back([&, t] {
       for (int i = 0; i < kPerThread; ++i) {
-        EXPECT_TRUE(target->Post(CountedMessage(kAppMessageBase + 1000 * (t + 1),
-                                                &destroyed, static_cast<std::uintptr_t>(i))));
+        EXPECT_TRUE(target->Post(CountedMessage(kAppMessageBase + 1000 * (t + 1), &destroyed,
+                                                static_cast<std::uintptr_t>(i))));
       }
     });
   }
@@ -139,7 +139,7 @@ TEST(Win32WindowTest, TimersFireOnTheWindowThreadAndTheFirstPaintIsTheWholeWindo
   handler.onTimer = [&](int id) {
     EXPECT_EQ(std::this_thread::get_id(), windowThread);
     fired.push_back(id);
-    if (id == 2) window->StopTimer(2);  // a one-shot
+    if (id == 2) window->StopTimer(2);       // a one-shot
     if (id == 3) window->StartTimer(3, 10);  // a restart replaces it
     if (fired.size() == 8) window->EndModal(7);
   };

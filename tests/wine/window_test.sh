@@ -3,7 +3,7 @@
 # this test starts and stops, driven with xdotool from a temporary game
 # folder. One case per run:
 #   window_test.sh CASE LAUNCHER_EXE GAME_STAND_IN_EXE ARTIFACT_FOLDER
-# CASE: play, close, options or uishot.
+# CASE: play, enter, close, move, options or uishot.
 set -euo pipefail
 case_name=$1
 launcher_exe=$2
@@ -16,10 +16,12 @@ work=$(mktemp -d)
 game=$work/game
 mkdir -p "$game/launcher" "$artifacts"
 xvfb_pid=
+wm_pid=
 launcher_pid=
 
 cleanup() {
   if [ -n "$launcher_pid" ] && kill -0 "$launcher_pid" 2>/dev/null; then kill "$launcher_pid"; fi
+  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -44,6 +46,13 @@ start_display() {
   done
   [ -s "$work/display" ] || fail "Xvfb did not start"
   display=":$(head -n 1 "$work/display")"
+}
+
+# A window manager, for what only one does: iconifying a window.
+start_window_manager() {
+  DISPLAY=$display openbox >/dev/null 2>&1 &
+  wm_pid=$!
+  sleep 0.5
 }
 
 xdo() { DISPLAY=$display xdotool "$@"; }
@@ -106,6 +115,14 @@ launcher_ends() {
 
 recorded() { if [ -f "$game/ran.txt" ]; then cat "$game/ran.txt"; fi; }
 
+# The game ran once, in the game folder, named by its full path in quotes.
+expect_game_started() {
+  local folder
+  folder=$(windows_path "$game")
+  [ "$(recorded)" = "$folder|\"$folder\\GameClient.exe\" /app_run" ] ||
+    fail "the game recorded: $(recorded)"
+}
+
 case_play() {
   start_display
   install_game
@@ -119,10 +136,57 @@ case_play() {
   [ "$(pixel "$artifacts/wine-main-window.png" 420 200)" != 000000 ] || fail "frame not shown"
   click_at $((main_x + 954)) $((main_y + 626))  # PLAY
   launcher_ends 20 || fail "the launcher is still running after PLAY"
-  local folder
-  folder=$(windows_path "$game")
-  [ "$(recorded)" = "$folder|\"$folder\\GameClient.exe\" /app_run" ] ||
-    fail "the game recorded: $(recorded)"
+  expect_game_started
+}
+
+case_enter() {
+  start_display
+  install_game
+  start_launcher
+  xdo mousemove --sync $((main_x + 600)) $((main_y + 300))
+  xdo windowactivate --sync "$main_window" 2>/dev/null || true
+  xdo key Return
+  launcher_ends 20 || fail "the launcher is still running after Enter"
+  expect_game_started
+}
+
+# Under a window manager: the strip along the top moves the window; a press
+# elsewhere does not; the minimise button hides it without ending the launcher.
+case_move() {
+  start_display
+  start_window_manager
+  install_game
+  start_launcher
+  local grab_x=$((main_x + 500)) grab_y=$((main_y + 30)) step
+  xdo mousemove --sync "$grab_x" "$grab_y"
+  sleep 0.2
+  xdo mousedown 1
+  for step in $(seq 10); do
+    xdo mousemove --sync $((grab_x + 12 * step)) $((grab_y + 5 * step))
+    sleep 0.05
+  done
+  xdo mouseup 1
+  sleep 0.5
+  geometry "$main_window"
+  [ "$X,$Y,$WIDTH,$HEIGHT" = "$((main_x + 120)),$((main_y + 50)),1100,700" ] ||
+    fail "after the drag the window is at $X,$Y size ${WIDTH}x$HEIGHT"
+  local moved_x=$X moved_y=$Y
+  xdo mousemove --sync $((moved_x + 600)) $((moved_y + 300))
+  xdo mousedown 1
+  xdo mousemove --sync $((moved_x + 680)) $((moved_y + 340))
+  xdo mouseup 1
+  sleep 0.5
+  geometry "$main_window"
+  [ "$X,$Y" = "$moved_x,$moved_y" ] || fail "a press outside the strip moved the window to $X,$Y"
+  click_at $((moved_x + 1022)) $((moved_y + 34))  # minimise
+  for _ in $(seq 50); do
+    [ -z "$(xdo search --onlyvisible --name '^TARV Online - Launcher$' 2>/dev/null || true)" ] && break
+    sleep 0.1
+  done
+  [ -z "$(xdo search --onlyvisible --name '^TARV Online - Launcher$' 2>/dev/null || true)" ] ||
+    fail "the window is still shown after minimise"
+  kill -0 "$launcher_pid" 2>/dev/null || fail "minimise ended the launcher"
+  [ -z "$(recorded)" ] || fail "the game was started: $(recorded)"
 }
 
 case_close() {

@@ -53,8 +53,8 @@ std::string LastErrorText(const char* what) {
 // The system's shared pointer shapes (the narrow names of the headers are
 // resource numbers, which the wide function takes as well).
 HCURSOR SystemCursor(CursorShape shape) {
-  const auto* name = reinterpret_cast<const wchar_t*>(shape == CursorShape::kHand ? IDC_HAND
-                                                                                  : IDC_ARROW);
+  const auto* name =
+      reinterpret_cast<const wchar_t*>(shape == CursorShape::kHand ? IDC_HAND : IDC_ARROW);
   return LoadCursorW(nullptr, name);
 }
 
@@ -202,10 +202,10 @@ class Win32Window final : public Window {
     // let the taskbar minimise and restore it.
     const DWORD style = offscreen ? 0 : WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX;
     const DWORD extendedStyle = offscreen || owner != nullptr ? 0 : WS_EX_APPWINDOW;
-    HWND window = CreateWindowExW(extendedStyle, kWindowClass, WideFromUtf8(options.caption).c_str(),
-                                  style, position.x, position.y, options.width, options.height,
-                                  offscreen ? HWND_MESSAGE : owner, nullptr,
-                                  GetModuleHandleW(nullptr), this);
+    HWND window =
+        CreateWindowExW(extendedStyle, kWindowClass, WideFromUtf8(options.caption).c_str(), style,
+                        position.x, position.y, options.width, options.height,
+                        offscreen ? HWND_MESSAGE : owner, nullptr, GetModuleHandleW(nullptr), this);
     if (window == nullptr) {
       *reason = LastErrorText("CreateWindowExW");
       window_ = nullptr;  // the creation may have got as far as attaching it
@@ -275,7 +275,8 @@ class Win32Window final : public Window {
       }
     }
     if (offscreen_) {
-      if (!offscreenPaintAsked_) offscreenPaintAsked_ = PostMessageW(window_, kPaintOffscreen, 0, 0) != 0;
+      if (!offscreenPaintAsked_)
+        offscreenPaintAsked_ = PostMessageW(window_, kPaintOffscreen, 0, 0) != 0;
       return;
     }
     const RECT rect{clipped.left, clipped.top, clipped.right, clipped.bottom};

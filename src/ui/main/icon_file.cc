@@ -63,7 +63,8 @@ std::string IconFileBytes(const std::vector<platform::Bitmap>& images) {
 }
 
 platform::Bitmap HalfSize(const platform::Bitmap& image) {
-  const platform::Bitmap premultiplied = image.ConvertedTo(platform::PixelFormat::kPremultipliedArgb);
+  const platform::Bitmap premultiplied =
+      image.ConvertedTo(platform::PixelFormat::kPremultipliedArgb);
   platform::Bitmap half(image.width() / 2, image.height() / 2,
                         platform::PixelFormat::kPremultipliedArgb);
   for (int y = 0; y < half.height(); ++y) {

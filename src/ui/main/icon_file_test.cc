@@ -54,8 +54,10 @@ TEST(IconFileTest, EntriesPointAtUpsideDownPicturesWithAlphaAndAMask) {
     EXPECT_EQ(Le(bytes, offset + 14, 2), 32u);
     // The first stored row is the image's last; each pixel B, G, R, A.
     const size_t pixels = offset + 40;
-    EXPECT_EQ(Le(bytes, pixels, 4), 0x80000000u | static_cast<std::uint32_t>((e.height - 1) << 16 | 0x33));
-    const size_t lastRowSecondPixel = pixels + static_cast<size_t>((e.height - 1) * e.width + 1) * 4;
+    EXPECT_EQ(Le(bytes, pixels, 4),
+              0x80000000u | static_cast<std::uint32_t>((e.height - 1) << 16 | 0x33));
+    const size_t lastRowSecondPixel =
+        pixels + static_cast<size_t>((e.height - 1) * e.width + 1) * 4;
     EXPECT_EQ(Le(bytes, lastRowSecondPixel, 4), 0x80000133u);
   }
   EXPECT_EQ(expectedOffset, bytes.size());
