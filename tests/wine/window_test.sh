@@ -3,7 +3,7 @@
 # this test starts and stops, driven with xdotool from a temporary game
 # folder. One case per run:
 #   window_test.sh CASE LAUNCHER_EXE GAME_STAND_IN_EXE ARTIFACT_FOLDER
-# CASE: play, enter, close, move, options or uishot.
+# CASE: play, enter, start_error, close, move, options or uishot.
 set -euo pipefail
 case_name=$1
 launcher_exe=$2
@@ -187,6 +187,35 @@ case_move() {
     fail "the window is still shown after minimise"
   kill -0 "$launcher_pid" 2>/dev/null || fail "minimise ended the launcher"
   [ -z "$(recorded)" ] || fail "the game was started: $(recorded)"
+}
+
+# A game file the system refuses: the box captioned with the game title,
+# over the launcher, which stays open in the same state.
+case_start_error() {
+  start_display
+  install_game
+  printf 'not a program' >"$game/GameClient.exe"
+  start_launcher
+  click_at $((main_x + 954)) $((main_y + 626))  # PLAY
+  local box
+  box=$(wait_for_window "TARV Online" 20)
+  [ -n "$box" ] || fail "no error box: $(cat "$work/launcher.log")"
+  sleep 0.5
+  import -display "$display" -window root "$artifacts/wine-start-error.png"
+  geometry "$box"
+  # In front of the launcher's window, which it belongs to.
+  [ "$X" -gt "$main_x" ] && [ "$Y" -gt "$main_y" ] || fail "the box is at $X,$Y"
+  xdo windowactivate --sync "$box" 2>/dev/null || true
+  xdo key Return
+  for _ in $(seq 50); do
+    [ -z "$(xdo search --onlyvisible --name '^TARV Online$' 2>/dev/null || true)" ] && break
+    sleep 0.1
+  done
+  [ -z "$(xdo search --onlyvisible --name '^TARV Online$' 2>/dev/null || true)" ] ||
+    fail "the box did not go with Return"
+  kill -0 "$launcher_pid" 2>/dev/null || fail "the launcher ended after the failed start"
+  click_at $((main_x + 1062)) $((main_y + 34))
+  launcher_ends 20 || fail "the launcher did not close after the box"
 }
 
 case_close() {
