@@ -437,8 +437,6 @@ class Win32Window final : public Window {
         // The handler decides; the window stays until its run ends.
         if (IsWindowEnabled(window_)) handler_.OnCloseRequest();
         return 0;
-      case WM_CAPTURECHANGED:
-        return 0;
       default:
         break;
     }
