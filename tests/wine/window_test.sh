@@ -11,6 +11,10 @@ stand_in_exe=$3
 artifacts=$4
 root=$(cd "$(dirname "$0")/../.." && pwd)
 wine_run=$root/scripts/wine-run
+# A Wine prefix of these tests' own: the desktop of a prefix takes the display
+# of the first program that starts in it, and the rest of the suite runs
+# without one. Each case stops everything of the prefix when it ends.
+export WINEPREFIX=$(dirname "$artifacts")/wine-prefix-display
 
 work=$(mktemp -d)
 game=$work/game
@@ -21,6 +25,7 @@ launcher_pid=
 
 cleanup() {
   if [ -n "$launcher_pid" ] && kill -0 "$launcher_pid" 2>/dev/null; then kill "$launcher_pid"; fi
+  WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
   if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   wait 2>/dev/null || true

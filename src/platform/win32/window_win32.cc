@@ -37,7 +37,9 @@ std::string LastErrorText(const char* what) {
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string reason = std::string(what) + " failed (error " + std::to_string(code) + ")";
+  std::string reason = std::string(what) + " failed";
+  if (code == 0) return reason;  // the system gave no reason
+  reason += " (error " + std::to_string(code) + ")";
   if (length > 0 && text != nullptr) {
     std::wstring message(text, length);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
