@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/win32/owned_handle.h"
 #include "platform/win32/wide.h"
 
 namespace miren::platform {
@@ -28,9 +29,18 @@ std::string ExecutablePath() {
 }
 
 bool IsRunningExecutable(const std::string& path) {
+  // The same file under any name: a hard link counts, a symbolic link does
+  // not (replacing the link leaves the running file alone).
   FileIdentity self;
-  FileIdentity entry;
-  return GetFileIdentity(ExecutablePath(), &self) && GetFileIdentity(path, &entry) && self == entry;
+  if (!GetFileIdentity(ExecutablePath(), &self)) return false;
+  OwnedHandle entry(CreateFileW(
+      WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!entry.valid() || !GetFileInformationByHandle(entry.get(), &info)) return false;
+  return self.device == info.dwVolumeSerialNumber &&
+         self.file ==
+             ((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
 }
 
 std::string GetCurrentFolder() {
