@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/process.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -14,6 +17,24 @@ constexpr unsigned long kBadExeFormat = 193;
 
 // A program whose name goes on after a NUL.
 constexpr char kWithNul[] = "C:\\windows\\system32\\cmd.exe\0x";
+
+// The system's command interpreter writes its working folder into a file
+// there: the program is named by its quoted path, its arguments follow.
+TEST(StartProcessWin32Test, StartsInTheFolderWithTheArguments) {
+  miren::testing::ScopedTempDir dir;
+  miren::testing::MakeFolder(dir.path(), "with blank");
+  const std::string folder = dir.Native("with blank");
+  const ProcessStart start =
+      StartProcess({"C:\\windows\\system32\\cmd.exe", "/c", "cd > here.txt"}, folder);
+  ASSERT_TRUE(start.started) << start.errorCode;
+  const std::string record = folder + "\\here.txt";
+  std::string text;
+  for (int i = 0; i < 200 && text.find('\n') == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (miren::testing::PathExists(record)) text = miren::testing::ReadTestFile(record);
+  }
+  EXPECT_EQ(text, folder + "\r\n");
+}
 
 TEST(StartProcessWin32Test, ReportsTheSystemsReason) {
   miren::testing::ScopedTempDir dir;
