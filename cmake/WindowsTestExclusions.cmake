@@ -80,6 +80,9 @@ set(MIREN_WINDOWS_EXCLUDED_TESTS
   GlassCardTest.TheBodyIsTheTintAndAFaintAccentOverTheShadow
   LoadGalleryTest.SlidesComeFromThePackOrLooseFilesInKeyOrder
   MakeGalleryThumbnailTest.CoversTheSlideAndCutsTheOverflowEvenly
+  # Wine: GDI+ under Wine reduces a picture to an eighth by sampling single
+  # pixels instead of averaging them.
+  BackgroundCacheTest.ReductionAveragesInsteadOfSkippingPixels
   # Wine: no "Segoe MDL2 Assets", so the icons are empty boxes.
   CanvasTest.IconCodePointsDrawGlyphsOfTheIconFont
   # Wine: Wine's GDI+ draws no ellipsis when it trims; and GDI+ keeps a

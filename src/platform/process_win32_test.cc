@@ -1,11 +1,7 @@
-// Starting programs on Windows: the system's command interpreter stands in
-// for the game, and the system's own error numbers come back.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/process.h"
 #include "tests/support/files.h"
@@ -14,55 +10,54 @@
 namespace miren::platform {
 namespace {
 
-// The file's text once the started program has written a whole line.
-std::string WaitForLine(const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (miren::testing::PathExists(path)) {
-      const std::string text = miren::testing::ReadTestFile(path);
-      if (text.find('\n') != std::string::npos) return text;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return "";
-}
+// Error codes of the system, as the launcher reports them.
+constexpr unsigned long kFileNotFound = 2;
+constexpr unsigned long kInvalidParameter = 87;
+constexpr unsigned long kBadExeFormat = 193;
 
-TEST(StartProcessWin32Test, StartsANameFromThePathInTheGivenFolder) {
+// A program whose name goes on after a NUL.
+constexpr char kWithNul[] = "C:\\windows\\system32\\cmd.exe\0x";
+
+// The system's command interpreter writes its working folder into a file
+// there: the program is named by its quoted path, its arguments follow.
+TEST(StartProcessWin32Test, StartsInTheFolderWithTheArguments) {
   miren::testing::ScopedTempDir dir;
-  miren::testing::MakeFolder(dir.path(), "work folder");
-  const std::string folder = dir.Native("work folder");
-  // "cd" alone prints the working folder; the interpreter does the redirection.
-  const ProcessStart start = StartProcess({"cmd.exe", "/c", "cd", ">", "folder.txt"}, folder);
+  miren::testing::MakeFolder(dir.path(), "with blank");
+  const std::string folder = dir.Native("with blank");
+  const ProcessStart start =
+      StartProcess({"C:\\windows\\system32\\cmd.exe", "/c", "cd > here.txt"}, folder);
   ASSERT_TRUE(start.started) << start.errorCode;
-  std::string line = WaitForLine(dir.Native("work folder/folder.txt"));
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  EXPECT_EQ(line, folder);
-  EXPECT_TRUE(RunsWindowsPrograms());
+  const std::string record = folder + "\\here.txt";
+  std::string text;
+  for (int i = 0; i < 200 && text.find('\n') == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (miren::testing::PathExists(record)) text = miren::testing::ReadTestFile(record);
+  }
+  EXPECT_EQ(text, folder + "\r\n");
 }
 
-TEST(StartProcessWin32Test, ReportsTheSystemsErrorNumber) {
+TEST(StartProcessWin32Test, ReportsTheSystemsReason) {
   miren::testing::ScopedTempDir dir;
   miren::testing::WriteTestFile(dir.path(), "plain.exe", "not a program");
-  constexpr unsigned long kFileNotFound = 2;
-  constexpr unsigned long kInvalidParameter = 87;
-  constexpr unsigned long kBadExeFormat = 193;
-  const struct {
+  struct Case {
     std::vector<std::string> argv;
     unsigned long error;
-  } cases[] = {
-      {{dir.Native("missing.exe")}, kFileNotFound},
-      {{}, kFileNotFound},
-      {{std::string("cmd.exe\0x", 9)}, kInvalidParameter},
-      {{dir.Native("plain.exe")}, kBadExeFormat},
+    bool wrongArchitecture;
   };
-  for (const auto& c : cases) {
+  const Case cases[] = {
+      {{dir.Native("missing.exe"), "/app_run"}, kFileNotFound, false},
+      {{dir.Native("plain.exe")}, kBadExeFormat, true},
+      {{}, kFileNotFound, false},
+      {{std::string(kWithNul, sizeof kWithNul - 1)}, kInvalidParameter, false},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.argv.empty() ? "(none)" : c.argv[0]);
     const ProcessStart start = StartProcess(c.argv, dir.path());
     EXPECT_FALSE(start.started);
     EXPECT_EQ(start.errorCode, c.error);
-    // The one error that means a program for another processor.
-    EXPECT_EQ(start.wrongArchitecture, c.error == kBadExeFormat);
+    EXPECT_EQ(start.wrongArchitecture, c.wrongArchitecture);
   }
+  EXPECT_TRUE(RunsWindowsPrograms());
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #include <windows.h>
 
 #include "platform/message_box.h"
+#include "platform/win32/native_window.h"
 #include "platform/win32/wide.h"
 
 namespace miren::platform {
 namespace {
 
-UINT Flags(const MessageBoxRequest& request) {
-  UINT flags = MB_SETFOREGROUND | MB_TASKMODAL;
+UINT Flags(const MessageBoxRequest& request, HWND owner) {
+  // An owned box disables its owner while it is up; one without an owner
+  // holds back every window of the program.
+  UINT flags = MB_SETFOREGROUND | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL);
   switch (request.buttons) {
     case MessageBoxButtons::kOkCancel:
       flags |= MB_OKCANCEL;
@@ -41,8 +44,9 @@ UINT Flags(const MessageBoxRequest& request) {
 }  // namespace
 
 MessageBoxAnswer ShowSystemMessageBox(const MessageBoxRequest& request) {
-  const int pressed = MessageBoxW(nullptr, WideFromUtf8(request.text).c_str(),
-                                  WideFromUtf8(request.caption).c_str(), Flags(request));
+  const HWND owner = static_cast<HWND>(NativeWindowHandle(request.owner));
+  const int pressed = MessageBoxW(owner, WideFromUtf8(request.text).c_str(),
+                                  WideFromUtf8(request.caption).c_str(), Flags(request, owner));
   switch (pressed) {
     case IDOK:
       return MessageBoxAnswer::kOk;

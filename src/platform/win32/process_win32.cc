@@ -5,6 +5,23 @@
 #include "platform/win32/wide.h"
 
 namespace miren::platform {
+namespace {
+
+// The command line of a program started without a separate application
+// name: the program's path always in double quotes (a path cannot hold one),
+// so a folder with blanks names the right file, then the arguments quoted
+// as the C runtime splits them.
+bool BuildCommandLine(const std::vector<std::string>& argv, std::wstring* line) {
+  const std::wstring program = WideFromUtf8(argv[0]);
+  if (program.find(L'"') != std::wstring::npos) return false;
+  *line = L"\"" + program + L"\"";
+  for (size_t i = 1; i < argv.size(); ++i) {
+    *line += L" " + QuoteArgument(WideFromUtf8(argv[i]));
+  }
+  return true;
+}
+
+}  // namespace
 
 bool RunsWindowsPrograms() { return true; }
 
@@ -21,31 +38,26 @@ ProcessStart StartProcess(const std::vector<std::string>& argv, const std::strin
       return result;
     }
   }
-  // The system reads the program up to the next double quote, escapes or
-  // not; a Windows name never holds one.
-  const std::wstring program = WideFromUtf8(argv[0]);
-  if (program.find(L'"') != std::wstring::npos) {
+  std::wstring line;
+  if (!BuildCommandLine(argv, &line)) {
     result.errorCode = ERROR_INVALID_NAME;
     return result;
   }
-  std::wstring commandLine = L"\"" + program + L"\"";
-  for (size_t i = 1; i < argv.size(); ++i) {
-    commandLine += L" " + QuoteArgument(WideFromUtf8(argv[i]));
-  }
   const std::wstring folder = WideFromUtf8(workingFolder);
-  // The command line alone names the program (a bare name is looked up as
-  // the system does); no handle is inherited.
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
+  PROCESS_INFORMATION started{};
+  // The command line alone, no inherited handles, no creation flags, the
+  // launcher's environment; the system may write into the line's buffer.
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup, &started)) {
     result.errorCode = GetLastError();
     result.wrongArchitecture = result.errorCode == ERROR_BAD_EXE_FORMAT;
     return result;
   }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  // Nobody waits for the program.
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
   result.started = true;
   return result;
 }

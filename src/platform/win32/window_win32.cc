@@ -1,23 +1,563 @@
-// This build has no window of its own yet: the modes that need one say so
-// and end, while the headless modes work as everywhere.
+// The windows of this target on raw Win32: borderless pop-ups with a
+// rounded region, painted from one kept off-screen frame. The only file that
+// turns window messages into our own input events. Every window of the
+// thread shares the thread's message queue, so a modal dialog's loop still
+// paints its owner, fires its timers and hands it its worker messages; the
+// owner is disabled meanwhile, so only its input waits.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/win32/native_window.h"
+#include "platform/win32/wide.h"
 #include "platform/window.h"
 
 namespace miren::platform {
 namespace {
 
-constexpr char kNoWindow[] = "no window on this build yet";
+constexpr wchar_t kWindowClass[] = L"MirenLauncherWindow";
+constexpr int kIconResource = 128;
+// Worker messages travel as themselves: the application range, wParam as
+// posted and the record's pointer in lParam.
+constexpr UINT kFirstWorkerMessage = WM_APP;
+constexpr UINT kLastWorkerMessage = 0xBFFF;
+// A message-only window gets no WM_PAINT: it asks itself to paint instead.
+constexpr UINT kPaintOffscreen = WM_USER + 1;
+
+Point PointOf(LPARAM lParam) {
+  return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+std::string LastErrorText(const char* what) {
+  const DWORD code = GetLastError();
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string reason = std::string(what) + " failed";
+  if (code == 0) return reason;  // the system gave no reason
+  reason += " (error " + std::to_string(code) + ")";
+  if (length > 0 && text != nullptr) {
+    std::wstring message(text, length);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
+                                message.back() == L'.' || message.back() == L' ')) {
+      message.pop_back();
+    }
+    reason += ": " + Utf8FromWide(message);
+  }
+  if (text != nullptr) LocalFree(text);
+  return reason;
+}
+
+// The system's shared pointer shapes (the narrow names of the headers are
+// resource numbers, which the wide function takes as well).
+HCURSOR SystemCursor(CursorShape shape) {
+  const auto* name =
+      reinterpret_cast<const wchar_t*>(shape == CursorShape::kHand ? IDC_HAND : IDC_ARROW);
+  return LoadCursorW(nullptr, name);
+}
+
+class Win32MessageTarget final : public MessageTarget {
+ public:
+  explicit Win32MessageTarget(HWND window) : window_(window) {}
+
+  bool Post(Message message) override {
+    if (message.id < kFirstWorkerMessage || message.id > kLastWorkerMessage) return false;
+    // The lock keeps Close from draining the queue between the check and the
+    // post, so no record can be left behind in it.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return false;
+    if (!PostMessageW(window_, message.id, static_cast<WPARAM>(message.wParam),
+                      reinterpret_cast<LPARAM>(message.record.get()))) {
+      return false;  // the record dies here, with the sender
+    }
+    message.record.release();  // the window's queue owns it now
+    return true;
+  }
+
+  // Refuses every later post and destroys what is still queued. On the
+  // window's thread: only that thread sees its queue.
+  void Close() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (closed_) return;
+      closed_ = true;
+    }
+    MSG queued;
+    while (PeekMessageW(&queued, window_, kFirstWorkerMessage, kLastWorkerMessage, PM_REMOVE)) {
+      delete reinterpret_cast<MessageRecord*>(queued.lParam);
+    }
+  }
+
+ private:
+  const HWND window_;
+  std::mutex mutex_;
+  bool closed_ = false;  // guarded by mutex_
+};
+
+// An icon made from a straight-alpha bitmap; null when the system refuses.
+HICON IconFromBitmap(const Bitmap& bitmap) {
+  if (bitmap.empty()) return nullptr;
+  const Bitmap straight = bitmap.ConvertedTo(PixelFormat::kArgb);
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof header;
+  header.bV5Width = straight.width();
+  header.bV5Height = -straight.height();  // top-down, as our rows are
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5RedMask = 0x00FF0000;
+  header.bV5GreenMask = 0x0000FF00;
+  header.bV5BlueMask = 0x000000FF;
+  header.bV5AlphaMask = 0xFF000000;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP color = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
+                                   &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
+  if (color == nullptr) return nullptr;
+  std::memcpy(bits, straight.data(), static_cast<size_t>(straight.width()) * straight.height() * 4);
+  // The alpha channel decides; the mask only has to exist.
+  HBITMAP mask = CreateBitmap(straight.width(), straight.height(), 1, 1, nullptr);
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmMask = mask;
+  info.hbmColor = color;
+  HICON icon = mask != nullptr ? CreateIconIndirect(&info) : nullptr;
+  DeleteObject(color);
+  if (mask != nullptr) DeleteObject(mask);
+  return icon;
+}
+
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+bool RegisterWindowClass(std::string* reason) {
+  static const bool registered = [] {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    // No CS_DBLCLKS: a quick second click is a click like the first.
+    windowClass.lpfnWndProc = WindowProcedure;
+    windowClass.hInstance = instance;
+    // The program's own icon until the window is given the theme's one;
+    // the system's default where the program carries none (tests).
+    windowClass.hIcon = static_cast<HICON>(LoadImageW(
+        instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+        GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR | LR_SHARED));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(
+        instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+        GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED));
+    windowClass.lpszClassName = kWindowClass;
+    // No class cursor and no background brush: WM_SETCURSOR picks the
+    // pointer, and every pixel comes from the frame.
+    return RegisterClassExW(&windowClass) != 0;
+  }();
+  if (!registered) *reason = "the window class could not be registered";
+  return registered;
+}
+
+// Where the window's top-left corner goes: centred on the owner, else in the
+// work area of the primary display.
+Point CentredPosition(const WindowOptions& options) {
+  Rect area{0, 0, options.width, options.height};
+  if (options.owner != nullptr) {
+    area = options.owner->ScreenBounds();
+  } else {
+    RECT work;
+    if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+      area = {work.left, work.top, work.right, work.bottom};
+    }
+  }
+  return {area.left + (area.width() - options.width) / 2,
+          area.top + (area.height() - options.height) / 2};
+}
+
+class Win32Window final : public Window {
+ public:
+  Win32Window(WindowHandler& handler, const WindowOptions& options)
+      : handler_(handler),
+        owner_(options.owner),
+        frame_(options.width, options.height, PixelFormat::kPremultipliedArgb) {}
+
+  ~Win32Window() override {
+    if (window_ == nullptr) return;
+    target_->Close();
+    // Messages of the destruction itself no longer reach the handler.
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+    if (icon_ != nullptr) DestroyIcon(icon_);
+  }
+
+  Win32Window(const Win32Window&) = delete;
+  Win32Window& operator=(const Win32Window&) = delete;
+
+  // Creates the system's window: on the desktop, or with `offscreen` a
+  // message-only window that is never shown but has timers and a queue.
+  bool Create(const WindowOptions& options, bool offscreen, std::string* reason) {
+    if (!RegisterWindowClass(reason)) return false;
+    const HWND owner = static_cast<HWND>(NativeWindowHandle(options.owner));
+    const Point position = CentredPosition(options);
+    // A pop-up has no frame or caption; the system menu and minimise box
+    // let the taskbar minimise and restore it.
+    const DWORD style = offscreen ? 0 : WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX;
+    const DWORD extendedStyle = offscreen || owner != nullptr ? 0 : WS_EX_APPWINDOW;
+    HWND window =
+        CreateWindowExW(extendedStyle, kWindowClass, WideFromUtf8(options.caption).c_str(), style,
+                        position.x, position.y, options.width, options.height,
+                        offscreen ? HWND_MESSAGE : owner, nullptr, GetModuleHandleW(nullptr), this);
+    if (window == nullptr) {
+      *reason = LastErrorText("CreateWindowExW");
+      window_ = nullptr;  // the creation may have got as far as attaching it
+      return false;
+    }
+    window_ = window;
+    offscreen_ = offscreen;
+    target_ = std::make_shared<Win32MessageTarget>(window_);
+    if (options.cornerEllipse > 0 && !offscreen) {
+      // The system owns the region once it is set; a refused one leaves the
+      // plain rectangle.
+      HRGN region = CreateRoundRectRgn(0, 0, options.width + 1, options.height + 1,
+                                       options.cornerEllipse, options.cornerEllipse);
+      if (region != nullptr && SetWindowRgn(window_, region, FALSE) == 0) DeleteObject(region);
+    }
+    if (!options.icon.empty()) SetIcon(options.icon);
+    return true;
+  }
+
+  HWND handle() const { return window_; }
+
+  int width() const override { return frame_.width(); }
+  int height() const override { return frame_.height(); }
+
+  Rect ScreenBounds() const override {
+    RECT bounds;
+    if (!GetWindowRect(window_, &bounds)) return {0, 0, width(), height()};
+    return {bounds.left, bounds.top, bounds.right, bounds.bottom};
+  }
+
+  void MoveTo(Point topLeft) override {
+    SetWindowPos(window_, nullptr, topLeft.x, topLeft.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  void SetCaption(const std::string& caption) override {
+    SetWindowTextW(window_, WideFromUtf8(caption).c_str());
+  }
+
+  void SetIcon(const Bitmap& icon) override {
+    HICON made = IconFromBitmap(icon);
+    if (made == nullptr) return;
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(made));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(made));
+    if (icon_ != nullptr) DestroyIcon(icon_);
+    icon_ = made;
+  }
+
+  void Invalidate(const Rect& area) override {
+    const Rect clipped = Intersection(area, {0, 0, width(), height()});
+    if (clipped.empty()) return;
+    // A few separate areas stay separate, so a small animated one is not
+    // merged with a distant one into a large repaint.
+    bool merged = false;
+    for (Rect& pending : dirty_) {
+      if (!Intersection(pending, clipped).empty()) {
+        pending = Union(pending, clipped);
+        merged = true;
+        break;
+      }
+    }
+    if (!merged) {
+      if (dirty_.size() < 4) {
+        dirty_.push_back(clipped);
+      } else {
+        dirty_.back() = Union(dirty_.back(), clipped);
+      }
+    }
+    if (offscreen_) {
+      if (!offscreenPaintAsked_)
+        offscreenPaintAsked_ = PostMessageW(window_, kPaintOffscreen, 0, 0) != 0;
+      return;
+    }
+    const RECT rect{clipped.left, clipped.top, clipped.right, clipped.bottom};
+    InvalidateRect(window_, &rect, FALSE);
+  }
+
+  void StartTimer(int id, std::uint32_t periodMs) override {
+    // The same id replaces the running timer with the new period.
+    SetTimer(window_, static_cast<UINT_PTR>(id), std::max<std::uint32_t>(periodMs, 1), nullptr);
+  }
+
+  void StopTimer(int id) override { KillTimer(window_, static_cast<UINT_PTR>(id)); }
+
+  void Minimize() override { ShowWindow(window_, SW_MINIMIZE); }
+  bool IsMinimized() const override { return IsIconic(window_) != 0; }
+
+  void CaptureMouse() override { SetCapture(window_); }
+  void ReleaseMouse() override {
+    if (GetCapture() == window_) ReleaseCapture();
+  }
+
+  void TrackMouseLeave() override {
+    TRACKMOUSEEVENT track{};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = window_;
+    if (TrackMouseEvent(&track)) trackingLeave_ = true;
+  }
+
+  Point PointerPosition() const override {
+    POINT point{};
+    GetCursorPos(&point);
+    ScreenToClient(window_, &point);
+    return {point.x, point.y};
+  }
+
+  int RunModal() override {
+    ended_ = false;
+    const HWND owner = static_cast<HWND>(NativeWindowHandle(owner_));
+    const bool ownerWasEnabled = owner != nullptr && IsWindow(owner) && !EnableWindow(owner, FALSE);
+    if (!offscreen_) {
+      ShowWindow(window_, SW_SHOW);
+      SetForegroundWindow(window_);
+    }
+    InvalidateAll();
+    MSG message;
+    while (!ended_) {
+      const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+      if (got <= 0) {
+        // A quit request belongs to whoever runs the outermost loop.
+        if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
+        break;
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    // The owner takes input again before this window goes, so the system
+    // hands the activation back to it.
+    if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
+    ReleaseMouse();
+    ShowWindow(window_, SW_HIDE);
+    target_->Close();
+    return result_;
+  }
+
+  void EndModal(int result) override {
+    result_ = result;
+    ended_ = true;
+    // The loop may be waiting for a message: this one wakes it.
+    PostMessageW(window_, WM_NULL, 0, 0);
+  }
+
+  std::shared_ptr<MessageTarget> messageTarget() override { return target_; }
+
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message >= kFirstWorkerMessage && message <= kLastWorkerMessage) {
+      Message delivered;
+      delivered.id = message;
+      delivered.wParam = static_cast<std::uintptr_t>(wParam);
+      delivered.record.reset(reinterpret_cast<MessageRecord*>(lParam));
+      handler_.OnMessage(std::move(delivered));
+      return 0;
+    }
+    switch (message) {
+      case WM_PAINT:
+        Paint();
+        return 0;
+      case kPaintOffscreen:
+        offscreenPaintAsked_ = false;
+        PaintPending();
+        return 0;
+      case WM_ERASEBKGND:
+        return 1;  // every pixel comes from the frame
+      case WM_TIMER:
+        handler_.OnTimer(static_cast<int>(wParam));
+        return 0;
+      case WM_LBUTTONDOWN: {
+        const Point point = PointOf(lParam);
+        if (handler_.IsDragArea(point)) {
+          // The system's own move, as if the caption had been grabbed.
+          ReleaseMouse();
+          POINT screen{point.x, point.y};
+          ClientToScreen(window_, &screen);
+          SendMessageW(window_, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+          return 0;
+        }
+        handler_.OnButtonDown(MouseButton::kLeft, point);
+        return 0;
+      }
+      case WM_RBUTTONDOWN:
+        handler_.OnButtonDown(MouseButton::kRight, PointOf(lParam));
+        return 0;
+      case WM_MBUTTONDOWN:
+        handler_.OnButtonDown(MouseButton::kMiddle, PointOf(lParam));
+        return 0;
+      case WM_LBUTTONUP:
+        handler_.OnButtonUp(MouseButton::kLeft, PointOf(lParam));
+        return 0;
+      case WM_RBUTTONUP:
+        handler_.OnButtonUp(MouseButton::kRight, PointOf(lParam));
+        return 0;
+      case WM_MBUTTONUP:
+        handler_.OnButtonUp(MouseButton::kMiddle, PointOf(lParam));
+        return 0;
+      case WM_MOUSEMOVE:
+        handler_.OnMouseMove(PointOf(lParam));
+        return 0;
+      case WM_MOUSELEAVE:
+        if (trackingLeave_) {
+          trackingLeave_ = false;
+          handler_.OnMouseLeave();
+        }
+        return 0;
+      case WM_SETCURSOR:
+        if (LOWORD(lParam) != HTCLIENT) break;
+        SetCursor(SystemCursor(handler_.CursorAt(PointerPosition())));
+        return TRUE;
+      case WM_MOUSEWHEEL: {
+        // High-resolution wheels send parts of a notch; they add up.
+        wheelRest_ += GET_WHEEL_DELTA_WPARAM(wParam);
+        const int notches = wheelRest_ / WHEEL_DELTA;
+        wheelRest_ -= notches * WHEEL_DELTA;
+        if (notches == 0) return 0;
+        POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        ScreenToClient(window_, &point);
+        handler_.OnWheel({point.x, point.y}, notches);
+        return 0;
+      }
+      case WM_KEYDOWN:
+        if ((lParam & (1 << 30)) != 0) return 0;  // auto-repeat
+        if (wParam == VK_RETURN) {
+          handler_.OnKey(Key::kEnter);
+        } else if (wParam == VK_ESCAPE) {
+          handler_.OnKey(Key::kEscape);
+        }
+        return 0;
+      case WM_CLOSE:
+        // The handler decides; the window stays until its run ends.
+        if (IsWindowEnabled(window_)) handler_.OnCloseRequest();
+        return 0;
+      default:
+        break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+  }
+
+  void Attach(HWND window) { window_ = window; }
+
+ private:
+  void PaintPending() {
+    std::vector<Rect> areas;
+    areas.swap(dirty_);
+    for (const Rect& area : areas) handler_.OnPaint(frame_, area);
+  }
+
+  // Paints the areas asked for into the frame, then copies what the system
+  // asks to be shown from the frame in one operation.
+  void Paint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window_, &paint);
+    PaintPending();
+    const Rect shown = Intersection(
+        {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right, paint.rcPaint.bottom},
+        {0, 0, width(), height()});
+    if (dc != nullptr && !shown.empty()) {
+      // The rows of the shown area only, as a top-down picture of the
+      // frame's width: premultiplied 0xAARRGGBB words are what a 32-bit
+      // DIB holds, and the frame is opaque.
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof info.bmiHeader;
+      info.bmiHeader.biWidth = width();
+      info.bmiHeader.biHeight = -shown.height();
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = BI_RGB;
+      SetDIBitsToDevice(dc, shown.left, shown.top, static_cast<DWORD>(shown.width()),
+                        static_cast<DWORD>(shown.height()), shown.left, 0, 0,
+                        static_cast<UINT>(shown.height()), frame_.row(shown.top), &info,
+                        DIB_RGB_COLORS);
+    }
+    EndPaint(window_, &paint);
+  }
+
+  WindowHandler& handler_;
+  Window* owner_;
+  HWND window_ = nullptr;
+  Bitmap frame_;
+  std::vector<Rect> dirty_;
+  std::shared_ptr<Win32MessageTarget> target_;
+  HICON icon_ = nullptr;
+  bool offscreen_ = false;  // message-only: never shown
+  bool offscreenPaintAsked_ = false;
+  bool trackingLeave_ = false;
+  bool ended_ = false;
+  int result_ = kDialogResultCancel;
+  int wheelRest_ = 0;
+};
+
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    auto* self = static_cast<Win32Window*>(create->lpCreateParams);
+    if (self != nullptr) {
+      self->Attach(window);
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+  }
+  auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) {
+    // A worker message for a window that is gone: its record dies here.
+    if (message >= kFirstWorkerMessage && message <= kLastWorkerMessage) {
+      delete reinterpret_cast<MessageRecord*>(lParam);
+      return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  return self->Handle(message, wParam, lParam);
+}
+
+std::unique_ptr<Window> Open(WindowHandler& handler, const WindowOptions& options, bool offscreen,
+                             std::string* reason) {
+  if (!Bitmap::IsValidSize(options.width, options.height)) {
+    *reason = "invalid window size";
+    return nullptr;
+  }
+  auto window = std::make_unique<Win32Window>(handler, options);
+  if (!window->Create(options, offscreen, reason)) return nullptr;
+  return window;
+}
 
 }  // namespace
 
-std::unique_ptr<Window> OpenWindow(WindowHandler&, const WindowOptions&, std::string* error) {
-  if (error != nullptr) *error = kNoWindow;
-  return nullptr;
+void* NativeWindowHandle(const Window* window) {
+  const auto* win32 = dynamic_cast<const Win32Window*>(window);
+  return win32 != nullptr ? win32->handle() : nullptr;
 }
 
-std::unique_ptr<Window> OpenWindowOrOffscreen(WindowHandler&, const WindowOptions&,
+std::unique_ptr<Window> OpenWindow(WindowHandler& handler, const WindowOptions& options,
+                                   std::string* error) {
+  std::string reason;
+  std::unique_ptr<Window> window = Open(handler, options, /*offscreen=*/false, &reason);
+  if (!window && error != nullptr) *error = reason.empty() ? "unknown error" : reason;
+  return window;
+}
+
+std::unique_ptr<Window> OpenWindowOrOffscreen(WindowHandler& handler, const WindowOptions& options,
                                               std::string* error) {
-  if (error != nullptr) *error = kNoWindow;
-  return nullptr;
+  std::string reason;
+  std::unique_ptr<Window> window = Open(handler, options, /*offscreen=*/false, &reason);
+  if (window || !Bitmap::IsValidSize(options.width, options.height)) {
+    if (!window && error != nullptr) *error = reason;
+    return window;
+  }
+  // No desktop to show it on: a message-only window keeps the timers and
+  // the worker messages, and paints only into pictures.
+  std::string offscreenReason;
+  window = Open(handler, options, /*offscreen=*/true, &offscreenReason);
+  if (!window && error != nullptr) *error = reason + "; off-screen: " + offscreenReason;
+  return window;
 }
 
 }  // namespace miren::platform

@@ -124,8 +124,8 @@ Message RunMessage(bool ok, std::int32_t version, std::int32_t downloaded = 0,
 class LauncherDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    services_.executable = folder_.Native("Launcher");
-    testing::WriteTestFile(folder_.path(), "Launcher", "launcher");
+    services_.executable = folder_.Native("Launcher.exe");
+    testing::WriteTestFile(folder_.path(), "Launcher.exe", "launcher");
   }
 
   void Settings(const std::string& ini) {
@@ -166,7 +166,7 @@ TEST_F(LauncherDlgTest, InitialisationShapesTheWindowAndStartsTheWorkersAndTimer
   Settings(std::string(kPatchSettings) + "[Discord]\r\nServerId=1234\r\n");
   testing::WriteTestFile(folder_.path(), "param.ini",
                          "[ETC OPTION]\r\nClientWindowTitle=Miren\r\n");
-  testing::WriteTestFile(folder_.path(), "Launcher.old", "the previous launcher");
+  testing::WriteTestFile(folder_.path(), "Launcher.exe.old", "the previous launcher");
   WriteLocalVersion(folder_.path(), 11);
   GamePresent();
   Open();
@@ -177,7 +177,7 @@ TEST_F(LauncherDlgTest, InitialisationShapesTheWindowAndStartsTheWorkersAndTimer
   EXPECT_EQ(window_->options().owner, nullptr);
   EXPECT_EQ(window_->caption, "Miren - Launcher");
   EXPECT_EQ(window_->icon.width(), 64);
-  EXPECT_FALSE(testing::PathExists(folder_.Native("Launcher.old")));
+  EXPECT_FALSE(testing::PathExists(folder_.Native("Launcher.exe.old")));
   EXPECT_FALSE(state().oldLauncherLeft);
   EXPECT_TRUE(state().gamePresent);
   EXPECT_EQ(state().installedVersion, 11);
@@ -510,10 +510,10 @@ TEST_F(LauncherDlgTest, ARunRetestsTheGameAndRestartsALauncherItReplaced) {
   EXPECT_FALSE(state().gamePresent);
   state().phase = PatchPhase::kUpdating;
   GamePresent();
-  testing::WriteTestFile(folder_.path(), "Launcher.old", "replaced by the run");
+  testing::WriteTestFile(folder_.path(), "Launcher.exe.old", "replaced by the run");
   // The system now names the running file by the name it was moved to.
   const std::string launcher = services_.executable;
-  services_.executable = folder_.Native("Launcher.old");
+  services_.executable = folder_.Native("Launcher.exe.old");
   dialog_->OnMessage(RunMessage(true, 4, 1));
   EXPECT_TRUE(state().gamePresent);
   ASSERT_EQ(services_.processes.size(), 1u);
@@ -527,7 +527,7 @@ TEST_F(LauncherDlgTest, AFailedRestartLeavesTheWindowOpenAndAFailedRunNeverResta
   Settings(kPatchSettings);
   GamePresent();
   Open();
-  testing::WriteTestFile(folder_.path(), "Launcher.old", "replaced by the run");
+  testing::WriteTestFile(folder_.path(), "Launcher.exe.old", "replaced by the run");
   state().phase = PatchPhase::kUpdating;
   dialog_->OnMessage(RunMessage(false, 0, 0, 0, "broken"));
   EXPECT_TRUE(services_.processes.empty());
@@ -630,9 +630,10 @@ TEST_F(LauncherDlgTest, AGameThatCannotStartShowsTheErrorAndTheWindowStays) {
   RecordedBoxes boxes(platform::MessageBoxAnswer::kOk);
   Click(kMainButton);
   ASSERT_EQ(services_.processes.size(), 1u);
-  // A Windows program starts through wine on this system.
-  EXPECT_EQ(services_.processes[0],
-            (std::vector<std::string>{"wine", folder_.path() + "GameClient.exe", "/app_run"}));
+  // A Windows program starts by itself on Windows, through wine elsewhere.
+  std::vector<std::string> expected = {folder_.path() + "GameClient.exe", "/app_run"};
+  if (!platform::RunsWindowsPrograms()) expected.insert(expected.begin(), "wine");
+  EXPECT_EQ(services_.processes[0], expected);
   ASSERT_EQ(boxes.requests.size(), 1u);
   EXPECT_EQ(boxes.requests[0].text, "Cannot start GameClient.exe (error 2).");
   EXPECT_EQ(boxes.requests[0].caption, "Miren");
