@@ -259,6 +259,40 @@ class GdiplusCanvas final : public Canvas {
     GdipRestoreGraphics(g(), saved);
   }
 
+  float MeasureTextWidth(std::string_view text, const Font& font) override {
+    if (!Finite(font.pixelSize) || font.pixelSize <= 0 || font.pixelSize > 4096) {
+      Record(CanvasStatus::kInvalidParameter);
+      return 0;
+    }
+    if (text.empty()) return 0;
+    const std::wstring wide = WideFromUtf8(text);
+    gdiplus::FontFamilyPtr family = FindFamily(font.family);
+    if (!family) {
+      Record(CanvasStatus::kGenericError);
+      return 0;
+    }
+    Gdiplus::GpFont* createdFont = nullptr;
+    if (!Check(GdipCreateFont(family.get(), font.pixelSize, GdiplusFontStyle(font.style),
+                              Gdiplus::UnitPixel, &createdFont))) {
+      return 0;
+    }
+    gdiplus::FontPtr fontOwner(createdFont);
+    Gdiplus::GpStringFormat* createdFormat = nullptr;
+    if (!Check(GdipCreateStringFormat(Gdiplus::StringFormatFlagsNoWrap, LANG_NEUTRAL,
+                                      &createdFormat))) {
+      return 0;
+    }
+    gdiplus::StringFormatPtr formatOwner(createdFormat);
+    // The same line DrawText lays out, in a box too wide to cut it.
+    const Gdiplus::RectF layout(0, 0, 1e6f, font.pixelSize * 4);
+    Gdiplus::RectF bounds;
+    if (!Check(GdipMeasureString(g(), wide.c_str(), static_cast<INT>(wide.size()), createdFont,
+                                 &layout, createdFormat, &bounds, nullptr, nullptr))) {
+      return 0;
+    }
+    return bounds.Width;
+  }
+
   void Flush() override { GdipFlush(g(), Gdiplus::FlushIntentionSync); }
 
   CanvasStatus lastStatus() const override { return status_; }
