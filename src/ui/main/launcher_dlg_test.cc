@@ -124,8 +124,10 @@ Message RunMessage(bool ok, std::int32_t version, std::int32_t downloaded = 0,
 class LauncherDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    services_.executable = folder_.Native("Launcher");
-    testing::WriteTestFile(folder_.path(), "Launcher", "launcher");
+    // Named as on Windows, where "Launcher" would take the name of the
+    // "launcher" folder (names there ignore case).
+    services_.executable = folder_.Native("Launcher.exe");
+    testing::WriteTestFile(folder_.path(), "Launcher.exe", "launcher");
   }
 
   void Settings(const std::string& ini) {
@@ -166,7 +168,7 @@ TEST_F(LauncherDlgTest, InitialisationShapesTheWindowAndStartsTheWorkersAndTimer
   Settings(std::string(kPatchSettings) + "[Discord]\r\nServerId=1234\r\n");
   testing::WriteTestFile(folder_.path(), "param.ini",
                          "[ETC OPTION]\r\nClientWindowTitle=Miren\r\n");
-  testing::WriteTestFile(folder_.path(), "Launcher.old", "the previous launcher");
+  testing::WriteTestFile(folder_.path(), "Launcher.exe.old", "the previous launcher");
   WriteLocalVersion(folder_.path(), 11);
   GamePresent();
   Open();
@@ -177,7 +179,7 @@ TEST_F(LauncherDlgTest, InitialisationShapesTheWindowAndStartsTheWorkersAndTimer
   EXPECT_EQ(window_->options().owner, nullptr);
   EXPECT_EQ(window_->caption, "Miren - Launcher");
   EXPECT_EQ(window_->icon.width(), 64);
-  EXPECT_FALSE(testing::PathExists(folder_.Native("Launcher.old")));
+  EXPECT_FALSE(testing::PathExists(folder_.Native("Launcher.exe.old")));
   EXPECT_FALSE(state().oldLauncherLeft);
   EXPECT_TRUE(state().gamePresent);
   EXPECT_EQ(state().installedVersion, 11);
@@ -510,7 +512,7 @@ TEST_F(LauncherDlgTest, ARunRetestsTheGameAndRestartsALauncherItReplaced) {
   EXPECT_FALSE(state().gamePresent);
   state().phase = PatchPhase::kUpdating;
   GamePresent();
-  testing::WriteTestFile(folder_.path(), "Launcher.old", "replaced by the run");
+  testing::WriteTestFile(folder_.path(), "Launcher.exe.old", "replaced by the run");
   dialog_->OnMessage(RunMessage(true, 4, 1));
   EXPECT_TRUE(state().gamePresent);
   ASSERT_EQ(services_.processes.size(), 1u);
@@ -524,7 +526,7 @@ TEST_F(LauncherDlgTest, AFailedRestartLeavesTheWindowOpenAndAFailedRunNeverResta
   Settings(kPatchSettings);
   GamePresent();
   Open();
-  testing::WriteTestFile(folder_.path(), "Launcher.old", "replaced by the run");
+  testing::WriteTestFile(folder_.path(), "Launcher.exe.old", "replaced by the run");
   state().phase = PatchPhase::kUpdating;
   dialog_->OnMessage(RunMessage(false, 0, 0, 0, "broken"));
   EXPECT_TRUE(services_.processes.empty());

@@ -51,8 +51,10 @@ class QuietServices final : public LauncherServices {
 class WindowPaintingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    services_.executable = game_.Native("Launcher");
-    testing::WriteTestFile(game_.path(), "Launcher", "launcher");
+    // Named as on Windows, where "Launcher" would take the name of the
+    // "launcher" folder (names there ignore case).
+    services_.executable = game_.Native("Launcher.exe");
+    testing::WriteTestFile(game_.path(), "Launcher.exe", "launcher");
     testing::WriteTestFile(game_.path(), "GameClient.exe", "#!/bin/sh\n");
     testing::WriteTestFile(game_.path(), "launcher/launcher.ini",
                            "[Patch]\r\nUrl=http://127.0.0.1:9/patch\r\n"
