@@ -7,6 +7,7 @@
 #include "patch/local_state.h"
 #include "patch/manifest_fetch.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "services/notice_feed.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/files.h"
@@ -629,9 +630,10 @@ TEST_F(LauncherDlgTest, AGameThatCannotStartShowsTheErrorAndTheWindowStays) {
   RecordedBoxes boxes(platform::MessageBoxAnswer::kOk);
   Click(kMainButton);
   ASSERT_EQ(services_.processes.size(), 1u);
-  // A Windows program starts through wine on this system.
-  EXPECT_EQ(services_.processes[0],
-            (std::vector<std::string>{"wine", folder_.path() + "GameClient.exe", "/app_run"}));
+  // A Windows program starts through wine where the system cannot run it itself.
+  std::vector<std::string> expected = {folder_.path() + "GameClient.exe", "/app_run"};
+  if (!platform::RunsWindowsPrograms()) expected.insert(expected.begin(), "wine");
+  EXPECT_EQ(services_.processes[0], expected);
   ASSERT_EQ(boxes.requests.size(), 1u);
   EXPECT_EQ(boxes.requests[0].text, "Cannot start GameClient.exe (error 2).");
   EXPECT_EQ(boxes.requests[0].caption, "Miren");
