@@ -90,6 +90,39 @@ set(MIREN_WINDOWS_EXCLUDED_TESTS
   # far side ends a few pixels before where cairo puts it.
   TextBoxTest.TooLongTextEndsInAnEllipsisInsideTheBox
   TextBoxTest.ShortTextIsNotTrimmed
+  # POSIX only: the expected reasons are the C library's texts ("No such
+  # file or directory"); on Windows the system's own words stand there, as
+  # FileCopyTest and SystemErrorTextTest check in their Windows form.
+  ReleaseScanTest.FailsOnAMissingFolderOrAFile
+  ReleaseScanTest.RefusesNamesTheLauncherTakesForOneFile
+  VerifyCommandTest.RefusesWhatItCannotCheckWithOneLine
+  VerifyFilesTest.AFolderCheckNamesEachFileThatDiffersAndWhy
+  PublishTest.RefusesWhatItCannotPublishWithOneLine
+  ManifestCommandTest.BadInputWritesNothing
+  HashFilesTest.NamesTheFileThatIsMissingOrChanged
+  CheckManifestCommandTest.FailsWithoutVersionLineOrFile
+  PatchToolTest.BadInputGivesOneMessageAndNoOutput
+  # POSIX only: the error number of a refused connection is libcurl's (7),
+  # and WinINet sends the user information of a URL only when the server
+  # asks for it (401), which the test server never does.
+  HttpTest.ErrorTextsNeverShowTheUserInformation
+  # POSIX only: nginx, the Linux hosts' web server, is not installed in the
+  # Windows suite ("patchtool serve" is checked against the same cases).
+  Servers/PatchtoolServerTest.*/Nginx
+  PatchtoolPublishTest.ClientsPollingDuringPublishNeverSeeAManifestAheadOfItsFiles
+  # Wine: a symbolic link made under Wine is a Unix link that Wine's own file
+  # functions follow without showing it as a reparse point.
+  FileLockTest.WhatCannotBeALockFileIsUnavailable
+  PublishTest.CopiesWhatDiffersAndDeletesOnlyUnlistedFilesAfterTheManifest
+  # Wine: std::filesystem of mingw-w64 under Wine keeps whole seconds of a
+  # file time it sets, so an old time set by the test reads back changed.
+  FileCacheTest.AFileThatAlreadyHoldsEveryLineIsLeftAsItIs
+  # Wine: GDI+ under Wine reduces a picture by sampling instead of
+  # averaging, so one-pixel stripes come out black instead of grey.
+  BackgroundCacheTest.ReductionAveragesInsteadOfSkippingPixels
+  # Wine: a manifest cut short after its announced length is waited on for
+  # ever by Wine's WinINet, which applies no receive time-out.
+  ManifestFetchTest.ACutManifestIsNeverParsed
 )
 
 # The gtest filter that leaves them out.

@@ -15,6 +15,7 @@
 #include "patch/manifest.h"
 #include "platform/file_digest.h"
 #include "platform/http.h"
+#include "platform/process.h"
 #include "tests/support/background_process.h"
 #include "tests/support/files.h"
 #include "tests/support/nginx_server.h"
@@ -32,7 +33,15 @@ using miren::testing::WriteTestFile;
 
 ProcessResult Patchtool(std::vector<std::string> args) {
   args.insert(args.begin(), MIREN_PATCHTOOL_PATH);
-  return miren::testing::RunProcess(args);
+  ProcessResult result = miren::testing::RunProcess(args);
+  // A Windows console program ends its lines with CR LF.
+  if (platform::RunsWindowsPrograms()) {
+    for (size_t at = result.output.find("\r\n"); at != std::string::npos;
+         at = result.output.find("\r\n", at)) {
+      result.output.erase(at, 1);
+    }
+  }
+  return result;
 }
 
 // A web server on loopback serving one folder: patchtool serve or nginx.

@@ -48,8 +48,8 @@ class PosixServedFolder final : public ServedFolder {
     if (file.get() < 0) return nullptr;
     struct stat st;
     if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    return std::make_unique<PosixServedFile>(
-        file.release(), static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec);
+    return std::make_unique<PosixServedFile>(file.release(), static_cast<std::uint64_t>(st.st_size),
+                                             st.st_mtim.tv_sec);
   }
 
  private:

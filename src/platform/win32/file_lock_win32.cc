@@ -23,8 +23,7 @@ LockOutcome FileLock::TryAcquire(const std::string& path) {
                                nullptr));
   if (!file.valid()) return LockOutcome::kUnavailable;
   BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(file.get()) != FILE_TYPE_DISK ||
-      !GetFileInformationByHandle(file.get(), &info) ||
+  if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info) ||
       (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
     return LockOutcome::kUnavailable;
   }

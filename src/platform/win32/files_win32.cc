@@ -80,8 +80,8 @@ bool ReplaceThroughTemporary(const std::wstring& target, std::string_view conten
   bool ok = WriteAll(file.get(), contents) &&
             (durability == Durability::kRenamed || FlushFileBuffers(file.get()));
   ok = CloseHandle(file.release()) != 0 && ok;
-  const DWORD flags = MOVEFILE_REPLACE_EXISTING |
-                      (durability == Durability::kOnDisk ? MOVEFILE_WRITE_THROUGH : 0);
+  const DWORD flags =
+      MOVEFILE_REPLACE_EXISTING | (durability == Durability::kOnDisk ? MOVEFILE_WRITE_THROUGH : 0);
   if (!ok || !MoveFileExW(temporary.c_str(), target.c_str(), flags)) {
     DeleteFileW(temporary.c_str());
     return false;

@@ -14,9 +14,8 @@ std::string LastSystemErrorText() {
   std::wstring message(text != nullptr ? text : L"", length);
   if (text != nullptr) LocalFree(text);
   // One line without the closing full stop, like the other messages here.
-  while (!message.empty() &&
-         (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ' ||
-          message.back() == L'.')) {
+  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' ||
+                              message.back() == L' ' || message.back() == L'.')) {
     message.pop_back();
   }
   if (message.empty()) return "error " + std::to_string(code);

@@ -7,6 +7,7 @@
 #include "patch/local_state.h"
 #include "patch/manifest_fetch.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "services/notice_feed.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/files.h"
@@ -124,6 +125,8 @@ Message RunMessage(bool ok, std::int32_t version, std::int32_t downloaded = 0,
 class LauncherDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Named as on Windows, where "Launcher" would take the name of the
+    // "launcher" folder (names there ignore case).
     services_.executable = folder_.Native("Launcher.exe");
     testing::WriteTestFile(folder_.path(), "Launcher.exe", "launcher");
   }
@@ -630,7 +633,7 @@ TEST_F(LauncherDlgTest, AGameThatCannotStartShowsTheErrorAndTheWindowStays) {
   RecordedBoxes boxes(platform::MessageBoxAnswer::kOk);
   Click(kMainButton);
   ASSERT_EQ(services_.processes.size(), 1u);
-  // A Windows program starts by itself on Windows, through wine elsewhere.
+  // A Windows program starts through wine where the system cannot run it itself.
   std::vector<std::string> expected = {folder_.path() + "GameClient.exe", "/app_run"};
   if (!platform::RunsWindowsPrograms()) expected.insert(expected.begin(), "wine");
   EXPECT_EQ(services_.processes[0], expected);

@@ -51,6 +51,8 @@ class QuietServices final : public LauncherServices {
 class WindowPaintingTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Named as on Windows, where "Launcher" would take the name of the
+    // "launcher" folder (names there ignore case).
     services_.executable = game_.Native("Launcher.exe");
     testing::WriteTestFile(game_.path(), "Launcher.exe", "launcher");
     testing::WriteTestFile(game_.path(), "GameClient.exe", "#!/bin/sh\n");
