@@ -290,7 +290,9 @@ class GdiplusCanvas final : public Canvas {
                                  &layout, createdFormat, &bounds, nullptr, nullptr))) {
       return 0;
     }
-    return bounds.Width;
+    // GDI+ pads a line by a sixth of the em on each side. DrawText keeps the
+    // leading pad, so the line ends where the trailing one begins.
+    return std::max(0.0f, bounds.Width - font.pixelSize / 6);
   }
 
   void Flush() override { GdipFlush(g(), Gdiplus::FlushIntentionSync); }
