@@ -87,7 +87,8 @@ int RunStatusCommand(const Arguments& args, CommandIo& io) {
     }
   }
   if (!check.valid) {
-    return Failure(io, "status", served.shownUrl + " has no \"version\" line; the launcher rejects it");
+    return Failure(io, "status",
+                   served.shownUrl + " has no \"version\" line; the launcher rejects it");
   }
   return kExitOk;
 }
