@@ -18,11 +18,11 @@ std::string ReleaseBaseUrl(std::string_view target) {
   return std::string(target);
 }
 
+std::string ServedManifest::shownUrl() const { return platform::UrlWithoutUserInfo(url); }
+
 bool FetchServedManifest(const std::string& baseUrl, ServedManifest* manifest, std::string* error) {
   *manifest = ServedManifest();
   manifest->url = platform::BuildFileUrl(baseUrl, "manifest.txt");
-  // What status and verify print; the request itself keeps the user information.
-  manifest->shownUrl = platform::UrlWithoutUserInfo(manifest->url);
   platform::InternetHandle session = platform::OpenInternetHandle();
   if (!session) {
     *error = "no internet access";

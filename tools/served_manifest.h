@@ -22,8 +22,9 @@ inline constexpr const char* kCacheHeaders[] = {"Last-Modified", "Cache-Control"
 
 struct ServedManifest {
   std::string url;
-  std::string shownUrl;  // url without its user information, for output
-  std::string text;      // cut after the launcher's limit, as the launcher cuts it
+  // The URL as output shows it: without its user information.
+  std::string shownUrl() const;
+  std::string text;  // cut after the launcher's limit, as the launcher cuts it
   std::map<std::string, std::string> headers;  // those of kCacheHeaders that came
 };
 

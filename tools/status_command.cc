@@ -57,7 +57,7 @@ int RunStatusCommand(const Arguments& args, CommandIo& io) {
   if (parsed.Has("--json")) {
     JsonWriter json(io.out);
     json.BeginObject();
-    json.Key("url").String(served.shownUrl);
+    json.Key("url").String(served.shownUrl());
     json.Key("headers").BeginObject();
     for (const char* name : kCacheHeaders) {
       const auto it = served.headers.find(name);
@@ -74,7 +74,7 @@ int RunStatusCommand(const Arguments& args, CommandIo& io) {
     json.EndObject();
     json.Finish();
   } else {
-    io.out << "url " << served.shownUrl << "\n";
+    io.out << "url " << served.shownUrl() << "\n";
     PrintManifestCheck(check, true, io.out);
     for (const char* name : kCacheHeaders) {
       const auto it = served.headers.find(name);
@@ -88,7 +88,7 @@ int RunStatusCommand(const Arguments& args, CommandIo& io) {
   }
   if (!check.valid) {
     return Failure(io, "status",
-                   served.shownUrl + " has no \"version\" line; the launcher rejects it");
+                   served.shownUrl() + " has no \"version\" line; the launcher rejects it");
   }
   return kExitOk;
 }

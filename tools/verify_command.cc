@@ -101,7 +101,7 @@ int RunVerifyCommand(const Arguments& args, CommandIo& io) {
   } else if (overHttp) {
     ServedManifest served;
     if (!FetchServedManifest(baseUrl, &served, &error)) return Failure(io, "verify", error);
-    manifestSource = served.shownUrl;
+    manifestSource = served.shownUrl();
     text = std::move(served.text);
   } else {
     manifestSource = WithTrailingSeparator(target) + "manifest.txt";
