@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/configured_trust.h"
 #include "app/report_file.h"
 #include "app/terminal_progress.h"
 #include "common/text.h"
@@ -92,7 +93,8 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument) {
   bool fetched = false;
   if (baseUrl.empty()) {
     report.error = "launcher.ini has no [Patch] Url";
-  } else if (FetchManifest(baseUrl, &manifest, &report.error)) {
+  } else if (FetchManifest(baseUrl, ConfiguredTrust(settings, baseFolder), &manifest,
+                           &report.error)) {
     fetched = true;
   }
   // Otherwise the fetch's text explains the failure.

@@ -3,11 +3,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/configured_trust.h"
 #include "app/report_file.h"
+#include "gamefiles/ini_document.h"
 #include "patch/manifest.h"
+#include "patch/manifest_trust.h"
 #include "patch/prune.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/terminal.h"
 
 namespace miren {
 
@@ -18,11 +22,23 @@ void RunPruneMode(std::string_view baseFolder, const std::string& manifestPath, 
     platform::ReadWholeFile(platform::ToNativeSeparators(manifestPath), &text);
   }
 
+  // With keys configured, only a manifest that passes their checks may
+  // decide what is deleted.
+  CIniDocument settings;
+  settings.Load(platform::NativePath(baseFolder, "launcher\\launcher.ini"));
+  const ManifestChecks checks = CurrentManifestChecks(ConfiguredTrust(settings, baseFolder));
+
   std::int32_t result = -1;
   PatchManifest manifest;
   std::vector<std::string> paths;
-  if (!text.empty() && ParseManifest(text, &manifest)) {
-    result = PruneStaleFiles(baseFolder, manifest, dryRun, &paths);
+  std::string error;
+  if (!text.empty()) {
+    if (ReadCheckedManifest(text, checks, &manifest, &error)) {
+      result = PruneStaleFiles(baseFolder, manifest, dryRun, &paths);
+    } else if (IsManifestRefusal(error)) {
+      // The report keeps its format; the reason goes to the operator.
+      platform::WriteToStandardError(manifestPath + ": " + error + "\n");
+    }
   }
 
   char header[128];

@@ -81,6 +81,7 @@ void LoadLauncherSettings(const std::string& gameFolder, const LauncherSettingsT
 
   settings.patchBaseUrl = Trimmed(ini.GetString("Patch", "Url", ""));
   settings.patchWorkerCount = ini.GetInt("Patch", "Threads", kDefaultPatchWorkers);
+  settings.patchPublicKeys = Trimmed(ini.GetString("Patch", "PublicKey", ""));
   if (IsWebUrl(settings.patchBaseUrl) && *window.patchPhase == kPatchPhaseNone) {
     *window.patchPhase = kPatchPhaseChecking;
   }

@@ -30,6 +30,9 @@ struct LauncherSettings {
   bool maintenance = false;
   std::string patchBaseUrl;  // trimmed
   std::int32_t patchWorkerCount = kDefaultPatchWorkers;
+  // Public keys a manifest must be signed with, blank-separated; empty:
+  // manifests are not checked.
+  std::string patchPublicKeys;
   std::string discordServerId;           // trimmed, digits only, or empty
   std::string discordInviteUrl;          // trimmed
   std::vector<NoticeItem> launcherNews;  // up to 8, shown while the feed gave nothing

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/fresh_file.h"
 #include "platform/paths.h"
+#include "platform/sha256.h"
 
 namespace miren {
 namespace {
@@ -21,6 +23,11 @@ bool CancelOrAbort(const PatchSharedState& shared) {
 
 std::string ChecksumMismatchText(const ManifestFile& entry) {
   return "checksum mismatch after download: " + entry.path;
+}
+
+bool StrongDigestMatches(platform::Sha256Stream& stream, const platform::Sha256Digest& expected) {
+  platform::Sha256Digest digest;
+  return stream.Finish(&digest) && digest == expected;
 }
 
 void ReportProgress(PatchSharedState& shared, const ManifestFile& entry) {
@@ -119,6 +126,9 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
   // One byte beyond the manifest's size is enough to know the body is wrong:
   // an endless answer never fills the disk.
   platform::Md5Stream digest;
+  // A signed manifest's strong digest, beside the MD5 the cache keeps.
+  std::optional<platform::Sha256Stream> strongDigest;
+  if (entry.sha256) strongDigest.emplace();
   const std::uint64_t limit = entry.size + 1;
   std::vector<char> chunk(kDownloadChunkBytes);
   for (;;) {
@@ -131,6 +141,7 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
     if (got == 0) break;
     if (!file->Write(chunk.data(), got)) return abandon("disk full? " + part);
     digest.Add(chunk.data(), got);
+    if (strongDigest) strongDigest->Add(chunk.data(), got);
     shared.bytesDone.fetch_add(got);
     received += got;
     ReportProgress(shared, entry);
@@ -141,7 +152,8 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
   // Bytes that cannot be flushed are as lost as a short write.
   if (!file->Close()) return abandon("disk full? " + part);
   request.reset();
-  if (received != entry.size || digest.Finish() != entry.md5) {
+  if (received != entry.size || digest.Finish() != entry.md5 ||
+      (strongDigest && !StrongDigestMatches(*strongDigest, *entry.sha256))) {
     return abandon(ChecksumMismatchText(entry));
   }
 

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/digest_text.h"
+#include "platform/sha256.h"
 
 namespace miren {
 
@@ -14,6 +16,8 @@ struct ManifestFile {
   std::string path;  // relative to the game folder, '\' separators
   DigestText md5;    // 32 characters, lower-cased
   std::uint64_t size = 0;
+  // From the "sha256" line of its path, when the manifest has one.
+  std::optional<platform::Sha256Digest> sha256{};
 };
 
 struct PatchManifest {

@@ -8,7 +8,8 @@
 
 namespace miren {
 
-bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::string* error) {
+bool FetchManifest(std::string_view baseUrl, const ManifestTrust& trust, PatchManifest* manifest,
+                   std::string* error) {
   std::string body;
   const std::string url = platform::BuildFileUrl(baseUrl, "manifest.txt");
   if (!platform::HttpGetToString(url, &body, error)) return false;
@@ -18,15 +19,16 @@ bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::strin
     *error = "manifest too large: " + platform::UrlWithoutUserInfo(url);
     return false;
   }
-  if (ParseManifest(body, manifest)) return true;
-  *error = "bad manifest";
-  return false;
+  return ReadCheckedManifest(body, CurrentManifestChecks(trust), manifest, error);
 }
 
-void ManifestFetchThread(std::shared_ptr<MessageTarget> window, std::string baseUrl) {
+void ManifestFetchThread(std::shared_ptr<MessageTarget> window, std::string baseUrl,
+                         ManifestTrust trust) {
   auto fetched = std::make_unique<FetchedManifest>();
   std::string error;  // the window shows its own text for a failed fetch
-  const bool valid = FetchManifest(baseUrl, &fetched->manifest, &error);
+  const bool valid = FetchManifest(baseUrl, trust, &fetched->manifest, &error);
+  // ...but a refused manifest is no unreachable server: the player is told.
+  if (!valid && IsManifestRefusal(error)) fetched->refusal = error;
   if (!window) return;
   Message message;
   message.id = kMsgManifestFetched;
@@ -35,9 +37,11 @@ void ManifestFetchThread(std::shared_ptr<MessageTarget> window, std::string base
   window->Post(std::move(message));  // a refused record is destroyed by Post
 }
 
-void StartManifestFetch(std::shared_ptr<MessageTarget> window, std::string_view baseUrl) {
+void StartManifestFetch(std::shared_ptr<MessageTarget> window, std::string_view baseUrl,
+                        ManifestTrust trust) {
   try {
-    std::thread(ManifestFetchThread, std::move(window), std::string(baseUrl)).detach();
+    std::thread(ManifestFetchThread, std::move(window), std::string(baseUrl), std::move(trust))
+        .detach();
   } catch (const std::system_error&) {
     // No thread, no message: the window's next refresh tries again.
   }

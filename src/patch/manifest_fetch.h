@@ -8,6 +8,7 @@
 
 #include "common/message_target.h"
 #include "patch/manifest.h"
+#include "patch/manifest_trust.h"
 
 namespace miren {
 
@@ -15,21 +16,28 @@ namespace miren {
 // parsed. Empty when the download failed.
 struct FetchedManifest final : MessageRecord {
   PatchManifest manifest;
+  // Why a manifest that arrived was refused by the checks of `trust`
+  // (kManifestSignatureInvalid and the like); empty otherwise.
+  std::string refusal;
 };
 
 // Downloads baseUrl + "/manifest.txt" and parses it into `manifest`. On false
 // *error holds the HTTP layer's text, "manifest too large: " + URL when the
 // body went past the HTTP layer's cap (nothing is parsed then), or "bad
 // manifest" when the text arrived but does not parse (`manifest` then keeps
-// what was read).
-bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::string* error);
+// what was read). With keys in `trust` the manifest must also pass its
+// checks (ReadCheckedManifest), or *error holds the check's text.
+bool FetchManifest(std::string_view baseUrl, const ManifestTrust& trust, PatchManifest* manifest,
+                   std::string* error);
 
 // Starts a fetch on its own thread and returns at once. The thread posts
 // exactly one kMsgManifestFetched and keeps `window` alive until then; when
 // no thread can be started nothing is posted.
-void StartManifestFetch(std::shared_ptr<MessageTarget> window, std::string_view baseUrl);
+void StartManifestFetch(std::shared_ptr<MessageTarget> window, std::string_view baseUrl,
+                        ManifestTrust trust);
 
 // The fetch itself, on the calling thread.
-void ManifestFetchThread(std::shared_ptr<MessageTarget> window, std::string baseUrl);
+void ManifestFetchThread(std::shared_ptr<MessageTarget> window, std::string baseUrl,
+                         ManifestTrust trust);
 
 }  // namespace miren

@@ -37,7 +37,7 @@ TEST(ManifestFetchTest, PostsOneRecordPerFetch) {
     server.SetBody("/patch/manifest.txt", c.body);
     if (c.status != 0) server.SetBehaviour("/patch/manifest.txt", Answering(c.status));
     auto target = std::make_shared<QueueMessageTarget>();
-    StartManifestFetch(target, server.Url("/patch"));
+    StartManifestFetch(target, server.Url("/patch"), {});
 
     std::optional<Message> message = target->Wait();
     ASSERT_TRUE(message);
@@ -68,7 +68,7 @@ TEST(ManifestFetchTest, AFailedFetchSaysWhy) {
     SCOPED_TRACE(c.folder);
     PatchManifest manifest;
     std::string error;
-    EXPECT_FALSE(FetchManifest(server.Url(c.folder), &manifest, &error));
+    EXPECT_FALSE(FetchManifest(server.Url(c.folder), {}, &manifest, &error));
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(manifest.files.size(), c.files);
   }
@@ -101,7 +101,7 @@ TEST(ManifestFetchTest, ACutManifestIsNeverParsed) {
     SCOPED_TRACE(c.folder);
     PatchManifest manifest;
     std::string error;
-    EXPECT_FALSE(FetchManifest(server.Url(c.folder), &manifest, &error));
+    EXPECT_FALSE(FetchManifest(server.Url(c.folder), {}, &manifest, &error));
     EXPECT_EQ(error, c.message + server.Url(std::string(c.folder) + "/manifest.txt"));
     EXPECT_TRUE(manifest.files.empty());
     EXPECT_TRUE(manifest.pruneList.empty());
@@ -115,7 +115,7 @@ TEST(ManifestFetchTest, UnreachableServerPostsAnEmptyInvalidRecord) {
     port = closed.port();
   }
   auto target = std::make_shared<QueueMessageTarget>();
-  StartManifestFetch(target, "http://127.0.0.1:" + std::to_string(port));
+  StartManifestFetch(target, "http://127.0.0.1:" + std::to_string(port), {});
   std::optional<Message> message = target->Wait();
   ASSERT_TRUE(message);
   EXPECT_EQ(message->wParam, 0u);
@@ -131,7 +131,7 @@ TEST(ManifestFetchTest, RefusedPostDestroysTheRecordOnTheFetchThread) {
   target->SetRefuse(true);
   // The fetch thread holds the target; a leak checker sees a record that
   // outlives the refused post.
-  ManifestFetchThread(target, server.BaseUrl());
+  ManifestFetchThread(target, server.BaseUrl(), {});
   EXPECT_EQ(target->Pending(), 0u);
   EXPECT_EQ(server.RequestCount("/manifest.txt"), 1);
 }

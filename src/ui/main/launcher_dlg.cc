@@ -193,7 +193,8 @@ void CLauncherDlg::RebuildHitItems() {
 void CLauncherDlg::StartManifestCheck() {
   if (state_.phase == PatchPhase::kUpdating) return;
   if (!state_.haveManifest || state_.fullCheckPending) state_.phase = PatchPhase::kChecking;
-  services_.StartManifestFetch(target_, state_.settings.patchBaseUrl);
+  services_.StartManifestFetch(target_, state_.settings.patchBaseUrl,
+                               {state_.settings.patchPublicKeys, state_.gameFolder});
   RepaintAll();
 }
 
@@ -233,6 +234,14 @@ void CLauncherDlg::OnManifestFetched(Message message) {
         return StartPatch(false);  // the run performs the pending removal
       }
     }
+  } else if (fetched != nullptr && !fetched->refusal.empty()) {
+    // A manifest that failed its checks: nothing of it is applied, and the
+    // manifest the window held goes too, so a retry fetches again.
+    state_.fullCheckPending = false;
+    state_.haveManifest = false;
+    state_.lastManifest = PatchManifest();
+    state_.phase = PatchPhase::kFailed;
+    state_.statusText = fetched->refusal;
   } else if (state_.fullCheckPending) {
     state_.fullCheckPending = false;
     state_.phase = PatchPhase::kFailed;

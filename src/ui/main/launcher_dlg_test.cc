@@ -28,8 +28,10 @@ class FakeServices final : public LauncherServices {
  public:
   std::uint64_t Tick() override { return tick; }
   std::string ExecutablePath() override { return executable; }
-  void StartManifestFetch(std::shared_ptr<MessageTarget>, const std::string& url) override {
+  void StartManifestFetch(std::shared_ptr<MessageTarget>, const std::string& url,
+                          const ManifestTrust& trust) override {
     manifestFetches.push_back(url);
+    fetchTrust = trust;
   }
   void StartPatchRun(std::shared_ptr<MessageTarget>, const std::string&, const std::string& folder,
                      const PatchManifest& manifest, bool fullCheck, std::int32_t) override {
@@ -73,6 +75,7 @@ class FakeServices final : public LauncherServices {
   std::uint64_t tick = 5'000'000;
   std::string executable;
   std::vector<std::string> manifestFetches;
+  ManifestTrust fetchTrust;
   std::vector<bool> patchRuns;  // the full-check flag of each
   std::string runFolder;
   std::int32_t runVersion = 0;

@@ -15,9 +15,9 @@ class SystemServices final : public LauncherServices {
   std::uint64_t Tick() override { return platform::TickCount64(); }
   std::string ExecutablePath() override { return platform::ExecutablePath(); }
 
-  void StartManifestFetch(std::shared_ptr<MessageTarget> window,
-                          const std::string& baseUrl) override {
-    miren::StartManifestFetch(std::move(window), baseUrl);
+  void StartManifestFetch(std::shared_ptr<MessageTarget> window, const std::string& baseUrl,
+                          const ManifestTrust& trust) override {
+    miren::StartManifestFetch(std::move(window), baseUrl, trust);
   }
   void StartPatchRun(std::shared_ptr<MessageTarget> window, const std::string& baseUrl,
                      const std::string& gameFolder, const PatchManifest& manifest, bool fullCheck,

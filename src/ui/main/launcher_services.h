@@ -10,6 +10,7 @@
 
 #include "common/message_target.h"
 #include "patch/manifest.h"
+#include "patch/manifest_trust.h"
 #include "platform/process.h"
 #include "services/club_war.h"
 #include "services/discord_widget.h"
@@ -26,8 +27,8 @@ class LauncherServices {
   // Full native path of the running launcher.
   virtual std::string ExecutablePath() = 0;
 
-  virtual void StartManifestFetch(std::shared_ptr<MessageTarget> window,
-                                  const std::string& baseUrl) = 0;
+  virtual void StartManifestFetch(std::shared_ptr<MessageTarget> window, const std::string& baseUrl,
+                                  const ManifestTrust& trust) = 0;
   virtual void StartPatchRun(std::shared_ptr<MessageTarget> window, const std::string& baseUrl,
                              const std::string& gameFolder, const PatchManifest& manifest,
                              bool fullCheck, std::int32_t workers) = 0;

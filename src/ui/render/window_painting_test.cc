@@ -28,7 +28,8 @@ class QuietServices final : public LauncherServices {
  public:
   std::uint64_t Tick() override { return tick; }
   std::string ExecutablePath() override { return executable; }
-  void StartManifestFetch(std::shared_ptr<MessageTarget>, const std::string&) override {}
+  void StartManifestFetch(std::shared_ptr<MessageTarget>, const std::string&,
+                          const ManifestTrust&) override {}
   void StartPatchRun(std::shared_ptr<MessageTarget>, const std::string&, const std::string&,
                      const PatchManifest&, bool, std::int32_t) override {}
   bool CancelPatchRun(std::uint32_t) override { return true; }
