@@ -5,12 +5,14 @@
 #include "tools/output_text.h"
 #include "tools/progress_bar.h"
 #include "tools/release_publish.h"
+#include "tools/signing_options.h"
 
 namespace miren::tools {
 namespace {
 
 constexpr char kUsage[] =
     "usage: patchtool publish RELEASE_DIR WEB_ROOT [--delete-unlisted] [--dry-run]\n"
+    "                         [--key KEY_FILE [--expires DAYS] | --unsigned]\n"
     "\n"
     "Copies the release that RELEASE_DIR/manifest.txt describes into WEB_ROOT, the\n"
     "folder a web server serves (or a mounted bucket), in the order clients need:\n"
@@ -29,10 +31,11 @@ constexpr char kUsage[] =
 int RunPublishCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
-  const std::vector<OptionRule> rules = {{"--delete-unlisted", false}, {"--dry-run", false}};
+  std::vector<OptionRule> rules = {{"--delete-unlisted", false}, {"--dry-run", false}};
+  for (OptionRule& rule : PublishSigningOptions()) rules.push_back(std::move(rule));
   if (!ParseArguments(args, rules, &parsed, &error)) return UsageError(io, "publish", error);
   if (parsed.help) {
-    io.out << kUsage;
+    io.out << kUsage << kPublishSigningUsage;
     return kExitOk;
   }
   if (parsed.positionals.size() != 2) {
@@ -48,6 +51,12 @@ int RunPublishCommand(const Arguments& args, CommandIo& io) {
   const unsigned threads = platform::ProcessorCount();
   PublishPlan plan;
   if (!PlanPublish(release, webRoot, threads, &plan, &error)) return Failure(io, "publish", error);
+  std::string signingNote;
+  if (!PreparePublishSignature(parsed, release, webRoot, dryRun, threads, &plan.manifestText,
+                               &signingNote, &error)) {
+    return Failure(io, "publish", error + "; nothing published");
+  }
+  if (!signingNote.empty()) io.out << signingNote << "\n";
 
   if (dryRun) {
     for (const ManifestFile* file : plan.copies) {

@@ -3,6 +3,7 @@
 #include "tools/command.h"
 #include "tools/json_writer.h"
 #include "tools/manifest_check.h"
+#include "tools/manifest_signing.h"
 #include "tools/output_text.h"
 #include "tools/served_manifest.h"
 
@@ -15,8 +16,9 @@ constexpr char kUsage[] =
     "Fetches URL/manifest.txt as the launcher does and shows what clients see\n"
     "right now: the version, the maintenance flag, the file count and bytes,\n"
     "every prune and remove entry, the answer's Last-Modified and cache headers,\n"
-    "and every line the launcher drops or ignores. Exits with 1 when the manifest\n"
-    "cannot be fetched or has no \"version\" line.\n"
+    "every line the launcher drops or ignores, and which key signed it (or that\n"
+    "it is unsigned). Exits with 1 when the manifest cannot be fetched or has no\n"
+    "\"version\" line.\n"
     "\n"
     "  --json  print one JSON document with the same facts instead\n";
 
@@ -71,11 +73,13 @@ int RunStatusCommand(const Arguments& args, CommandIo& io) {
     json.EndObject();
     json.Key("caches_revalidate").Bool(revalidated);
     WriteManifestCheckJson(check, json);
+    WriteSignatureJson(served.text, json);
     json.EndObject();
     json.Finish();
   } else {
     io.out << "url " << served.shownUrl() << "\n";
     PrintManifestCheck(check, true, io.out);
+    io.out << "signature " << DescribeManifestSignature(served.text) << "\n";
     for (const char* name : kCacheHeaders) {
       const auto it = served.headers.find(name);
       io.out << LowerAscii(name) << " "

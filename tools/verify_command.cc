@@ -3,6 +3,7 @@
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/json_writer.h"
+#include "tools/manifest_signing.h"
 #include "tools/native_folder.h"
 #include "tools/output_text.h"
 #include "tools/progress_bar.h"
@@ -17,7 +18,8 @@ constexpr char kUsage[] =
     "\n"
     "Checks that every file a manifest lists is in TARGET with the listed size and\n"
     "MD5 digest, and names each one that is missing, of another size or of other\n"
-    "bytes. Exits with 0 only when every file matches.\n"
+    "bytes, and which key signed the manifest. Exits with 0 only when every file\n"
+    "matches.\n"
     "\n"
     "TARGET is a folder (a game folder or a release folder) or the URL a release\n"
     "is published under; over HTTP every file is fetched and hashed as it streams\n"
@@ -48,12 +50,14 @@ void PrintResult(const VerifyResult& result, std::ostream& out) {
 }
 
 void WriteResultJson(const std::string& target, const std::string& manifestSource,
-                     std::int32_t version, const VerifyResult& result, std::ostream& out) {
+                     std::int32_t version, std::string_view manifestText,
+                     const VerifyResult& result, std::ostream& out) {
   JsonWriter json(out);
   json.BeginObject();
   json.Key("target").String(target);
   json.Key("manifest").String(manifestSource);
   json.Key("version").Number(version);
+  WriteSignatureJson(manifestText, json);
   json.Key("files").Unsigned(result.files);
   json.Key("bytes").Unsigned(result.bytes);
   json.Key("matching").Unsigned(result.files - result.findings.size());
@@ -122,7 +126,7 @@ int RunVerifyCommand(const Arguments& args, CommandIo& io) {
   if (!json) {
     io.out << "verifying " << target << " against " << Printable(manifestSource) << ": version "
            << manifest.version << ", " << CountOf(manifest.files.size(), "file") << " ("
-           << FormatBytes(totalBytes) << ")" << std::endl;
+           << FormatBytes(totalBytes) << "), " << DescribeManifestSignature(text) << std::endl;
   }
   ProgressBar bar(io.err, io.progressOnTerminal, manifest.files.size(), totalBytes);
   const VerifyResult result =
@@ -131,7 +135,7 @@ int RunVerifyCommand(const Arguments& args, CommandIo& io) {
                   [&bar](std::size_t files, std::uint64_t bytes) { bar.Update(files, bytes); });
   bar.Finish();
   if (json) {
-    WriteResultJson(target, manifestSource, manifest.version, result, io.out);
+    WriteResultJson(target, manifestSource, manifest.version, text, result, io.out);
   } else {
     PrintResult(result, io.out);
   }

@@ -14,8 +14,9 @@ namespace miren::platform {
 // nothing is left at `path`.
 bool WritePrivateFile(const std::string& path, std::string_view contents, std::string* error);
 
-// True when the file at `path` can be read or written by no one but its
-// owner (and, on Windows, the system's administrators and services).
+// True when the file at `path` grants access to no one but the current user:
+// mode bits for the owner only, or on Windows an access list that names no
+// one else.
 bool IsPrivateFile(const std::string& path);
 
 }  // namespace miren::platform

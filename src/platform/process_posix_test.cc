@@ -1,6 +1,4 @@
 // Starting programs on POSIX: shell scripts record what they were given.
-#include "platform/process.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/process.h"
 #include "tests/support/environment.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"

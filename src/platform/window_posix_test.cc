@@ -1,6 +1,4 @@
 // The SDL window of the Linux build, on a private X display or off screen.
-#include "platform/window.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/window.h"
 #include "platform/window_shape.h"
 #include "tests/support/environment.h"
 #include "tests/support/x_display.h"
