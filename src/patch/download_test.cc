@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/file_digest.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/sha256.h"
 
 namespace miren {
 namespace {
@@ -99,6 +101,42 @@ TEST_F(DownloadTest, FailuresLeaveNoPartAndNoCountedBytes) {
     EXPECT_FALSE(PathExists(Target(entry) + ".part"));
     EXPECT_EQ(ReadTestFile(Target(entry)), "the old file");
     EXPECT_EQ(shared_.bytesDone.load(), 0u);
+  }
+}
+
+// The MD5 of the body is right in every case: only the strong digest a
+// signed manifest gives tells the files apart.
+TEST_F(DownloadTest, AStrongDigestThatDiffersKeepsTheOldFile) {
+  const std::string body = PatternBody(200000);
+  platform::Sha256Digest right{};
+  ASSERT_TRUE(platform::ComputeSha256(body.data(), body.size(), &right));
+  platform::Sha256Digest wrong = right;
+  wrong[31] ^= 1;
+  const struct {
+    const char* name;
+    std::optional<platform::Sha256Digest> sha256;
+    bool accepted;
+  } cases[] = {
+      {"no strong digest", std::nullopt, true},
+      {"the body's digest", right, true},
+      {"another digest", wrong, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManifestFile entry = Serve("bin\\game.exe", body);
+    entry.sha256 = c.sha256;
+    WriteTestFile(game_.path(), "bin/game.exe", "the old file");
+    shared_.bytesDone = 0;
+    std::string error;
+    EXPECT_EQ(Download(entry, &error), c.accepted);
+    EXPECT_FALSE(PathExists(Target(entry) + ".part"));
+    if (c.accepted) {
+      EXPECT_TRUE(ReadTestFile(Target(entry)) == body);
+    } else {
+      EXPECT_EQ(error, "checksum mismatch after download: bin\\game.exe");
+      EXPECT_EQ(ReadTestFile(Target(entry)), "the old file");
+      EXPECT_EQ(shared_.bytesDone.load(), 0u);
+    }
   }
 }
 

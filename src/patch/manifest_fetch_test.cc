@@ -4,8 +4,11 @@
 
 #include <memory>
 
+#include "tests/support/files.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/queue_target.h"
+#include "tests/support/signed_release.h"
+#include "tests/support/temp_dir.h"
 
 namespace miren {
 namespace {
@@ -105,6 +108,45 @@ TEST(ManifestFetchTest, ACutManifestIsNeverParsed) {
     EXPECT_EQ(error, c.message + server.Url(std::string(c.folder) + "/manifest.txt"));
     EXPECT_TRUE(manifest.files.empty());
     EXPECT_TRUE(manifest.pruneList.empty());
+  }
+}
+
+TEST(ManifestFetchTest, TheFetchThreadChecksTheManifestAgainstTheTrustedKeys) {
+  platform::SigningKey key;
+  platform::SigningKey other;
+  miren::testing::MakeKey(&key);
+  miren::testing::MakeKey(&other);
+  const std::vector<miren::testing::ReleaseFile> files = {{"a.txt", "a"}};
+  TestHttpServer server;
+  server.SetBody("/manifest.txt", miren::testing::SignedManifestText(3, files, key));
+  miren::testing::ScopedTempDir game;
+  const struct {
+    const char* name;
+    std::string keys;
+    std::string installed;
+    std::string refusal;
+  } cases[] = {
+      {"its key", PublicKeyText(key.publicKey()), "3", ""},
+      {"another key", PublicKeyText(other.publicKey()), "3", kManifestSignatureInvalid},
+      {"older than installed", PublicKeyText(key.publicKey()), "4", kManifestOlderThanInstalled},
+      {"no key", "", "4", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    miren::testing::WriteTestFile(game.path(), "launcher/version.txt", c.installed + "\r\n");
+    auto target = std::make_shared<QueueMessageTarget>();
+    StartManifestFetch(target, server.BaseUrl(), {c.keys, game.path()});
+    std::optional<Message> message = target->Wait();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->wParam, c.refusal.empty() ? 1u : 0u);
+    const auto& fetched = static_cast<const FetchedManifest&>(*message->record);
+    EXPECT_EQ(fetched.refusal, c.refusal);
+    if (c.refusal.empty()) {
+      ASSERT_EQ(fetched.manifest.files.size(), 1u);
+      EXPECT_TRUE(fetched.manifest.files[0].sha256) << "the file keeps its strong digest";
+    } else {
+      EXPECT_TRUE(fetched.manifest.files.empty());
+    }
   }
 }
 

@@ -481,6 +481,34 @@ TEST_F(LauncherDlgTest, ARunStartsFromTheGameFolderWithTheLastManifestAndAFreshP
   EXPECT_FALSE(state().lastRunFullCheck);
 }
 
+TEST_F(LauncherDlgTest, ARefusedManifestFailsWithItsReasonAndIsNeverRun) {
+  Settings(
+      "[Patch]\r\nUrl=http://127.0.0.1:9/patch\r\nPublicKey = KEY1 KEY2 \r\n"
+      "[Notice]\r\nFeedUrl=off\r\n[ClubWar]\r\nFeedUrl=off\r\n");
+  GamePresent();
+  Open();
+  ASSERT_EQ(services_.manifestFetches.size(), 1u);
+  EXPECT_EQ(services_.fetchTrust.publicKeys, "KEY1 KEY2");
+  EXPECT_EQ(services_.fetchTrust.gameFolder, folder_.path());
+  dialog_->OnMessage(ManifestMessage(true, 3));  // a manifest the window held
+  dialog_->OnMessage(RunMessage(true, 3));
+  ASSERT_EQ(services_.patchRuns.size(), 1u);
+  for (const char* refusal : {"manifest signature invalid", "manifest older than installed version",
+                              "manifest expired"}) {
+    SCOPED_TRACE(refusal);
+    Message message = ManifestMessage(false, 0);
+    static_cast<FetchedManifest&>(*message.record).refusal = refusal;
+    dialog_->OnMessage(std::move(message));
+    EXPECT_EQ(state().phase, PatchPhase::kFailed);
+    EXPECT_EQ(state().statusText, refusal);
+    EXPECT_FALSE(state().haveManifest);
+    // Retrying fetches again instead of running the manifest held before.
+    Click(kMainButton);
+    EXPECT_EQ(services_.patchRuns.size(), 1u);
+    EXPECT_EQ(state().phase, PatchPhase::kChecking);
+  }
+}
+
 TEST_F(LauncherDlgTest, StatusTextsOfAFinishedRun) {
   struct Case {
     std::int32_t installed, version, downloaded, pruned;
