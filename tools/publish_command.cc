@@ -41,6 +41,7 @@ int RunPublishCommand(const Arguments& args, CommandIo& io) {
   if (parsed.positionals.size() != 2) {
     return UsageError(io, "publish", "give RELEASE_DIR and WEB_ROOT");
   }
+  if (!CheckPublishSigningOptions(parsed, &error)) return UsageError(io, "publish", error);
   const std::string& release = parsed.positionals[0];
   const std::string& webRoot = parsed.positionals[1];
   const bool deleteUnlisted = parsed.Has("--delete-unlisted");

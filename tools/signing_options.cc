@@ -40,9 +40,7 @@ std::vector<OptionRule> PublishSigningOptions() {
   return {{"--key"}, {"--expires"}, {"--unsigned", false}};
 }
 
-bool PreparePublishSignature(const ParsedArguments& parsed, const std::string& releaseDir,
-                             const std::string& webRoot, bool dryRun, unsigned threads,
-                             std::string* manifestText, std::string* note, std::string* error) {
+bool CheckPublishSigningOptions(const ParsedArguments& parsed, std::string* error) {
   if (parsed.Has("--key") && parsed.Has("--unsigned")) {
     *error = "--key and --unsigned exclude each other";
     return false;
@@ -51,6 +49,13 @@ bool PreparePublishSignature(const ParsedArguments& parsed, const std::string& r
     *error = "--expires needs --key";
     return false;
   }
+  std::int64_t expires = 0;
+  return ParseExpiryDays(parsed, 0, &expires, error);
+}
+
+bool PreparePublishSignature(const ParsedArguments& parsed, const std::string& releaseDir,
+                             const std::string& webRoot, bool dryRun, unsigned threads,
+                             std::string* manifestText, std::string* note, std::string* error) {
   if (parsed.Has("--key")) {
     SigningRequest request;
     request.signedAt = UnixNow();

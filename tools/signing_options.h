@@ -21,6 +21,9 @@ bool ParseExpiryDays(const ParsedArguments& parsed, std::int64_t now, std::int64
 std::vector<OptionRule> PublishSigningOptions();
 extern const char kPublishSigningUsage[];
 
+// False with a usage error for options that do not go together.
+bool CheckPublishSigningOptions(const ParsedArguments& parsed, std::string* error);
+
 // With --key, signs `manifestText` (the release's files are read from
 // `releaseDir`; in a dry run only the key is read). Without, refuses an
 // unsigned manifest when the one live in `webRoot` is signed, unless
