@@ -43,16 +43,19 @@ file(STRINGS ${MIREN_SODIUM_SOURCE}/configure.ac miren_sodium_minor REGEX "^SODI
 string(REGEX REPLACE ".*=" "" SODIUM_LIBRARY_VERSION_MAJOR "${miren_sodium_major}")
 string(REGEX REPLACE ".*=" "" SODIUM_LIBRARY_VERSION_MINOR "${miren_sodium_minor}")
 set(SODIUM_LIBRARY_MINIMAL_DEF "")
+# The headers as libsodium installs them, with the version header beside
+# the headers it includes.
+set(miren_sodium_include ${PROJECT_BINARY_DIR}/generated/sodium)
+file(COPY ${miren_sodium_lib}/include/ DESTINATION ${miren_sodium_include}
+  FILES_MATCHING PATTERN "*.h")
 configure_file(${miren_sodium_lib}/include/sodium/version.h.in
-  ${PROJECT_BINARY_DIR}/generated/sodium/sodium/version.h @ONLY)
+  ${miren_sodium_include}/sodium/version.h @ONLY)
 # Every source: the ones written for processor extensions compile to nothing
 # without the HAVE_* macros of configure, so the portable code is used.
 file(GLOB_RECURSE miren_sodium_sources ${miren_sodium_lib}/*.c)
 add_library(miren_sodium STATIC ${miren_sodium_sources})
-target_include_directories(miren_sodium SYSTEM BEFORE PUBLIC
-  ${PROJECT_BINARY_DIR}/generated/sodium ${miren_sodium_lib}/include)
-target_include_directories(miren_sodium PRIVATE
-  ${PROJECT_BINARY_DIR}/generated/sodium/sodium ${miren_sodium_lib}/include/sodium)
+target_include_directories(miren_sodium SYSTEM PUBLIC ${miren_sodium_include})
+target_include_directories(miren_sodium PRIVATE ${miren_sodium_include}/sodium)
 target_compile_definitions(miren_sodium PUBLIC SODIUM_STATIC)
 target_compile_definitions(miren_sodium PRIVATE CONFIGURED=1 NATIVE_LITTLE_ENDIAN=1 HAVE_TI_MODE=1)
 target_compile_options(miren_sodium PRIVATE -w)
