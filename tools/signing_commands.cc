@@ -6,6 +6,7 @@
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/manifest_signing.h"
+#include "tools/native_folder.h"
 #include "tools/output_text.h"
 #include "tools/signing_key_file.h"
 #include "tools/signing_options.h"
@@ -39,7 +40,7 @@ constexpr char kSignUsage[] =
 
 std::string FolderOf(const std::string& path) {
   const std::size_t separator = path.find_last_of(std::string("/") + platform::kNativeSeparator);
-  return separator == std::string::npos ? std::string(".") : path.substr(0, separator + 1);
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
 }  // namespace
@@ -86,7 +87,8 @@ int RunSignCommand(const Arguments& args, CommandIo& io) {
     return Failure(io, "sign", CannotRead(manifestPath));
   }
   request.key = &key;
-  request.filesFolder = parsed.Value("--files", FolderOf(manifestPath));
+  request.filesFolder = parsed.Has("--files") ? WithTrailingSeparator(parsed.Value("--files"))
+                                              : FolderOf(manifestPath);
   request.threads = platform::ProcessorCount();
   std::string signedText;
   if (!SignManifestText(text, request, &signedText, &error)) {

@@ -103,6 +103,22 @@ TEST_F(SigningCommandsTest, SignAddsDigestsAndASignatureTheLauncherAccepts) {
   EXPECT_EQ(LauncherVerdict(resigned), "ok");
 }
 
+TEST_F(SigningCommandsTest, TheFilesFolderNeedsNoTrailingSeparator) {
+  std::string folder = release_.path();
+  folder.pop_back();
+  WriteTestFile(keys_.path(), "elsewhere.txt", Manifest());
+  const CommandResult sign = RunCommand(
+      RunSignCommand, {keys_.Native("elsewhere.txt"), "--key", keyFile_, "--files", folder});
+  ASSERT_EQ(sign.exit, kExitOk) << sign.err;
+  EXPECT_EQ(LauncherVerdict(ReadTestFile(keys_.Native("elsewhere.txt"))), "ok");
+
+  ScopedTempDir web;
+  const CommandResult publish =
+      RunCommand(RunPublishCommand, {folder, web.path(), "--key", keyFile_});
+  ASSERT_EQ(publish.exit, kExitOk) << publish.err;
+  EXPECT_EQ(LauncherVerdict(ReadTestFile(web.Native("manifest.txt"))), "ok");
+}
+
 TEST_F(SigningCommandsTest, SignRefusesWhatDoesNotMatchAndChangesNothing) {
   const std::string before = Manifest();
   WriteTestFile(release_.path(), "Data/a b.txt", "HELLO");  // same size, other bytes

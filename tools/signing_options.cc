@@ -67,7 +67,7 @@ bool PreparePublishSignature(const ParsedArguments& parsed, const std::string& r
       return true;
     }
     request.key = &key;
-    request.filesFolder = releaseDir;
+    request.filesFolder = WithTrailingSeparator(releaseDir);
     request.threads = threads;
     std::string signedText;
     if (!SignManifestText(*manifestText, request, &signedText, error)) return false;
