@@ -201,6 +201,10 @@ TEST_F(SigningCommandsTest, StatusAndVerifySayWhichKeySigned) {
   const CommandResult status = RunCommand(RunStatusCommand, {server.BaseUrl()});
   EXPECT_EQ(status.exit, kExitOk) << status.err;
   EXPECT_NE(status.out.find("signature signed by key " + keyId), std::string::npos) << status.out;
+  for (const char* keyword : {"sha256", "signed", "signature"}) {
+    EXPECT_EQ(status.out.find("unknown keyword \"" + std::string(keyword)), std::string::npos)
+        << keyword;
+  }
   server.SetBody("/manifest.txt", "version 4\n");
   const CommandResult unsignedStatus = RunCommand(RunStatusCommand, {server.BaseUrl()});
   EXPECT_NE(unsignedStatus.out.find("signature unsigned\n"), std::string::npos)
