@@ -73,6 +73,11 @@ set(MIREN_WINDOWS_EXCLUDED_TESTS
   # Wine's WinINet sends no "Cache-Control" or "Pragma" for the reload flags.
   # The user agent is checked by HttpWinInetTest.
   HttpTest.SendsTheUserAgentAndBypassesCaches
+  # Wine: Wine keeps no access list of its own for a file; it derives one
+  # from Unix mode bits, and the mode it gives a file created with a list
+  # naming only the user (0750) lets the group in. Windows keeps the list.
+  PrivateFileTest.OnlyTheOwnerCanReadTheNewFile
+  SigningCommandsTest.KeygenWritesAPrivateKeyAndPrintsOnlyThePublicHalf
   # Wine: GDI+ under Wine ignores the wrap mode of image attributes and
   # blends path gradients a little differently.
   CanvasTest.TileFlipKeepsEdgesOpaqueWhenScalingUp
