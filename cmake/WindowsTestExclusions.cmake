@@ -77,7 +77,7 @@ set(MIREN_WINDOWS_EXCLUDED_TESTS
   # from Unix mode bits, and the mode it gives a file created with a list
   # naming only the user (0750) lets the group in. Windows keeps the list.
   PrivateFileTest.OnlyTheOwnerCanReadTheNewFile
-  SigningCommandsTest.KeygenWritesAPrivateKeyAndPrintsOnlyThePublicHalf
+  SigningCommandsTest.TheKeyFileIsTheOwnersAlone
   # Wine: GDI+ under Wine ignores the wrap mode of image attributes and
   # blends path gradients a little differently.
   CanvasTest.TileFlipKeepsEdgesOpaqueWhenScalingUp

@@ -61,10 +61,9 @@ class SigningCommandsTest : public ::testing::Test {
   std::string keygenOut_;
 };
 
-TEST_F(SigningCommandsTest, KeygenWritesAPrivateKeyAndPrintsOnlyThePublicHalf) {
+TEST_F(SigningCommandsTest, KeygenPrintsOnlyThePublicHalfAndNeverReplacesAKey) {
   EXPECT_EQ(publicKey_.size(), 44u);
   EXPECT_EQ(keygenOut_.rfind("PublicKey = " + publicKey_ + "\n", 0), 0u);
-  EXPECT_TRUE(platform::IsPrivateFile(keyFile_));
   const std::string file = ReadTestFile(keyFile_);
   const std::size_t secret = file.find("secret-key ");
   ASSERT_NE(secret, std::string::npos);
@@ -74,6 +73,10 @@ TEST_F(SigningCommandsTest, KeygenWritesAPrivateKeyAndPrintsOnlyThePublicHalf) {
   const CommandResult again = RunCommand(RunKeygenCommand, {keyFile_});
   EXPECT_EQ(again.exit, kExitFailed);
   EXPECT_EQ(ReadTestFile(keyFile_), file) << "an existing key is never replaced";
+}
+
+TEST_F(SigningCommandsTest, TheKeyFileIsTheOwnersAlone) {
+  EXPECT_TRUE(platform::IsPrivateFile(keyFile_));
 }
 
 TEST_F(SigningCommandsTest, SignAddsDigestsAndASignatureTheLauncherAccepts) {
