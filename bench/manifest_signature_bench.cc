@@ -4,17 +4,22 @@
 //   signature checked as the launcher does it (on a second thread beside
 //   the parse). The goal: the check adds at most 1 ms. The check alone, on
 //   one thread, is shown too.
-// - One 128 MiB download from a loopback server, with and without the
-//   SHA-256 beside the MD5: CPU time of the downloading thread (counter
-//   thread_cpu_ms; the goal: at most 10 % more with it).
+// - The check beside the parse, taken apart: each thread's CPU time and how
+//   long the parse, once done, waits for the check.
+// - One 128 MiB download from a loopback server, checked by its MD5 (an
+//   unsigned manifest) and by the SHA-256 of a signed one: CPU time of the
+//   downloading thread (counter thread_cpu_ms; the goal: at most 10 % more
+//   when signed).
 //
 // Run by hand: build/release/bench/manifest_signature_bench
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "patch/download.h"
@@ -55,6 +60,12 @@ const SignedManifest& Manifest(int files) {
   return *slot;
 }
 
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // Arguments: files, and 1 to check the signature.
 void BM_ReadManifest(benchmark::State& state) {
   const SignedManifest& manifest = Manifest(static_cast<int>(state.range(0)));
@@ -84,13 +95,47 @@ void BM_SignatureCheckAlone(benchmark::State& state) {
   }
 }
 
-double ThreadCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+// The launcher's way, taken apart: the check on its own thread while the
+// calling thread parses. Counters: the CPU time of each thread and how long
+// the parse, once done, waits for the check (what signing adds to reading).
+void BM_CheckBesideTheParse(benchmark::State& state) {
+  const SignedManifest& manifest = Manifest(static_cast<int>(state.range(0)));
+  const TrustedKeys keys = ParseTrustedKeys(manifest.publicKey);
+  double parseCpuMs = 0;
+  double checkCpuMs = 0;
+  double waitMs = 0;
+  for (auto _ : state) {
+    bool valid = false;
+    double checkCpu = 0;
+    std::thread checker([&] {
+      const double start = ThreadCpuMs();
+      ManifestSignature found;
+      valid = FindManifestSignature(manifest.text, &found) &&
+              SignatureMatches(manifest.text, found, keys.keys);
+      checkCpu = ThreadCpuMs() - start;
+    });
+    const double parseStart = ThreadCpuMs();
+    PatchManifest parsed;
+    ParseManifest(manifest.text, &parsed);
+    AttachSha256Digests(manifest.text, &parsed);
+    parseCpuMs += ThreadCpuMs() - parseStart;
+    const auto waitStart = std::chrono::steady_clock::now();
+    checker.join();
+    waitMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - waitStart)
+            .count();
+    checkCpuMs += checkCpu;
+    if (!valid) return state.SkipWithError("the signature does not check");
+    benchmark::DoNotOptimize(parsed.files.data());
+  }
+  state.counters["parse_cpu_ms"] =
+      benchmark::Counter(parseCpuMs, benchmark::Counter::kAvgIterations);
+  state.counters["check_cpu_ms"] =
+      benchmark::Counter(checkCpuMs, benchmark::Counter::kAvgIterations);
+  state.counters["wait_ms"] = benchmark::Counter(waitMs, benchmark::Counter::kAvgIterations);
 }
 
-// Argument: 1 to check a SHA-256 while streaming.
+// Argument: 1 to check the SHA-256 of a signed manifest while streaming.
 void BM_DownloadLargeFile(benchmark::State& state) {
   constexpr std::size_t kBytes = std::size_t{128} << 20;
   static std::string body;
@@ -148,6 +193,13 @@ BENCHMARK(BM_SignatureCheckAlone)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CheckBesideTheParse)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_DownloadLargeFile)
     ->Arg(0)

@@ -125,10 +125,17 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
   // Hashed on the way, so the file is checked before it replaces anything.
   // One byte beyond the manifest's size is enough to know the body is wrong:
   // an endless answer never fills the disk.
-  platform::Md5Stream digest;
-  // A signed manifest's strong digest, beside the MD5 the cache keeps.
+  // A signed manifest's strong digest takes the place of the MD5: the
+  // signed lines vouch for both, and the bytes that match the SHA-256 are
+  // the ones whose MD5 the cache then records. One digest keeps a signed
+  // download as cheap as an unsigned one.
+  std::optional<platform::Md5Stream> digest;
   std::optional<platform::Sha256Stream> strongDigest;
-  if (entry.sha256) strongDigest.emplace();
+  if (entry.sha256) {
+    strongDigest.emplace();
+  } else {
+    digest.emplace();
+  }
   const std::uint64_t limit = entry.size + 1;
   std::vector<char> chunk(kDownloadChunkBytes);
   for (;;) {
@@ -140,7 +147,7 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
     }
     if (got == 0) break;
     if (!file->Write(chunk.data(), got)) return abandon("disk full? " + part);
-    digest.Add(chunk.data(), got);
+    if (digest) digest->Add(chunk.data(), got);
     if (strongDigest) strongDigest->Add(chunk.data(), got);
     shared.bytesDone.fetch_add(got);
     received += got;
@@ -152,7 +159,7 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
   // Bytes that cannot be flushed are as lost as a short write.
   if (!file->Close()) return abandon("disk full? " + part);
   request.reset();
-  if (received != entry.size || digest.Finish() != entry.md5 ||
+  if (received != entry.size || (digest && digest->Finish() != entry.md5) ||
       (strongDigest && !StrongDigestMatches(*strongDigest, *entry.sha256))) {
     return abandon(ChecksumMismatchText(entry));
   }

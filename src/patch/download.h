@@ -39,9 +39,9 @@ FileCacheEntry HashForCache(std::string_view gameFolder, const ManifestFile& ent
 void CreateParentFolders(const std::string& path);
 
 // Streams `url` into a fresh target + ".part", hashing it on the way, and
-// moves it onto the target only when its size, MD5 and (where the manifest
-// gives one) SHA-256 are the manifest's ("checksum mismatch after
-// download: " + path otherwise; a body
+// moves it onto the target only when its size and digest are the
+// manifest's: the SHA-256 where a signed manifest gives one, else the MD5
+// ("checksum mismatch after download: " + path otherwise; a body
 // is read no further than one byte past the size). On false *error holds one
 // message, the target is as it was, and no ".part" file and none of its
 // bytes in shared.bytesDone remain.

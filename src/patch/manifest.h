@@ -16,7 +16,7 @@ struct ManifestFile {
   std::string path;  // relative to the game folder, '\' separators
   DigestText md5;    // 32 characters, lower-cased
   std::uint64_t size = 0;
-  // From the "sha256" line of its path, when the manifest has one.
+  // From the "sha256" line of its path, when a signed manifest has one.
   std::optional<platform::Sha256Digest> sha256{};
 };
 

@@ -143,7 +143,8 @@ TEST(ManifestFetchTest, TheFetchThreadChecksTheManifestAgainstTheTrustedKeys) {
     EXPECT_EQ(fetched.refusal, c.refusal);
     if (c.refusal.empty()) {
       ASSERT_EQ(fetched.manifest.files.size(), 1u);
-      EXPECT_TRUE(fetched.manifest.files[0].sha256) << "the file keeps its strong digest";
+      // The strong digest counts where a key vouches for it.
+      EXPECT_EQ(fetched.manifest.files[0].sha256.has_value(), !c.keys.empty());
     } else {
       EXPECT_TRUE(fetched.manifest.files.empty());
     }

@@ -40,7 +40,9 @@ bool ReadCheckedManifest(std::string_view text, const ManifestChecks& checks,
     }
   }
   const bool parsed = ParseManifest(text, manifest);
-  if (parsed) AttachSha256Digests(text, manifest);
+  // Strong digests count only where a key vouches for them; without one the
+  // downloads are checked by their MD5 alone, as before signatures existed.
+  if (parsed && checks.keys.configured) AttachSha256Digests(text, manifest);
   if (checker.joinable()) checker.join();
 
   // With keys configured, an answer that is no signed manifest at all is

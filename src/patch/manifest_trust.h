@@ -30,8 +30,9 @@ struct ManifestChecks {
 // folder, the system clock.
 ManifestChecks CurrentManifestChecks(const ManifestTrust& trust);
 
-// Parses `text` into `manifest` as ParseManifest does, with the digests of
-// its "sha256" lines, and checks it. False with "bad manifest" when it has no
+// Parses `text` into `manifest` as ParseManifest does and, with keys
+// configured, checks it and gives its files the digests of its "sha256"
+// lines. False with "bad manifest" when it has no
 // "version" line (`manifest` keeps what was read); with
 // kManifestSignatureInvalid, kManifestOlderThanInstalled or kManifestExpired
 // when a check fails (`manifest` is then emptied: nothing of it may be used).
