@@ -2,8 +2,9 @@
 // /patchnow" installing 600 files of 16-160 KiB from empty, served by nginx
 // on loopback with a certificate of a throw-away authority, at 1, 4, 16 and
 // 32 workers, next to `curl --parallel --parallel-max 32` fetching the same
-// files. Also the bytes an unchanged check costs against a server that
-// compresses the manifest.
+// files. HTTPS twice: with nginx's default protocols (up to TLS 1.2 in
+// Debian 12's nginx) and with TLS 1.3 offered too ("https13"). Also the bytes an unchanged check
+// costs against a server that compresses the manifest.
 //
 // The clients trust the authority through the system's CA bundle: each runs
 // in a user and mount namespace of its own, where the bundle (the system's
@@ -11,13 +12,16 @@
 // /etc/ssl/certs/ca-certificates.crt. So the launcher and curl load the same
 // full store, as on a player's machine.
 //
-// Counters: cpu_s (user + system seconds of the client process, the median
-// of the repetitions is what to compare); for the check, bytes_per_check
-// (what nginx sent, before TLS) and manifest_bytes (the manifest's size).
+// Counters: cpu_s (user + system seconds of the client process; medians of
+// runs that take turns, see each benchmark); for the check, bytes_per_check
+// (what nginx sent, before TLS), uncompressed_bytes (the same request not
+// asking for compression, as the launcher sent it before), their ratio, and
+// manifest_bytes (the manifest's size).
 //
 // The Windows build runs the same rows under Wine when MIREN_WINE_LAUNCHER
-// names its Launcher.exe (and WINEPREFIX a prepared prefix); cpu_s is then
-// the Windows process alone, without wineserver.
+// names its Launcher.exe (through scripts/wine-run; give WINEPREFIX a
+// prefix of the benchmark's own: the namespace's wineserver is not the one
+// outside). cpu_s is then the Windows process alone, without wineserver.
 //
 // Run by hand: build/release/bench/https_cpu_bench
 #include <benchmark/benchmark.h>
@@ -26,10 +30,12 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -105,10 +111,15 @@ struct Site {
   std::string bundle;
   std::string bytesLog;
   std::unique_ptr<NginxServer> plain;
-  std::unique_ptr<NginxServer> secure;
+  std::unique_ptr<NginxServer> secure;    // nginx's default protocols
+  std::unique_ptr<NginxServer> secure13;  // TLS 1.3 offered too
   std::string error;
 
-  NginxServer& Server(bool https) const { return https ? *secure : *plain; }
+  // By name: Wine checks a certificate's names but not its addresses.
+  std::string BaseUrl(bool https, bool tls13 = false) const {
+    std::string url = (https ? (tls13 ? *secure13 : *secure) : *plain).BaseUrl();
+    return url.replace(url.find("127.0.0.1"), 9, "localhost");
+  }
 };
 
 std::unique_ptr<Site> MakeSite(int files, std::uint64_t minBytes, std::uint64_t maxBytes) {
@@ -148,8 +159,11 @@ std::unique_ptr<Site> MakeSite(int files, std::uint64_t minBytes, std::uint64_t 
   options.certificate = certificates.certificate;
   options.privateKey = certificates.privateKey;
   site->secure = std::make_unique<NginxServer>(site->release.path(), options);
-  if (!site->plain->running()) site->error = site->plain->error();
-  if (!site->secure->running()) site->error = site->secure->error();
+  options.tlsProtocols = "TLSv1.2 TLSv1.3";
+  site->secure13 = std::make_unique<NginxServer>(site->release.path(), options);
+  for (const NginxServer* server : {site->plain.get(), site->secure.get(), site->secure13.get()}) {
+    if (!server->running()) site->error = server->error();
+  }
   return site;
 }
 
@@ -200,7 +214,7 @@ class GameFolder {
 
   Measured PatchNow(const Site& site) {
     std::vector<std::string> argv = {launcher_, "/patchnow"};
-    if (wine_) argv.insert(argv.begin(), "wine");
+    if (wine_) argv.insert(argv.begin(), MIREN_WINE_RUN);
     return Run(Trusting(site.bundle, argv));
   }
 
@@ -216,55 +230,90 @@ class GameFolder {
 
 bool ReportSaysOk(const std::string& report) { return report.rfind("result ok\r\n", 0) == 0; }
 
-// range(0): 0 plain HTTP, 1 HTTPS; range(1): workers; range(2): 1 under Wine.
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+constexpr int kWorkerCounts[] = {1, 4, 16, 32};
+
+// Every scheme and worker count in one iteration, in an order that turns
+// each time, so the load of a shared machine weighs on all of them alike.
+// range(0): 1 under Wine. Counters: cpu_s of each (medians), and the
+// ratios the goals are about.
 void BM_LauncherInstallCpu(benchmark::State& state) {
-  const bool https = state.range(0) == 1;
-  const bool wine = state.range(2) == 1;
+  const bool wine = state.range(0) == 1;
   if (wine && WineLauncher() == nullptr) return state.SkipWithError("MIREN_WINE_LAUNCHER unset");
   Site& site = InstallSite();
   if (!site.error.empty()) return state.SkipWithError(site.error.c_str());
-  GameFolder game(site.Server(https).BaseUrl(), static_cast<int>(state.range(1)), wine);
-  double cpu = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    game.RemoveGameFiles();
-    state.ResumeTiming();
-    const Measured run = game.PatchNow(site);
-    if (!run.ok || !ReportSaysOk(game.Report())) {
-      return state.SkipWithError(("patchnow failed: " + game.Report()).c_str());
+  struct Row {
+    std::string name;
+    std::unique_ptr<GameFolder> game;
+    std::vector<double> cpu;
+  };
+  std::vector<Row> rows;
+  for (const char* scheme : {"http", "https", "https13"}) {
+    const bool https = scheme != std::string("http");
+    const bool tls13 = scheme == std::string("https13");
+    for (int workers : kWorkerCounts) {
+      rows.push_back({scheme + std::string("_w") + std::to_string(workers),
+                      std::make_unique<GameFolder>(site.BaseUrl(https, tls13), workers, wine),
+                      {}});
     }
-    cpu += run.cpuSeconds;
   }
-  state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
+  size_t turn = 0;
+  for (auto _ : state) {
+    for (size_t k = 0; k < rows.size(); ++k) {
+      Row& row = rows[(turn + k) % rows.size()];
+      row.game->RemoveGameFiles();
+      const Measured run = row.game->PatchNow(site);
+      if (!run.ok || !ReportSaysOk(row.game->Report())) {
+        return state.SkipWithError((row.name + " failed: " + row.game->Report()).c_str());
+      }
+      row.cpu.push_back(run.cpuSeconds);
+    }
+    turn += 3;
+  }
+  std::map<std::string, double> median;
+  for (const Row& row : rows) median[row.name] = state.counters[row.name] = Median(row.cpu);
+  for (const std::string scheme : {"https", "https13"}) {
+    state.counters[scheme + "_w32/http_w32"] = median[scheme + "_w32"] / median["http_w32"];
+    state.counters[scheme + "_w16/_w4"] = median[scheme + "_w16"] / median[scheme + "_w4"];
+    state.counters[scheme + "_w32/_w4"] = median[scheme + "_w32"] / median[scheme + "_w4"];
+  }
 }
 
-// range(0): 0 plain HTTP, 1 HTTPS.
+// HTTP and HTTPS turn about. Counters: http_cpu_s, https_cpu_s (medians).
 void BM_CurlParallelCpu(benchmark::State& state) {
-  const bool https = state.range(0) == 1;
   Site& site = InstallSite();
   if (!site.error.empty()) return state.SkipWithError(site.error.c_str());
   ScopedTempDir target;
-  const std::string config = target.path() + "curl.cfg";
   const std::string dir = target.path() + "out/";
-  {
-    std::ofstream out(config);
+  std::vector<double> cpu[2];
+  for (int https : {0, 1}) {
+    std::ofstream out(target.path() + "curl" + std::to_string(https) + ".cfg");
     for (const std::string& path : site.paths) {
-      out << "url = \"" << site.Server(https).BaseUrl() << "/" << path << "\"\noutput = \"" << dir
+      out << "url = \"" << site.BaseUrl(https == 1) << "/" << path << "\"\noutput = \"" << dir
           << path << "\"\n";
     }
   }
-  double cpu = 0;
+  int first = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    std::filesystem::remove_all(dir);
-    state.ResumeTiming();
-    const Measured run = Run(Trusting(
-        site.bundle, {"curl", "-s", "--fail", "--create-dirs", "--parallel", "--parallel-max",
-                      std::to_string(kCurlParallel), "--config", config}));
-    if (!run.ok) return state.SkipWithError("curl failed");
-    cpu += run.cpuSeconds;
+    for (int k = 0; k < 2; ++k) {
+      const int https = (first + k) % 2;
+      std::filesystem::remove_all(dir);
+      const Measured run =
+          Run(Trusting(site.bundle, {"curl", "-s", "--fail", "--create-dirs", "--parallel",
+                                     "--parallel-max", std::to_string(kCurlParallel), "--config",
+                                     target.path() + "curl" + std::to_string(https) + ".cfg"}));
+      if (!run.ok) return state.SkipWithError("curl failed");
+      cpu[https].push_back(run.cpuSeconds);
+    }
+    first = 1 - first;
   }
-  state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
+  state.counters["http_cpu_s"] = Median(cpu[0]);
+  state.counters["https_cpu_s"] = Median(cpu[1]);
 }
 
 std::uint64_t LoggedBytes(const std::string& log) {
@@ -283,7 +332,7 @@ void BM_UnchangedCheckBytes(benchmark::State& state) {
   if (wine && WineLauncher() == nullptr) return state.SkipWithError("MIREN_WINE_LAUNCHER unset");
   Site& site = CheckSite();
   if (!site.error.empty()) return state.SkipWithError(site.error.c_str());
-  GameFolder game(site.secure->BaseUrl(), 4, wine);
+  GameFolder game(site.BaseUrl(true), 4, wine);
   if (!game.PatchNow(site).ok || !ReportSaysOk(game.Report())) {
     return state.SkipWithError(("first run failed: " + game.Report()).c_str());
   }
@@ -302,41 +351,27 @@ void BM_UnchangedCheckBytes(benchmark::State& state) {
     bytes += LoggedBytes(site.bytesLog);
     state.ResumeTiming();
   }
-  state.counters["bytes_per_check"] = static_cast<double>(bytes) / state.iterations();
+  // The same request without asking for compression: what a check cost
+  // before the launcher asked.
+  std::ofstream(site.bytesLog, std::ios::trunc).close();
+  Run(Trusting(site.bundle,
+               {"curl", "-s", "-o", "/dev/null", site.BaseUrl(true) + "/manifest.txt"}));
+  const std::uint64_t uncompressed = LoggedBytes(site.bytesLog);
+  const double perCheck = static_cast<double>(bytes) / state.iterations();
+  state.counters["bytes_per_check"] = perCheck;
+  state.counters["uncompressed_bytes"] = static_cast<double>(uncompressed);
+  state.counters["ratio"] = uncompressed > 0 ? perCheck / static_cast<double>(uncompressed) : 0;
   state.counters["manifest_bytes"] = static_cast<double>(site.manifestBytes);
 }
 
-void InstallArguments(benchmark::internal::Benchmark* b, int wine) {
-  for (int https : {0, 1}) {
-    for (int workers : {1, 4, 16, 32}) b->Args({https, workers, wine});
-  }
-}
-
 BENCHMARK(BM_LauncherInstallCpu)
-    ->Apply([](benchmark::internal::Benchmark* b) { InstallArguments(b, 0); })
-    ->ArgNames({"https", "workers", "wine"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_CurlParallelCpu)
-    ->ArgName("https")
+    ->ArgName("wine")
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_LauncherInstallCpu)
-    ->Apply([](benchmark::internal::Benchmark* b) { InstallArguments(b, 1); })
-    ->ArgNames({"https", "workers", "wine"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Iterations(5);
+BENCHMARK(BM_CurlParallelCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_UnchangedCheckBytes)
     ->ArgName("wine")
     ->Arg(0)

@@ -170,7 +170,8 @@ bool MakeTestCertificates(const std::string& folder, TestCertificates* certifica
   const std::string extensions = folder + "server.ext";
   {
     std::ofstream out(extensions);
-    out << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
+    // The name too, for clients that check names but no addresses (Wine's).
+    out << "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n";
   }
   const std::vector<std::vector<std::string>> steps = {
       {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",

@@ -68,7 +68,7 @@ struct RecordedRequest {
   int remotePort = 0;  // the client's port: equal ports mean a reused connection
 };
 
-// A server certificate for 127.0.0.1 signed by a throw-away authority.
+// A server certificate for 127.0.0.1 and localhost signed by a throw-away authority.
 struct TestCertificates {
   std::string authority;    // PEM file of the authority, to trust in a client
   std::string certificate;  // PEM files of the server

@@ -18,6 +18,9 @@ struct NginxOptions {
   // PEM files of a server certificate and its key: nginx then speaks HTTPS.
   std::string certificate;
   std::string privateKey;
+  // The ssl_protocols to offer, such as "TLSv1.2 TLSv1.3"; empty: nginx's
+  // defaults (which stop at TLS 1.2 in Debian 12's nginx).
+  std::string tlsProtocols;
   // Compresses ".txt" answers (the manifest) for clients that ask for it.
   bool gzip = false;
   // A file that gets one line per request: the path and the bytes sent for

@@ -67,7 +67,10 @@ std::string Configuration(const std::string& prefix, const std::string& root, in
     text += "    listen 127.0.0.1:" + std::to_string(port) + " ssl;\n";
     text += "    ssl_certificate " + options.certificate + ";\n";
     text += "    ssl_certificate_key " + options.privateKey + ";\n";
-    // Resumed sessions, as a production server offers them.
+    if (!options.tlsProtocols.empty()) {
+      text += "    ssl_protocols " + options.tlsProtocols + ";\n";
+    }
+    // Resumed sessions, as production servers offer them.
     text += "    ssl_session_cache shared:tls:1m;\n";
   }
   text += "    root " + root + ";\n";
