@@ -25,10 +25,6 @@
 //
 // Run by hand: build/release/bench/https_cpu_bench
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,14 +37,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "platform/file_digest.h"
 #include "tests/support/files.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
+#include "tests/support/trusting_namespace.h"
 
 namespace miren {
 namespace {
@@ -57,49 +53,10 @@ using miren::testing::NginxServer;
 using miren::testing::ScopedTempDir;
 
 constexpr int kCurlParallel = 32;
-constexpr char kSystemBundle[] = "/etc/ssl/certs/ca-certificates.crt";
 
-struct Measured {
-  bool ok = false;
-  double cpuSeconds = 0;
-};
-
-// Runs a program with its output thrown away; reports its processor time.
-Measured Run(const std::vector<std::string>& argv) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  Measured measured;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return measured;
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  measured.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  measured.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  return measured;
-}
-
-void WriteNoise(const std::string& path, std::uint64_t size, std::uint64_t seed) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::vector<std::uint64_t> block((size + 7) / 8);
-  std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
-  for (std::uint64_t& word : block) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    word = state;
-  }
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(size));
-}
+using bench::Run;
+using Measured = bench::Child;
+using bench::WriteNoise;
 
 // A release, its authority, the bundle that trusts it, and nginx serving
 // the release over HTTP and HTTPS, both compressing the manifest.
@@ -144,12 +101,7 @@ std::unique_ptr<Site> MakeSite(int files, std::uint64_t minBytes, std::uint64_t 
     site->error = "openssl could not make the test authority";
     return site;
   }
-  site->bundle = site->tls.path() + "bundle.pem";
-  {
-    std::ofstream bundle(site->bundle, std::ios::binary);
-    bundle << std::ifstream(kSystemBundle, std::ios::binary).rdbuf();
-    bundle << std::ifstream(certificates.authority, std::ios::binary).rdbuf();
-  }
+  site->bundle = miren::testing::WriteTrustingBundle(site->tls.path(), certificates.authority);
   site->bytesLog = site->tls.path() + "bytes.log";
   miren::testing::NginxOptions options;
   options.workerProcesses = 4;
@@ -179,20 +131,7 @@ Site& CheckSite() {
   return *site;
 }
 
-// `argv` run where the system bundle is `bundle`.
-std::vector<std::string> Trusting(const std::string& bundle, std::vector<std::string> argv) {
-  std::vector<std::string> wrapped = {
-      "unshare",
-      "--user",
-      "--map-root-user",
-      "--mount",
-      "sh",
-      "-c",
-      std::string("mount --bind \"$0\" ") + kSystemBundle + " && exec \"$@\"",
-      bundle};
-  wrapped.insert(wrapped.end(), argv.begin(), argv.end());
-  return wrapped;
-}
+using miren::testing::TrustingArgv;
 
 // The Windows launcher under Wine when the environment names one.
 const char* WineLauncher() { return std::getenv("MIREN_WINE_LAUNCHER"); }
@@ -215,7 +154,7 @@ class GameFolder {
   Measured PatchNow(const Site& site) {
     std::vector<std::string> argv = {launcher_, "/patchnow"};
     if (wine_) argv.insert(argv.begin(), MIREN_WINE_RUN);
-    return Run(Trusting(site.bundle, argv));
+    return Run(TrustingArgv(site.bundle, argv));
   }
 
   std::string Report() const {
@@ -303,8 +242,8 @@ void BM_CurlParallelCpu(benchmark::State& state) {
     for (int k = 0; k < 2; ++k) {
       const int https = (first + k) % 2;
       std::filesystem::remove_all(dir);
-      const Measured run =
-          Run(Trusting(site.bundle, {"curl", "-s", "--fail", "--create-dirs", "--parallel",
+      const Measured run = Run(
+          TrustingArgv(site.bundle, {"curl", "-s", "--fail", "--create-dirs", "--parallel",
                                      "--parallel-max", std::to_string(kCurlParallel), "--config",
                                      target.path() + "curl" + std::to_string(https) + ".cfg"}));
       if (!run.ok) return state.SkipWithError("curl failed");
@@ -354,8 +293,8 @@ void BM_UnchangedCheckBytes(benchmark::State& state) {
   // The same request without asking for compression: what a check cost
   // before the launcher asked.
   std::ofstream(site.bytesLog, std::ios::trunc).close();
-  Run(Trusting(site.bundle,
-               {"curl", "-s", "-o", "/dev/null", site.BaseUrl(true) + "/manifest.txt"}));
+  Run(TrustingArgv(site.bundle,
+                   {"curl", "-s", "-o", "/dev/null", site.BaseUrl(true) + "/manifest.txt"}));
   const std::uint64_t uncompressed = LoggedBytes(site.bytesLog);
   const double perCheck = static_cast<double>(bytes) / state.iterations();
   state.counters["bytes_per_check"] = perCheck;

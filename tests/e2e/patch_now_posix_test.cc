@@ -17,6 +17,7 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/trusting_namespace.h"
 
 namespace miren {
 namespace {
@@ -26,32 +27,17 @@ using miren::testing::Answering;
 using miren::testing::HttpBehaviour;
 using miren::testing::TestHttpServer;
 
-// Runs `argv` where the system's CA bundle also holds `authority`: in a
-// user and mount namespace of its own, with the bundle bound over the
-// system's. False when such a namespace cannot be made here.
+// Runs `argv` where the system trusts `authority` too. False when the
+// namespace that takes cannot be made here.
 bool RunTrusting(const std::string& authority, const std::string& folder,
                  const std::vector<std::string>& argv, miren::testing::ProcessResult* result) {
-  constexpr char kBundle[] = "/etc/ssl/certs/ca-certificates.crt";
   if (miren::testing::RunProcess(
           {"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "/bin/true"})
           .exitCode != 0) {
     return false;
   }
-  const std::string bundle = folder + "bundle.pem";
-  miren::testing::WriteTestFile(
-      folder, "bundle.pem",
-      miren::testing::ReadTestFile(kBundle) + miren::testing::ReadTestFile(authority));
-  std::vector<std::string> wrapped = {
-      "/usr/bin/unshare",
-      "--user",
-      "--map-root-user",
-      "--mount",
-      "/bin/sh",
-      "-c",
-      std::string("mount --bind \"$0\" ") + kBundle + " && exec \"$@\"",
-      bundle};
-  wrapped.insert(wrapped.end(), argv.begin(), argv.end());
-  *result = miren::testing::RunProcess(wrapped, "/", 300);
+  const std::string bundle = miren::testing::WriteTrustingBundle(folder, authority);
+  *result = miren::testing::RunProcess(miren::testing::TrustingArgv(bundle, argv), "/", 300);
   return true;
 }
 
