@@ -264,6 +264,39 @@ TEST_F(MainWindowManagedTest, TheStripMovesTheWindowAndMinimiseHidesIt) {
   EXPECT_EQ(Recorded(), "");
 }
 
+// A second start in the same folder opens no second window: it ends at once
+// and the first window, minimised before, is shown again.
+TEST_F(MainWindowManagedTest, ASecondStartShowsTheFirstWindowAndEnds) {
+  WriteSettings(kOfflineFeeds);
+  InstallRecordingGame();
+  ASSERT_TRUE(StartLauncher()) << process_->output();
+  ASSERT_TRUE(display_->ClickAt(OnWindow({1022, 34})));  // minimise
+  auto visibleWindows = [this] {
+    std::string visible;
+    display_->XdoTool({"search", "--onlyvisible", "--name", " - Launcher"}, &visible);
+    return visible;
+  };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!visibleWindows().empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(visibleWindows(), "");
+
+  const miren::testing::ProcessResult second = miren::testing::RunProcess(
+      {"/usr/bin/env", "DISPLAY=" + display_->name(), launcher_}, "", 30);
+  EXPECT_EQ(second.exitCode, 0) << second.output;
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (visibleWindows().empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  // One window, the first one, and the first launcher still runs.
+  EXPECT_EQ(visibleWindows(), windowId_ + "\n");
+  EXPECT_FALSE(process_->WaitForExit(0));
+  ASSERT_TRUE(display_->ClickAt(OnWindow(kClose)));
+  EXPECT_TRUE(LauncherEnds()) << process_->output();
+  EXPECT_EQ(Recorded(), "");
+}
+
 TEST(MainWindowWithoutDisplayTest, SaysWhyAndEnds) {
   ScopedTempDir game;
   const std::string launcher = miren::testing::InstallLauncher(MIREN_LAUNCHER_PATH, game.path());

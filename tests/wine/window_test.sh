@@ -3,7 +3,7 @@
 # this test starts and stops, driven with xdotool from a temporary game
 # folder. One case per run:
 #   window_test.sh CASE LAUNCHER_EXE GAME_STAND_IN_EXE ARTIFACT_FOLDER
-# CASE: play, enter, start_error, close, move, options or uishot.
+# CASE: play, enter, start_error, close, move, second_start, options or uishot.
 set -euo pipefail
 case_name=$1
 launcher_exe=$2
@@ -192,6 +192,37 @@ case_move() {
     fail "the window is still shown after minimise"
   kill -0 "$launcher_pid" 2>/dev/null || fail "minimise ended the launcher"
   [ -z "$(recorded)" ] || fail "the game was started: $(recorded)"
+}
+
+# Under a window manager: a second start in the same folder opens no second
+# window; it ends, and the first window, minimised before, shows again.
+case_second_start() {
+  start_display
+  start_window_manager
+  install_game
+  start_launcher
+  click_at $((main_x + 1022)) $((main_y + 34))  # minimise
+  for _ in $(seq 50); do
+    [ -z "$(xdo search --onlyvisible --name '^TARV Online - Launcher$' 2>/dev/null || true)" ] && break
+    sleep 0.1
+  done
+  (cd "$game" && MIREN_WINE_DISPLAY=$display exec "$wine_run" Launcher.exe) >"$work/second.log" 2>&1 &
+  local second_pid=$! ended=
+  for _ in $(seq 300); do
+    if ! kill -0 "$second_pid" 2>/dev/null; then ended=1 && break; fi
+    sleep 0.1
+  done
+  [ -n "$ended" ] || fail "the second launcher is still running: $(cat "$work/second.log")"
+  local shown=
+  for _ in $(seq 100); do
+    shown=$(xdo search --onlyvisible --name '^TARV Online - Launcher$' 2>/dev/null || true)
+    [ -n "$shown" ] && break
+    sleep 0.1
+  done
+  [ "$shown" = "$main_window" ] || fail "the windows shown after the second start: '$shown'"
+  kill -0 "$launcher_pid" 2>/dev/null || fail "the first launcher ended"
+  click_at $((main_x + 1062)) $((main_y + 34))  # close
+  launcher_ends 20 || fail "the launcher did not close"
 }
 
 # A game file the system refuses: the box captioned with the game title,

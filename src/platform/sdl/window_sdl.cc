@@ -351,7 +351,16 @@ class SdlWindow final : public Window {
   std::deque<Message> TakeMessages() { return target_->TakeAll(); }
   // Puts undelivered messages back in front of any posted since.
   void ReturnMessages(std::deque<Message> messages) { target_->PutBack(std::move(messages)); }
-  void DeliverMessage(Message message) { handler_.OnMessage(std::move(message)); }
+  void DeliverMessage(Message message) {
+    if (message.id == kMsgBringToFront &&
+        dynamic_cast<const BringToFrontRequest*>(message.record.get()) != nullptr) {
+      if (offScreen_) return;
+      if (IsMinimized()) SDL_RestoreWindow(window_);
+      SDL_RaiseWindow(window_);
+      return;
+    }
+    handler_.OnMessage(std::move(message));
+  }
 
   // Milliseconds until this window's next timer is due; -1 without timers.
   std::int64_t MillisecondsToNextTimer(std::uint64_t now) const {

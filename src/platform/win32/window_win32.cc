@@ -354,6 +354,10 @@ class Win32Window final : public Window {
   std::shared_ptr<MessageTarget> messageTarget() override { return target_; }
 
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == BringToFrontMessage() && message != 0) {
+      BringToFront();
+      return 0;
+    }
     if (message >= kFirstWorkerMessage && message <= kLastWorkerMessage) {
       Message delivered;
       delivered.id = message;
@@ -448,6 +452,18 @@ class Win32Window final : public Window {
   void Attach(HWND window) { window_ = window; }
 
  private:
+  void BringToFront() {
+    if (offscreen_) return;
+    if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
+    // While a modal dialog runs over this window, the dialog comes first.
+    HWND front = window_;
+    if (!IsWindowEnabled(window_)) {
+      HWND popup = GetWindow(window_, GW_ENABLEDPOPUP);
+      if (popup != nullptr) front = popup;
+    }
+    SetForegroundWindow(front);
+  }
+
   void PaintPending() {
     std::vector<Rect> areas;
     areas.swap(dirty_);
@@ -530,6 +546,11 @@ std::unique_ptr<Window> Open(WindowHandler& handler, const WindowOptions& option
 }
 
 }  // namespace
+
+unsigned BringToFrontMessage() {
+  static const UINT message = RegisterWindowMessageW(L"MirenLauncher.BringToFront");
+  return message;
+}
 
 void* NativeWindowHandle(const Window* window) {
   const auto* win32 = dynamic_cast<const Win32Window*>(window);
