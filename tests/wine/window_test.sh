@@ -3,7 +3,8 @@
 # this test starts and stops, driven with xdotool from a temporary game
 # folder. One case per run:
 #   window_test.sh CASE LAUNCHER_EXE GAME_STAND_IN_EXE ARTIFACT_FOLDER
-# CASE: play, enter, start_error, close, move, second_start, options or uishot.
+# CASE: play, enter, start_error, close, move, second_start, dpi144, options
+# or uishot.
 set -euo pipefail
 case_name=$1
 launcher_exe=$2
@@ -25,6 +26,9 @@ launcher_pid=
 
 cleanup() {
   if [ -n "$launcher_pid" ] && kill -0 "$launcher_pid" 2>/dev/null; then kill "$launcher_pid"; fi
+  if [ -n "${dpi_set:-}" ]; then
+    "$wine_run" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
+  fi
   WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
   if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
@@ -223,6 +227,27 @@ case_second_start() {
   kill -0 "$launcher_pid" 2>/dev/null || fail "the first launcher ended"
   click_at $((main_x + 1062)) $((main_y + 34))  # close
   launcher_ends 20 || fail "the launcher did not close"
+}
+
+# The desktop at 144 DPI (150 %): the window is drawn at 1.5 times its
+# layout, 1650 x 1050, centred, with its rounded corners scaled, and a click
+# at the scaled place of PLAY starts the game.
+case_dpi144() {
+  dpi_set=1
+  "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+  start_display
+  install_game
+  start_launcher
+  [ "$X,$Y,$WIDTH,$HEIGHT" = "135,15,1650,1050" ] || fail "window at $X,$Y size ${WIDTH}x$HEIGHT"
+  sleep 1
+  import -display "$display" -window root "$artifacts/wine-main-window-144dpi.png"
+  # The corner is cut at the scaled radius: 4 pixels in along the diagonal
+  # is still outside at 1.5 (12 x 12 ellipse), inside at 1 (8 x 8).
+  [ "$(pixel "$artifacts/wine-main-window-144dpi.png" 137 17)" = 000000 ] || fail "corner not cut"
+  [ "$(pixel "$artifacts/wine-main-window-144dpi.png" 150 30)" != 000000 ] || fail "frame not shown"
+  click_at $((main_x + 1431)) $((main_y + 939))  # PLAY at (954, 626) times 1.5
+  launcher_ends 20 || fail "the launcher is still running after PLAY"
+  expect_game_started
 }
 
 # A game file the system refuses: the box captioned with the game title,

@@ -508,14 +508,20 @@ class GdiplusCanvas final : public Canvas {
 
 }  // namespace
 
-std::unique_ptr<Canvas> CreateBitmapCanvas(Bitmap* target) {
-  if (target == nullptr || target->empty() || !EnsureGdiplusStarted()) return nullptr;
+std::unique_ptr<Canvas> CreateBitmapCanvas(Bitmap* target) { return CreateBitmapCanvas(target, 1); }
+
+std::unique_ptr<Canvas> CreateBitmapCanvas(Bitmap* target, float scale) {
+  if (target == nullptr || target->empty() || !(scale > 0) || scale > 64 ||
+      !EnsureGdiplusStarted()) {
+    return nullptr;
+  }
   gdiplus::BitmapPtr surface =
       gdiplus::WrapPixels(target->width(), target->height(),
                           target->format() == PixelFormat::kPremultipliedArgb, target->data());
   if (!surface) return nullptr;
   Gdiplus::GpGraphics* graphics = nullptr;
   if (GdipGetImageGraphicsContext(surface.get(), &graphics) != Gdiplus::Ok) return nullptr;
+  if (scale != 1) GdipScaleWorldTransform(graphics, scale, scale, Gdiplus::MatrixOrderPrepend);
   return std::make_unique<GdiplusCanvas>(target, std::move(surface),
                                          gdiplus::GraphicsPtr(graphics));
 }

@@ -7,10 +7,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "platform/drawing_scale.h"
+#include "platform/win32/monitor_scale.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/wide.h"
 #include "platform/window.h"
@@ -159,20 +162,22 @@ bool RegisterWindowClass(std::string* reason) {
   return registered;
 }
 
-// Where the window's top-left corner goes: centred on the owner, else in the
-// work area of the primary display.
-Point CentredPosition(const WindowOptions& options) {
-  Rect area{0, 0, options.width, options.height};
-  if (options.owner != nullptr) {
-    area = options.owner->ScreenBounds();
-  } else {
-    RECT work;
-    if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
-      area = {work.left, work.top, work.right, work.bottom};
-    }
+// The area the window is centred in: the owner's rectangle, else the work
+// area of the primary display.
+Rect PlacementArea(const WindowOptions& options) {
+  if (options.owner != nullptr) return options.owner->ScreenBounds();
+  RECT work;
+  if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    return {work.left, work.top, work.right, work.bottom};
   }
-  return {area.left + (area.width() - options.width) / 2,
-          area.top + (area.height() - options.height) / 2};
+  return {0, 0, options.width, options.height};
+}
+
+// The monitor's scale where the window fits its work area at it.
+float ScaleOnMonitor(HMONITOR monitor, int width, int height) {
+  const Rect work = MonitorWorkArea(monitor);
+  if (work.empty()) return 1;
+  return FittingScale(MonitorScale(monitor), width, height, work.width(), work.height());
 }
 
 class Win32Window final : public Window {
@@ -180,6 +185,9 @@ class Win32Window final : public Window {
   Win32Window(WindowHandler& handler, const WindowOptions& options)
       : handler_(handler),
         owner_(options.owner),
+        width_(options.width),
+        height_(options.height),
+        cornerEllipse_(options.cornerEllipse),
         frame_(options.width, options.height, PixelFormat::kPremultipliedArgb) {}
 
   ~Win32Window() override {
@@ -199,14 +207,23 @@ class Win32Window final : public Window {
   bool Create(const WindowOptions& options, bool offscreen, std::string* reason) {
     if (!RegisterWindowClass(reason)) return false;
     const HWND owner = static_cast<HWND>(NativeWindowHandle(options.owner));
-    const Point position = CentredPosition(options);
+    const Rect area = PlacementArea(options);
+    if (!offscreen) {
+      // Drawn at the scale of the monitor it opens on.
+      const POINT centre{area.left + area.width() / 2, area.top + area.height() / 2};
+      scale_ = ScaleOnMonitor(MonitorFromPoint(centre, MONITOR_DEFAULTTOPRIMARY), width_, height_);
+      frame_ = Bitmap(ScaledLength(width_, scale_), ScaledLength(height_, scale_),
+                      PixelFormat::kPremultipliedArgb);
+    }
+    const Point position{area.left + (area.width() - frame_.width()) / 2,
+                         area.top + (area.height() - frame_.height()) / 2};
     // A pop-up has no frame or caption; the system menu and minimise box
     // let the taskbar minimise and restore it.
     const DWORD style = offscreen ? 0 : WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX;
     const DWORD extendedStyle = offscreen || owner != nullptr ? 0 : WS_EX_APPWINDOW;
     HWND window =
         CreateWindowExW(extendedStyle, kWindowClass, WideFromUtf8(options.caption).c_str(), style,
-                        position.x, position.y, options.width, options.height,
+                        position.x, position.y, frame_.width(), frame_.height(),
                         offscreen ? HWND_MESSAGE : owner, nullptr, GetModuleHandleW(nullptr), this);
     if (window == nullptr) {
       *reason = LastErrorText("CreateWindowExW");
@@ -216,21 +233,16 @@ class Win32Window final : public Window {
     window_ = window;
     offscreen_ = offscreen;
     target_ = std::make_shared<Win32MessageTarget>(window_);
-    if (options.cornerEllipse > 0 && !offscreen) {
-      // The system owns the region once it is set; a refused one leaves the
-      // plain rectangle.
-      HRGN region = CreateRoundRectRgn(0, 0, options.width + 1, options.height + 1,
-                                       options.cornerEllipse, options.cornerEllipse);
-      if (region != nullptr && SetWindowRgn(window_, region, FALSE) == 0) DeleteObject(region);
-    }
+    if (!offscreen) ShapeWindow();
     if (!options.icon.empty()) SetIcon(options.icon);
     return true;
   }
 
   HWND handle() const { return window_; }
 
-  int width() const override { return frame_.width(); }
-  int height() const override { return frame_.height(); }
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  float scale() const override { return scale_; }
 
   Rect ScreenBounds() const override {
     RECT bounds;
@@ -281,7 +293,8 @@ class Win32Window final : public Window {
         offscreenPaintAsked_ = PostMessageW(window_, kPaintOffscreen, 0, 0) != 0;
       return;
     }
-    const RECT rect{clipped.left, clipped.top, clipped.right, clipped.bottom};
+    const Rect pixels = FramePixels(clipped);
+    const RECT rect{pixels.left, pixels.top, pixels.right, pixels.bottom};
     InvalidateRect(window_, &rect, FALSE);
   }
 
@@ -312,7 +325,7 @@ class Win32Window final : public Window {
     POINT point{};
     GetCursorPos(&point);
     ScreenToClient(window_, &point);
-    return {point.x, point.y};
+    return Layout({point.x, point.y});
   }
 
   int RunModal() override {
@@ -376,15 +389,19 @@ class Win32Window final : public Window {
         return 0;
       case WM_ERASEBKGND:
         return 1;  // every pixel comes from the frame
+      case WM_DPICHANGED:
+        MoveToScale(*reinterpret_cast<const RECT*>(lParam));
+        return 0;
       case WM_TIMER:
         handler_.OnTimer(static_cast<int>(wParam));
         return 0;
       case WM_LBUTTONDOWN: {
-        const Point point = PointOf(lParam);
+        const Point pixel = PointOf(lParam);
+        const Point point = Layout(pixel);
         if (handler_.IsDragArea(point)) {
           // The system's own move, as if the caption had been grabbed.
           ReleaseMouse();
-          POINT screen{point.x, point.y};
+          POINT screen{pixel.x, pixel.y};
           ClientToScreen(window_, &screen);
           SendMessageW(window_, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
           return 0;
@@ -393,22 +410,22 @@ class Win32Window final : public Window {
         return 0;
       }
       case WM_RBUTTONDOWN:
-        handler_.OnButtonDown(MouseButton::kRight, PointOf(lParam));
+        handler_.OnButtonDown(MouseButton::kRight, Layout(PointOf(lParam)));
         return 0;
       case WM_MBUTTONDOWN:
-        handler_.OnButtonDown(MouseButton::kMiddle, PointOf(lParam));
+        handler_.OnButtonDown(MouseButton::kMiddle, Layout(PointOf(lParam)));
         return 0;
       case WM_LBUTTONUP:
-        handler_.OnButtonUp(MouseButton::kLeft, PointOf(lParam));
+        handler_.OnButtonUp(MouseButton::kLeft, Layout(PointOf(lParam)));
         return 0;
       case WM_RBUTTONUP:
-        handler_.OnButtonUp(MouseButton::kRight, PointOf(lParam));
+        handler_.OnButtonUp(MouseButton::kRight, Layout(PointOf(lParam)));
         return 0;
       case WM_MBUTTONUP:
-        handler_.OnButtonUp(MouseButton::kMiddle, PointOf(lParam));
+        handler_.OnButtonUp(MouseButton::kMiddle, Layout(PointOf(lParam)));
         return 0;
       case WM_MOUSEMOVE:
-        handler_.OnMouseMove(PointOf(lParam));
+        handler_.OnMouseMove(Layout(PointOf(lParam)));
         return 0;
       case WM_MOUSELEAVE:
         if (trackingLeave_) {
@@ -428,7 +445,7 @@ class Win32Window final : public Window {
         if (notches == 0) return 0;
         POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         ScreenToClient(window_, &point);
-        handler_.OnWheel({point.x, point.y}, notches);
+        handler_.OnWheel(Layout({point.x, point.y}), notches);
         return 0;
       }
       case WM_KEYDOWN:
@@ -464,6 +481,49 @@ class Win32Window final : public Window {
     SetForegroundWindow(front);
   }
 
+  // A client point in physical pixels as a layout point.
+  Point Layout(Point pixel) const {
+    return {static_cast<int>(std::floor(pixel.x / scale_)),
+            static_cast<int>(std::floor(pixel.y / scale_))};
+  }
+
+  // The frame's pixels under a layout area, rounded out.
+  Rect FramePixels(const Rect& area) const {
+    return Intersection({static_cast<int>(std::floor(area.left * scale_)),
+                         static_cast<int>(std::floor(area.top * scale_)),
+                         static_cast<int>(std::ceil(area.right * scale_)),
+                         static_cast<int>(std::ceil(area.bottom * scale_))},
+                        {0, 0, frame_.width(), frame_.height()});
+  }
+
+  // The rounded shape at the current size. The system owns the region once
+  // it is set; a refused one leaves the plain rectangle.
+  void ShapeWindow() {
+    if (cornerEllipse_ <= 0) return;
+    const int ellipse = ScaledLength(cornerEllipse_, scale_);
+    HRGN region =
+        CreateRoundRectRgn(0, 0, frame_.width() + 1, frame_.height() + 1, ellipse, ellipse);
+    if (region != nullptr && SetWindowRgn(window_, region, TRUE) == 0) DeleteObject(region);
+  }
+
+  // The window went to a monitor of another scale: the system suggests
+  // where it goes; it is drawn at the new monitor's scale, as far as it fits.
+  void MoveToScale(const RECT& suggested) {
+    const float scale =
+        ScaleOnMonitor(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST), width_, height_);
+    if (scale != scale_) {
+      scale_ = scale;
+      frame_ = Bitmap(ScaledLength(width_, scale_), ScaledLength(height_, scale_),
+                      PixelFormat::kPremultipliedArgb);
+      dirty_.clear();
+      handler_.OnScaleChanged(scale_);
+    }
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, frame_.width(), frame_.height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    ShapeWindow();
+    InvalidateAll();
+  }
+
   void PaintPending() {
     std::vector<Rect> areas;
     areas.swap(dirty_);
@@ -478,14 +538,14 @@ class Win32Window final : public Window {
     PaintPending();
     const Rect shown = Intersection(
         {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right, paint.rcPaint.bottom},
-        {0, 0, width(), height()});
+        {0, 0, frame_.width(), frame_.height()});
     if (dc != nullptr && !shown.empty()) {
       // The rows of the shown area only, as a top-down picture of the
       // frame's width: premultiplied 0xAARRGGBB words are what a 32-bit
       // DIB holds, and the frame is opaque.
       BITMAPINFO info{};
       info.bmiHeader.biSize = sizeof info.bmiHeader;
-      info.bmiHeader.biWidth = width();
+      info.bmiHeader.biWidth = frame_.width();
       info.bmiHeader.biHeight = -shown.height();
       info.bmiHeader.biPlanes = 1;
       info.bmiHeader.biBitCount = 32;
@@ -500,8 +560,12 @@ class Win32Window final : public Window {
 
   WindowHandler& handler_;
   Window* owner_;
+  const int width_;   // layout pixels
+  const int height_;  // layout pixels
+  const int cornerEllipse_;
+  float scale_ = 1;
   HWND window_ = nullptr;
-  Bitmap frame_;
+  Bitmap frame_;  // physical pixels: the layout size times the scale
   std::vector<Rect> dirty_;
   std::shared_ptr<Win32MessageTarget> target_;
   HICON icon_ = nullptr;
