@@ -20,4 +20,11 @@ int ScaledLength(int length, float scale) {
   return static_cast<int>(std::lround(static_cast<double>(length) * scale));
 }
 
+Rect ScaledRect(const Rect& area, float scale) {
+  return {static_cast<int>(std::floor(area.left * scale)),
+          static_cast<int>(std::floor(area.top * scale)),
+          static_cast<int>(std::ceil(area.right * scale)),
+          static_cast<int>(std::ceil(area.bottom * scale))};
+}
+
 }  // namespace miren::platform

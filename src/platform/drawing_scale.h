@@ -2,6 +2,8 @@
 // fits the work area at it.
 #pragma once
 
+#include "platform/geometry.h"
+
 namespace miren::platform {
 
 // The largest of `monitorScale`, and the quarter steps below it, at which a
@@ -11,5 +13,8 @@ float FittingScale(float monitorScale, int width, int height, int workWidth, int
 
 // The physical size of a layout length at the scale.
 int ScaledLength(int length, float scale);
+
+// The physical pixels under a layout area at the scale, rounded out.
+Rect ScaledRect(const Rect& area, float scale);
 
 }  // namespace miren::platform

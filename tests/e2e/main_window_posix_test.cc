@@ -297,6 +297,46 @@ TEST_F(MainWindowManagedTest, ASecondStartShowsTheFirstWindowAndEnds) {
   EXPECT_EQ(Recorded(), "");
 }
 
+// A desktop whose settings say 144 DPI (Xft.dpi): the window is drawn at 1.5
+// times its layout, centred, and a click at the scaled place of PLAY starts
+// the game.
+class MainWindowHighDpiTest : public MainWindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    display_ = new miren::testing::XDisplay;
+    std::string error;
+    if (!display_->Start(false, &error)) {
+      startError_ = error;
+      return;
+    }
+    const miren::testing::ProcessResult set = miren::testing::RunProcess(
+        {"/usr/bin/env", "DISPLAY=" + display_->name(), "xprop", "-root", "-f", "RESOURCE_MANAGER",
+         "8s", "-set", "RESOURCE_MANAGER", "Xft.dpi:\t144\n"},
+        "", 30);
+    if (set.exitCode != 0) startError_ = "xprop: " + set.output;
+  }
+};
+
+TEST_F(MainWindowHighDpiTest, TheWindowIsDrawnAtTheDesktopsScale) {
+  WriteSettings(kOfflineFeeds);
+  InstallRecordingGame();
+  ASSERT_TRUE(StartLauncher()) << process_->output();
+  EXPECT_EQ(bounds_, (Rect{135, 15, 1785, 1065}));
+  platform::Bitmap screen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  do {
+    screen = display_->Screenshot(ScreenshotPath("main-window-144dpi.png"));
+  } while ((screen.GetPixel(150, 30) & 0xFFFFFF) == 0 &&
+           std::chrono::steady_clock::now() < deadline);
+  ASSERT_FALSE(screen.empty());
+  // The corner is cut at the scaled radius.
+  EXPECT_EQ(screen.GetPixel(137, 17) & 0xFFFFFF, 0u);
+  EXPECT_NE(screen.GetPixel(150, 30) & 0xFFFFFF, 0u);
+  ASSERT_TRUE(display_->ClickAt({135 + 1431, 15 + 939}));  // PLAY at (954, 626) times 1.5
+  EXPECT_TRUE(LauncherEnds()) << process_->output();
+  EXPECT_EQ(Recorded(), GameFolderWithoutSeparator() + "|/app_run\n");
+}
+
 TEST(MainWindowWithoutDisplayTest, SaysWhyAndEnds) {
   ScopedTempDir game;
   const std::string launcher = miren::testing::InstallLauncher(MIREN_LAUNCHER_PATH, game.path());

@@ -489,11 +489,7 @@ class Win32Window final : public Window {
 
   // The frame's pixels under a layout area, rounded out.
   Rect FramePixels(const Rect& area) const {
-    return Intersection({static_cast<int>(std::floor(area.left * scale_)),
-                         static_cast<int>(std::floor(area.top * scale_)),
-                         static_cast<int>(std::ceil(area.right * scale_)),
-                         static_cast<int>(std::ceil(area.bottom * scale_))},
-                        {0, 0, frame_.width(), frame_.height()});
+    return Intersection(ScaledRect(area, scale_), {0, 0, frame_.width(), frame_.height()});
   }
 
   // The rounded shape at the current size. The system owns the region once

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/drawing_scale.h"
 #include "ui/main/hit_items.h"
 #include "ui/render/background_cache.h"
 #include "ui/render/toolkit.h"
@@ -94,14 +95,10 @@ Rect GrowToLayers(Rect area, const std::vector<Layer>& layers) {
   return platform::Intersection(area, kWholeWindow);
 }
 
-// The frame's pixels under a layout area at the frame's scale, rounded out
-// to whole pixels.
+// The frame's pixels under a layout area at the frame's scale.
 Rect FramePixels(const Rect& area, float scale, const Bitmap& frame) {
-  const Rect pixels{static_cast<int>(std::floor(area.left * scale)),
-                    static_cast<int>(std::floor(area.top * scale)),
-                    static_cast<int>(std::ceil(area.right * scale)),
-                    static_cast<int>(std::ceil(area.bottom * scale))};
-  return platform::Intersection(pixels, Rect{0, 0, frame.width(), frame.height()});
+  return platform::Intersection(platform::ScaledRect(area, scale),
+                                Rect{0, 0, frame.width(), frame.height()});
 }
 
 // The composed background's pixels of the area, or the base colour before it
