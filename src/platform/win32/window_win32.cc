@@ -29,6 +29,46 @@ constexpr UINT kFirstWorkerMessage = WM_APP;
 constexpr UINT kLastWorkerMessage = 0xBFFF;
 // A message-only window gets no WM_PAINT: it asks itself to paint instead.
 constexpr UINT kPaintOffscreen = WM_USER + 1;
+// Windows 11's rounded corners for a window (DWMWA_WINDOW_CORNER_PREFERENCE
+// with DWMWCP_ROUND); older systems refuse the attribute.
+constexpr DWORD kCornerPreferenceAttribute = 33;
+constexpr DWORD kRoundCorners = 2;
+
+// True on Windows 11 (build 22000) and later, whose window manager rounds
+// windows' corners; ntdll tells the true version whatever the manifest says.
+bool IsWindows11OrLater() {
+  using GetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
+  static const bool later = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const auto get = ntdll == nullptr ? GetVersion{}
+                                      : reinterpret_cast<GetVersion>(reinterpret_cast<void*>(
+                                            GetProcAddress(ntdll, "RtlGetVersion")));
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    return get != nullptr && get(&version) == 0 &&
+           (version.dwMajorVersion > 10 ||
+            (version.dwMajorVersion == 10 && version.dwBuildNumber >= 22000));
+  }();
+  return later;
+}
+
+// Asks the desktop window manager to round the window's corners itself,
+// smoothly and with its shadow; false where it cannot (before Windows 11,
+// where the attribute is unknown or only pretended, as under Wine). dwmapi
+// is looked up, not linked: old systems may lack it.
+bool AskSystemForRoundCorners(HWND window) {
+  if (!IsWindows11OrLater()) return false;
+  using SetAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+  static const SetAttribute set = [] {
+    HMODULE dwm = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return dwm == nullptr ? SetAttribute{}
+                          : reinterpret_cast<SetAttribute>(reinterpret_cast<void*>(
+                                GetProcAddress(dwm, "DwmSetWindowAttribute")));
+  }();
+  const DWORD preference = kRoundCorners;
+  return set != nullptr &&
+         SUCCEEDED(set(window, kCornerPreferenceAttribute, &preference, sizeof preference));
+}
 
 Point PointOf(LPARAM lParam) {
   return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -144,6 +184,8 @@ bool RegisterWindowClass(std::string* reason) {
     windowClass.cbSize = sizeof windowClass;
     // No CS_DBLCLKS: a quick second click is a click like the first.
     windowClass.lpfnWndProc = WindowProcedure;
+    // The system's shadow under the borderless window.
+    windowClass.style = CS_DROPSHADOW;
     windowClass.hInstance = instance;
     // The program's own icon until the window is given the theme's one;
     // the system's default where the program carries none (tests).
@@ -233,6 +275,8 @@ class Win32Window final : public Window {
     window_ = window;
     offscreen_ = offscreen;
     target_ = std::make_shared<Win32MessageTarget>(window_);
+    // Windows 11 rounds the corners itself; elsewhere the rounded region.
+    if (!offscreen && cornerEllipse_ > 0) systemRoundsCorners_ = AskSystemForRoundCorners(window_);
     if (!offscreen) ShapeWindow();
     if (!options.icon.empty()) SetIcon(options.icon);
     return true;
@@ -495,7 +539,7 @@ class Win32Window final : public Window {
   // The rounded shape at the current size. The system owns the region once
   // it is set; a refused one leaves the plain rectangle.
   void ShapeWindow() {
-    if (cornerEllipse_ <= 0) return;
+    if (cornerEllipse_ <= 0 || systemRoundsCorners_) return;
     const int ellipse = ScaledLength(cornerEllipse_, scale_);
     HRGN region =
         CreateRoundRectRgn(0, 0, frame_.width() + 1, frame_.height() + 1, ellipse, ellipse);
@@ -567,6 +611,7 @@ class Win32Window final : public Window {
   HICON icon_ = nullptr;
   bool offscreen_ = false;  // message-only: never shown
   bool offscreenPaintAsked_ = false;
+  bool systemRoundsCorners_ = false;  // Windows 11: no region, the system's corners
   bool trackingLeave_ = false;
   bool ended_ = false;
   int result_ = kDialogResultCancel;
