@@ -86,6 +86,20 @@ click_at() {
   xdo click 1
 }
 
+# True when one of the first 8 pixels of row $3 + 1 from column $2 lies
+# strictly between black and the brightness of the pixel 16 further in.
+smooth_edge() {
+  local reference x value brightness
+  reference=$(pixel "$1" $(($2 + 16)) $(($3 + 1)))
+  reference=$((16#${reference:0:2} + 16#${reference:2:2} + 16#${reference:4:2}))
+  for x in $(seq "$2" $(($2 + 7))); do
+    value=$(pixel "$1" "$x" $(($3 + 1)))
+    brightness=$((16#${value:0:2} + 16#${value:2:2} + 16#${value:4:2}))
+    [ "$brightness" -gt 0 ] && [ $((brightness * 5)) -lt $((reference * 4)) ] && return 0
+  done
+  return 1
+}
+
 # "RRGGBB" of a screenshot's pixel.
 pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | tr -d '#'; }
 
@@ -143,6 +157,9 @@ case_play() {
   # The rounded corner shows the screen behind; inside is the painted frame.
   [ "$(pixel "$artifacts/wine-main-window.png" 410 190)" = 000000 ] || fail "corner not cut"
   [ "$(pixel "$artifacts/wine-main-window.png" 420 200)" != 000000 ] || fail "frame not shown"
+  # The corner's edge is smooth: along the top row some pixel is neither
+  # the black behind the window nor as bright as the frame beside it.
+  smooth_edge "$artifacts/wine-main-window.png" 410 190 || fail "the corner's edge is not smooth"
   click_at $((main_x + 954)) $((main_y + 626))  # PLAY
   launcher_ends 20 || fail "the launcher is still running after PLAY"
   expect_game_started

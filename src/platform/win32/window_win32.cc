@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/drawing_scale.h"
+#include "platform/win32/layered_surface.h"
 #include "platform/win32/monitor_scale.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/wide.h"
@@ -27,7 +28,8 @@ constexpr int kIconResource = 128;
 // posted and the record's pointer in lParam.
 constexpr UINT kFirstWorkerMessage = WM_APP;
 constexpr UINT kLastWorkerMessage = 0xBFFF;
-// A message-only window gets no WM_PAINT: it asks itself to paint instead.
+// A message-only or layered window gets no WM_PAINT: it asks itself to
+// paint instead.
 constexpr UINT kPaintOffscreen = WM_USER + 1;
 // Windows 11's rounded corners for a window (DWMWA_WINDOW_CORNER_PREFERENCE
 // with DWMWCP_ROUND); older systems refuse the attribute.
@@ -275,8 +277,14 @@ class Win32Window final : public Window {
     window_ = window;
     offscreen_ = offscreen;
     target_ = std::make_shared<Win32MessageTarget>(window_);
-    // Windows 11 rounds the corners itself; elsewhere the rounded region.
+    // Windows 11 rounds the corners itself; elsewhere a layered window
+    // smooths them with the frame's own alpha.
     if (!offscreen && cornerEllipse_ > 0) systemRoundsCorners_ = AskSystemForRoundCorners(window_);
+    if (!offscreen && cornerEllipse_ > 0 && !systemRoundsCorners_) {
+      SetWindowLongPtrW(window_, GWL_EXSTYLE,
+                        GetWindowLongPtrW(window_, GWL_EXSTYLE) | WS_EX_LAYERED);
+      layered_ = true;
+    }
     if (!offscreen) ShapeWindow();
     if (!options.icon.empty()) SetIcon(options.icon);
     return true;
@@ -332,7 +340,7 @@ class Win32Window final : public Window {
         dirty_.back() = Union(dirty_.back(), clipped);
       }
     }
-    if (offscreen_) {
+    if (offscreen_ || layered_) {
       if (!offscreenPaintAsked_)
         offscreenPaintAsked_ = PostMessageW(window_, kPaintOffscreen, 0, 0) != 0;
       return;
@@ -427,10 +435,12 @@ class Win32Window final : public Window {
       case WM_PAINT:
         Paint();
         return 0;
-      case kPaintOffscreen:
+      case kPaintOffscreen: {
         offscreenPaintAsked_ = false;
-        PaintPending();
+        const std::vector<Rect> painted = PaintPending();
+        if (layered_) ShowLayered(painted);
         return 0;
+      }
       case WM_ERASEBKGND:
         return 1;  // every pixel comes from the frame
       case WM_DPICHANGED:
@@ -539,7 +549,7 @@ class Win32Window final : public Window {
   // The rounded shape at the current size. The system owns the region once
   // it is set; a refused one leaves the plain rectangle.
   void ShapeWindow() {
-    if (cornerEllipse_ <= 0 || systemRoundsCorners_) return;
+    if (cornerEllipse_ <= 0 || systemRoundsCorners_ || layered_) return;
     const int ellipse = ScaledLength(cornerEllipse_, scale_);
     HRGN region =
         CreateRoundRectRgn(0, 0, frame_.width() + 1, frame_.height() + 1, ellipse, ellipse);
@@ -564,10 +574,26 @@ class Win32Window final : public Window {
     InvalidateAll();
   }
 
-  void PaintPending() {
+  // Paints the areas asked for into the frame; returns them.
+  std::vector<Rect> PaintPending() {
     std::vector<Rect> areas;
     areas.swap(dirty_);
     for (const Rect& area : areas) handler_.OnPaint(frame_, area);
+    return areas;
+  }
+
+  // Hands the painted areas to the layered window. Where the system refuses
+  // a layered window, it becomes a plain one with the rounded region.
+  void ShowLayered(const std::vector<Rect>& areas) {
+    std::vector<Rect> pixels;
+    for (const Rect& area : areas) pixels.push_back(FramePixels(area));
+    if (surface_.Show(window_, frame_, pixels, ScaledLength(cornerEllipse_, scale_))) return;
+    layered_ = false;
+    SetWindowLongPtrW(
+        window_, GWL_EXSTYLE,
+        GetWindowLongPtrW(window_, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+    ShapeWindow();
+    InvalidateRect(window_, nullptr, FALSE);
   }
 
   // Paints the areas asked for into the frame, then copies what the system
@@ -611,6 +637,8 @@ class Win32Window final : public Window {
   HICON icon_ = nullptr;
   bool offscreen_ = false;  // message-only: never shown
   bool offscreenPaintAsked_ = false;
+  bool layered_ = false;  // shown through surface_, never painted on WM_PAINT
+  LayeredSurface surface_;
   bool systemRoundsCorners_ = false;  // Windows 11: no region, the system's corners
   bool trackingLeave_ = false;
   bool ended_ = false;
