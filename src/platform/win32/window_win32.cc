@@ -253,9 +253,13 @@ class Win32Window final : public Window {
     const HWND owner = static_cast<HWND>(NativeWindowHandle(options.owner));
     const Rect area = PlacementArea(options);
     if (!offscreen) {
-      // Drawn at the scale of the monitor it opens on.
+      // Drawn at the scale of the monitor it opens on; a dialog at its
+      // owner's, so the two match.
       const POINT centre{area.left + area.width() / 2, area.top + area.height() / 2};
-      scale_ = ScaleOnMonitor(MonitorFromPoint(centre, MONITOR_DEFAULTTOPRIMARY), width_, height_);
+      scale_ =
+          options.owner != nullptr
+              ? options.owner->scale()
+              : ScaleOnMonitor(MonitorFromPoint(centre, MONITOR_DEFAULTTOPRIMARY), width_, height_);
       frame_ = Bitmap(ScaledLength(width_, scale_), ScaledLength(height_, scale_),
                       PixelFormat::kPremultipliedArgb);
     }
