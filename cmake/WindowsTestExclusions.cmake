@@ -83,9 +83,6 @@ set(MIREN_WINDOWS_EXCLUDED_TESTS
   # Wine: GDI+ under Wine reduces a picture to an eighth by sampling single
   # pixels instead of averaging them.
   BackgroundCacheTest.ReductionAveragesInsteadOfSkippingPixels
-  # Wine: GDI+ keeps a sixth of an em free at each end of a text box, so
-  # text aligned to the far side ends a few pixels before where cairo puts it.
-  TextBoxTest.ShortTextIsNotTrimmed
   # POSIX only: the expected reasons are the C library's texts ("No such
   # file or directory"); on Windows the system's own words stand there, as
   # FileCopyTest and SystemErrorTextTest check in their Windows form.

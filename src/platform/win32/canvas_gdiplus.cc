@@ -246,13 +246,17 @@ class GdiplusCanvas final : public Canvas {
         format.trimming == TextTrimming::kNone
             ? wide
             : WideFromUtf8(CutToFit(text, format.trimming, [&](std::string_view candidate) {
-                return Fits(WideFromUtf8(candidate), box, createdFont, formatOwner.get(),
+                return Fits(WideFromUtf8(candidate), box, font, createdFont, formatOwner.get(),
                             format.wrap);
               }));
     Gdiplus::GpSolidFill* createdBrush = nullptr;
     if (!Check(GdipCreateSolidFill(color, &createdBrush))) return;
     gdiplus::BrushPtr brushOwner(createdBrush);
-    const Gdiplus::RectF layout(box.x, box.y, box.width, box.height);
+    // GDI+ keeps a sixth of an em free at each end of a line; a line's box
+    // is widened by it, so the text itself starts and ends where the box
+    // does, as on the other target.
+    const float pad = format.wrap ? 0 : LinePad(font);
+    const Gdiplus::RectF layout(box.x - pad, box.y, box.width + 2 * pad, box.height);
     // Nothing outside the box, whatever the GDI+ at hand does with the layout
     // rectangle: the clip is narrowed to it for this call.
     Gdiplus::GraphicsState saved = 0;
@@ -294,9 +298,8 @@ class GdiplusCanvas final : public Canvas {
                                  &layout, createdFormat, &bounds, nullptr, nullptr))) {
       return 0;
     }
-    // GDI+ pads a line by a sixth of the em on each side. DrawText keeps the
-    // leading pad, so the line ends where the trailing one begins.
-    return std::max(0.0f, bounds.Width - font.pixelSize / 6);
+    // Without the pads GDI+ keeps at both ends, as DrawText sets the line.
+    return std::max(0.0f, bounds.Width - 2 * LinePad(font));
   }
 
   void Flush() override { GdipFlush(g(), Gdiplus::FlushIntentionSync); }
@@ -332,16 +335,19 @@ class GdiplusCanvas final : public Canvas {
   // True when GDI+ lays the whole text out inside the box: one line no
   // wider than the box, or wrapped lines no taller than it (a line reaching
   // less than a pixel past the box still counts, as on the other target).
-  bool Fits(const std::wstring& text, const RectF& box, Gdiplus::GpFont* font,
+  bool Fits(const std::wstring& text, const RectF& box, const Font& font, Gdiplus::GpFont* gpFont,
             Gdiplus::GpStringFormat* format, bool wrap) {
     const Gdiplus::RectF layout(0, 0, wrap ? box.width : 1e6f, 1e6f);
     Gdiplus::RectF bounds;
-    if (GdipMeasureString(g(), text.c_str(), static_cast<INT>(text.size()), font, &layout, format,
+    if (GdipMeasureString(g(), text.c_str(), static_cast<INT>(text.size()), gpFont, &layout, format,
                           &bounds, nullptr, nullptr) != Gdiplus::Ok) {
       return true;  // nothing to go by: GDI+ trims as it can
     }
-    return wrap ? bounds.Height <= box.height + 1 : bounds.Width <= box.width;
+    return wrap ? bounds.Height <= box.height + 1 : bounds.Width - 2 * LinePad(font) <= box.width;
   }
+
+  // What GDI+ keeps free at each end of a line.
+  static float LinePad(const Font& font) { return font.pixelSize / 6; }
 
   // Draws icons whose font is missing, or lacks their glyphs, from their
   // vector shapes: each in an em square of the font size, placed in the box
