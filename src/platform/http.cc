@@ -19,8 +19,9 @@ RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
   std::uint32_t systemError = 0;
   RequestHandle request = internet.OpenUrl(url, &systemError);
   if (!request) {
-    *error =
-        "cannot open " + UrlWithoutUserInfo(url) + " (error " + std::to_string(systemError) + ")";
+    const std::string words = HttpErrorWords(systemError);
+    *error = "cannot open " + UrlWithoutUserInfo(url) + " (error " + std::to_string(systemError) +
+             (words.empty() ? "" : ": " + words) + ")";
     return nullptr;
   }
   std::uint32_t status = 0;

@@ -86,8 +86,14 @@ InternetHandle OpenInternetHandle(const InternetOptions& options);
 // below 1 mean 1.
 void SetMaxConnectionsPerServer(int connections);
 
+// The system's own words for an error code of OpenUrl, without a final
+// full stop; empty where the system has none (libcurl's codes are listed in
+// the README instead).
+std::string HttpErrorWords(std::uint32_t systemError);
+
 // Opens `url` and checks its status. Null on failure, with *error set to
-// "cannot open <url> (error <code>)" or "<url> returned HTTP <status>" (the
+// "cannot open <url> (error <code>)", or "(error <code>: <words>)" where the
+// system has words for it, or "<url> returned HTTP <status>" (the
 // URL shown without user information, as in every message here). Any
 // status below 400 is success; so is a status that cannot be queried.
 RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url, std::string* error);

@@ -224,7 +224,9 @@ TEST(HttpConnectTest, ARefusedConnectionNamesTheUrlAndTheErrorCode) {
   std::string error;
   EXPECT_FALSE(HttpGetToString(url, &body, &error));
   EXPECT_EQ(error, "cannot open " + url + " (error " +
-                       std::to_string(miren::testing::kRefusedConnectionError) + ")");
+                       std::to_string(miren::testing::kRefusedConnectionError) +
+                       miren::testing::ErrorWordsSuffix(miren::testing::kRefusedConnectionError) +
+                       ")");
 }
 
 TEST(HttpConnectTest, AnUnsupportedSchemeCannotBeOpened) {
@@ -232,7 +234,9 @@ TEST(HttpConnectTest, AnUnsupportedSchemeCannotBeOpened) {
   std::string error;
   EXPECT_FALSE(HttpGetToString("file:///etc/hostname", &body, &error));
   EXPECT_EQ(error, "cannot open file:///etc/hostname (error " +
-                       std::to_string(miren::testing::kUnsupportedSchemeError) + ")");
+                       std::to_string(miren::testing::kUnsupportedSchemeError) +
+                       miren::testing::ErrorWordsSuffix(miren::testing::kUnsupportedSchemeError) +
+                       ")");
 }
 
 TEST_F(HttpTest, RedirectsAreFollowedButNeverToAnotherScheme) {
@@ -394,7 +398,8 @@ TEST_F(HttpTest, HeadersThatNeverComeFailTheOpenWithATimeout) {
   std::string error;
   EXPECT_EQ(OpenUrlChecked(*internet, server_.Url("/silent"), &error), nullptr);
   EXPECT_EQ(error, "cannot open " + server_.Url("/silent") + " (error " +
-                       std::to_string(miren::testing::kTimedOutError) + ")");
+                       std::to_string(miren::testing::kTimedOutError) +
+                       miren::testing::ErrorWordsSuffix(miren::testing::kTimedOutError) + ")");
 }
 
 TEST_F(HttpTest, TheDefaultReceiveTimeoutEndsAStalledFetch) {
