@@ -1,6 +1,7 @@
 // The file actions of every program the launcher starts.
 #pragma once
 
+#include <fcntl.h>
 #include <spawn.h>
 
 namespace miren::platform {
@@ -19,6 +20,14 @@ class SpawnActions {
 
   bool CloseAllButStandard() {
     return ready_ && posix_spawn_file_actions_addclosefrom_np(&actions_, 3) == 0;
+  }
+  // Reads standard input from /dev/null and writes standard output and
+  // error to `fd`; comes before CloseAllButStandard, which closes `fd`.
+  bool CaptureOutput(int fd) {
+    return ready_ &&
+           posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
+           posix_spawn_file_actions_adddup2(&actions_, fd, 1) == 0 &&
+           posix_spawn_file_actions_adddup2(&actions_, fd, 2) == 0;
   }
   bool ChangeFolder(const char* folder) {
     return ready_ && posix_spawn_file_actions_addchdir_np(&actions_, folder) == 0;
