@@ -56,6 +56,8 @@ if [ "$silent" = 0 ]; then
 fi
 
 mkdir -p "$target/launcher"
+# The folder as the uninstall will see it, without doubled or trailing slashes.
+target=$(cd "$target" && pwd)
 # A launcher the self-update already made newer stays.
 if [ -f "$target/Launcher" ] && [ "$target/Launcher" -nt ./Launcher ]; then
   echo "Kept the newer launcher in $target."
