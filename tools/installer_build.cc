@@ -139,8 +139,9 @@ bool WindowsIcon(const InstallerRequest& request, const std::string& work, std::
   }
   const std::string folder = work + "icon";
   platform::CreateFolder(folder);
-  if (!RunPackagingTool({"wrestool", "-x", "-t", "14", "-o", folder, request.launcher}, work,
-                        "icoutils", nullptr, error)) {
+  if (!RunPackagingTool(
+          {"wrestool", "-x", "-t", "14", "-o", folder, AbsolutePath(request.launcher)}, work,
+          "icoutils", nullptr, error)) {
     return false;
   }
   std::vector<platform::FolderEntry> entries;
