@@ -79,6 +79,27 @@ shortcut() { find "$WINEPREFIX/drive_c/users" -path "*/Start Menu/Programs/$titl
 
 tree() { (cd "$1" && find . -type f | LC_ALL=C sort); }
 
+# The pictures of a program's icon, one MD5 per size.
+icon_pictures() {
+  local pictures="$work/icon-$(basename "$1")"
+  mkdir -p "$pictures"
+  wrestool -x -t 14 "$1" >"$pictures/icon.ico" || fail "no icon in $1"
+  (cd "$pictures" && icotool -x icon.ico && md5sum icon_*.png)
+}
+
+# Installer and uninstaller: the launcher's icon, a version resource, and
+# (the installer) a manifest that asks for no elevation.
+check_resources() {
+  local launcher_icon program
+  launcher_icon=$(icon_pictures "$launcher_exe")
+  for program in "$work/setup.exe" "$folder/uninstall.exe"; do
+    [ "$(icon_pictures "$program")" = "$launcher_icon" ] || fail "$program lacks the launcher's icon"
+    wrestool -l "$program" | grep -q 'type=version' || fail "$program has no version resource"
+  done
+  wrestool -x --raw -t 24 "$work/setup.exe" | grep -q 'level="asInvoker"' ||
+    fail "the installer's manifest asks for elevation"
+}
+
 # A release on a loopback server, served by patchtool itself.
 serve_release() {
   mkdir -p "$work/release/data"
@@ -117,6 +138,7 @@ case_install_patch_uninstall() {
   expect_value NoRepair dword:00000001 "$values"
   grep -q '^EstimatedSize=dword:' <<<"$values" || fail "no EstimatedSize: $values"
   [ -n "$(shortcut)" ] || fail "no Start-menu shortcut"
+  check_resources
 
   # The installed launcher brings the game folder up to date.
   (cd "$folder" && "$wine_run" Launcher.exe /patchnow) || fail "Launcher.exe /patchnow did not run"
