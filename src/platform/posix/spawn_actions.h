@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <spawn.h>
 
+#include <string>
+#include <vector>
+
 namespace miren::platform {
 
 // Closes every descriptor above the standard three in the child: a started
@@ -38,6 +41,11 @@ class SpawnActions {
   posix_spawn_file_actions_t actions_;
   bool ready_ = false;
 };
+
+// Starts argv[0] (looked up on PATH when it holds no '/') with `actions`
+// and this process's environment. 0 or the error number; an argument that
+// holds a NUL is refused (EINVAL): the program would get another one.
+int SpawnProgram(const std::vector<std::string>& argv, const SpawnActions& actions, pid_t* pid);
 
 // Waits for the child on a thread of its own, so it never stays a zombie.
 void ReapInBackground(pid_t pid);

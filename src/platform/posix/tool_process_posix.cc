@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,8 +7,6 @@
 #include "platform/posix/owned_fd.h"
 #include "platform/posix/spawn_actions.h"
 #include "platform/tool_process.h"
-
-extern char** environ;
 
 namespace miren::platform {
 
@@ -33,14 +30,8 @@ ToolRun RunTool(const std::vector<std::string>& argv, const std::string& working
     run.errorCode = ENOMEM;
     return run;
   }
-  std::vector<char*> args;
-  for (const std::string& argument : argv) args.push_back(const_cast<char*>(argument.c_str()));
-  args.push_back(nullptr);
   pid_t pid = -1;
-  const bool searchPath = argv[0].find('/') == std::string::npos;
-  const int error = searchPath
-                        ? posix_spawnp(&pid, args[0], actions.get(), nullptr, args.data(), environ)
-                        : posix_spawn(&pid, args[0], actions.get(), nullptr, args.data(), environ);
+  const int error = SpawnProgram(argv, actions, &pid);
   writeEnd.reset(-1);
   if (error != 0) {
     run.errorCode = static_cast<unsigned long>(error);
