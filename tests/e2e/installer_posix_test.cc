@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/background_process.h"
 #include "tests/support/files.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/process.h"
@@ -159,6 +160,21 @@ TEST_F(LinuxInstallerTest, InstallingOverAnInstallKeepsANewerLauncherAndTheState
   ASSERT_EQ(utime((target_ + "Launcher").c_str(), &old), 0);
   ASSERT_EQ(Install().exitCode, 0);
   EXPECT_EQ(ReadTestFile(target_ + "Launcher"), ReadTestFile(MIREN_LAUNCHER_PATH));
+}
+
+TEST_F(LinuxInstallerTest, WhileTheGameRunsTheUninstallRemovesNothing) {
+  ASSERT_EQ(Install().exitCode, 0);
+  ASSERT_EQ(Run({"cp", "/bin/sleep", target_ + "GameClient"}).exitCode, 0);
+  WriteTestFile(target_, "launcher/filecache.txt",
+                "d41d8cd98f00b204e9800998ecf8427e 1 0 GameClient\r\n");
+  testing::BackgroundProcess game({target_ + "GameClient", "60"});
+  ASSERT_TRUE(game.started());
+  const std::vector<std::string> before = ListTreeFiles(home_.path());
+  const ProcessResult busy = AsPlayer({target_ + "uninstall", "--silent"});
+  EXPECT_EQ(busy.exitCode, 3) << busy.output;
+  EXPECT_NE(busy.output.find("Close them"), std::string::npos) << busy.output;
+  EXPECT_EQ(ListTreeFiles(home_.path()), before);
+  game.Stop();
 }
 
 TEST(InstallerCommandTest, RefusesWhatCannotMakeAWorkingInstaller) {
