@@ -51,6 +51,7 @@ set(MIREN_WINDOWS_EXCLUDED_TESTS
   # Wine: a symbolic link made under Wine is a Unix link to a Windows path,
   # which Wine's own file functions do not follow or list as a link.
   PruneTest.SymbolicLinksAreNeitherFollowedNorRemoved
+  UninstallTest.ALinkInTheLauncherFolderStaysWithItsFolder
   PruneModeTest.PruneLeavesALinkAndWhatItLeadsToAlone
   ReleaseScanTest.SkipsLinksTheManifestAndItsOwnOutput
   ManifestCommandTest.AnOutputInsideTheReleaseIsNeverListed

@@ -33,5 +33,6 @@ int RunImagePackCommand(const Arguments& args, CommandIo& io);
 int RunVerifyCommand(const Arguments& args, CommandIo& io);
 int RunStatusCommand(const Arguments& args, CommandIo& io);
 int RunPublishCommand(const Arguments& args, CommandIo& io);
+int RunInstallerCommand(const Arguments& args, CommandIo& io);
 
 }  // namespace miren::tools

@@ -36,6 +36,7 @@ constexpr Subcommand kSubcommands[] = {
     {"encrypt", "encrypt a game text file", miren::tools::RunEncryptCommand},
     {"decrypt", "read a game text file in any form as plain text", miren::tools::RunDecryptCommand},
     {"imagepack", "build or list the launcher's image pack", miren::tools::RunImagePackCommand},
+    {"installer", "make the installer players download", miren::tools::RunInstallerCommand},
 };
 
 void PrintUsage(std::ostream& out) {

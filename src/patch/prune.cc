@@ -13,8 +13,8 @@ bool DeleteStaleFile(const std::string& nativePath, const platform::FileAttribut
   return platform::DeleteFile(nativePath);
 }
 
-// True when a folder on the way to `relativePath` (or the entry itself) is a
-// symbolic link: a prune or remove entry must never reach through one.
+}  // namespace
+
 bool CrossesLink(std::string_view gameFolder, std::string_view relativePath) {
   size_t end = 0;
   for (;;) {
@@ -31,14 +31,18 @@ bool CrossesLink(std::string_view gameFolder, std::string_view relativePath) {
   }
 }
 
-}  // namespace
-
-bool IsProtectedPath(std::string_view relativePath) {
+bool IsInProtectedFolder(std::string_view relativePath) {
   const std::string lower = LowerAscii(relativePath);
   const std::string rooted = "\\" + lower;
   for (std::string_view part : {"\\logs\\", "\\screenshot", "\\launcher\\"}) {
     if (rooted.find(part) != std::string::npos) return true;
   }
+  return false;
+}
+
+bool IsProtectedPath(std::string_view relativePath) {
+  if (IsInProtectedFolder(relativePath)) return true;
+  const std::string lower = LowerAscii(relativePath);
   const size_t dot = lower.rfind('.');
   if (dot == std::string::npos) return false;
   const std::string_view extension = std::string_view(lower).substr(dot);
