@@ -7,15 +7,19 @@
 namespace miren {
 namespace {
 
+// The running launcher is never stale: on targets that let a running
+// program's file be deleted, the next start would find no launcher.
+bool IsKept(const std::string& nativePath) { return platform::IsRunningExecutable(nativePath); }
+
 // Deletes one file, clearing its read-only attribute first when it has one.
 bool DeleteStaleFile(const std::string& nativePath, const platform::FileAttributes& attributes) {
   if (attributes.readOnly) platform::ClearReadOnly(nativePath);
   return platform::DeleteFile(nativePath);
 }
 
-// True when a folder on the way to `relativePath` (or the entry itself) is a
-// symbolic link: a prune or remove entry must never reach through one.
-bool CrossesLink(std::string_view gameFolder, std::string_view relativePath) {
+}  // namespace
+
+bool PathCrossesLink(std::string_view gameFolder, std::string_view relativePath) {
   size_t end = 0;
   for (;;) {
     end = relativePath.find('\\', end);
@@ -30,8 +34,6 @@ bool CrossesLink(std::string_view gameFolder, std::string_view relativePath) {
     ++end;
   }
 }
-
-}  // namespace
 
 bool IsProtectedPath(std::string_view relativePath) {
   const std::string lower = LowerAscii(relativePath);
@@ -73,12 +75,13 @@ bool PruneFolder(std::string_view gameFolder, const std::string& relativeFolder,
       }
       continue;
     }
-    if (listed.count(LowerAscii(rel)) != 0 || IsProtectedPath(rel)) {
+    const std::string native = platform::NativePath(gameFolder, rel);
+    if (listed.count(LowerAscii(rel)) != 0 || IsProtectedPath(rel) || IsKept(native)) {
       empty = false;
     } else if (dryRun) {
       list->push_back(rel);
       empty = false;
-    } else if (DeleteStaleFile(platform::NativePath(gameFolder, rel), entry.attributes)) {
+    } else if (DeleteStaleFile(native, entry.attributes)) {
       list->push_back(rel);
     } else {
       empty = false;
@@ -98,7 +101,7 @@ std::int32_t PruneStaleFiles(std::string_view gameFolder, const PatchManifest& m
   for (const ManifestFile& file : manifest.files) listed.insert(LowerAscii(file.path));
 
   for (const std::string& folder : manifest.pruneList) {
-    if (CrossesLink(gameFolder, folder)) continue;
+    if (PathCrossesLink(gameFolder, folder)) continue;
     PruneFolder(gameFolder, folder + "\\", listed, dryRun, list);
   }
 
@@ -106,8 +109,8 @@ std::int32_t PruneStaleFiles(std::string_view gameFolder, const PatchManifest& m
     const std::string native = platform::NativePath(gameFolder, entry);
     platform::FileAttributes attributes;
     if (!platform::GetFileAttributes(native, &attributes) || attributes.isFolder) continue;
-    if (CrossesLink(gameFolder, entry)) continue;
-    if (listed.count(LowerAscii(entry)) != 0 || IsProtectedPath(entry)) continue;
+    if (PathCrossesLink(gameFolder, entry)) continue;
+    if (listed.count(LowerAscii(entry)) != 0 || IsProtectedPath(entry) || IsKept(native)) continue;
     if (dryRun) {
       list->push_back(entry);
     } else if (DeleteStaleFile(native, attributes)) {

@@ -40,4 +40,8 @@ bool PruneFolder(std::string_view gameFolder, const std::string& relativeFolder,
 // download leftovers are never deleted.
 bool IsProtectedPath(std::string_view relativePath);
 
+// True when a folder on the way to `relativePath` (or the entry itself) is a
+// symbolic link: nothing is ever deleted through one.
+bool PathCrossesLink(std::string_view gameFolder, std::string_view relativePath);
+
 }  // namespace miren

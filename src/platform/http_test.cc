@@ -349,7 +349,7 @@ TEST_F(HttpTest, HeadersThatNeverComeFailTheOpenWithATimeout) {
   std::string error;
   EXPECT_EQ(OpenUrlChecked(*internet, server_.Url("/silent"), &error), nullptr);
   EXPECT_EQ(error, "cannot open " + server_.Url("/silent") + " (error " +
-                       std::to_string(miren::testing::kTimedOutError) + ")");
+                       std::to_string(miren::testing::kTimedOutError) + ": timed out)");
 }
 
 TEST_F(HttpTest, TheDefaultReceiveTimeoutEndsAStalledFetch) {

@@ -62,7 +62,8 @@ TEST_F(PruneModeTest, DryRunReportsWithoutDeleting) {
   const std::string report = Run({"/PRUNECHECK", "\"my manifest.txt\""}, "prune-check.txt");
   const std::string header = "result 2 (manifest files 1000, prune folders 1)\r\n";
   EXPECT_EQ(report, header + "data\\stale\\one.bin\r\nloose.bin\r\n");
-  EXPECT_EQ(ListTreeFiles(game_.path()).size(), before.size() + 1);  // + the report
+  // + the report and the folder's lock, which a dry run takes too
+  EXPECT_EQ(ListTreeFiles(game_.path()).size(), before.size() + 2);
   EXPECT_TRUE(PathExists(game_.Native("data/stale/one.bin")));
 }
 
@@ -169,7 +170,8 @@ TEST_F(PruneModeTest, BaseFolderWithBlanksBeyondTheOldPathLimit) {
             "result 1 (manifest files 1000, prune folders 1)\r\ndata\\stale.bin\r\n");
 }
 
-// A report that cannot be created is skipped; the mode itself still runs.
+// A report that cannot be created is skipped. Where the report folder
+// cannot be made, neither can the folder's lock: the prune refuses to run.
 TEST_F(PruneModeTest, ReportThatCannotBeWrittenIsSkipped) {
   WriteTestFile(game_.path(), "launcher", "a file where the report folder belongs");
   const std::vector<std::vector<std::string>> lines = {
@@ -179,7 +181,7 @@ TEST_F(PruneModeTest, ReportThatCannotBeWrittenIsSkipped) {
     Run(line, "");
     EXPECT_EQ(ReadTestFile(game_.Native("launcher")), "a file where the report folder belongs");
   }
-  EXPECT_FALSE(PathExists(game_.Native("loose.bin")));
+  EXPECT_TRUE(PathExists(game_.Native("loose.bin")));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/http.h"
@@ -135,6 +136,20 @@ class WinInetRequest final : public HttpRequest {
 
 constexpr int kMaxRedirects = 10;
 
+// The words beside the number of the failures a person can act on.
+std::string WinInetFailureWords(DWORD code) {
+  switch (code) {
+    case ERROR_INTERNET_INVALID_CA:
+      return "certificate not trusted";
+    case ERROR_INTERNET_TIMEOUT:
+      return "timed out";
+    case ERROR_HTTP_REDIRECT_FAILED:
+      return "redirect refused";
+    default:
+      return {};
+  }
+}
+
 bool StartsWithIgnoreCase(const std::wstring& text, std::wstring_view prefix) {
   return text.size() >= prefix.size() &&
          CompareStringOrdinal(text.data(), static_cast<int>(prefix.size()), prefix.data(),
@@ -173,6 +188,7 @@ class WinInetSession final : public InternetSession {
   // redirect away from HTTP(S) fails the open, and so does plain HTTP once
   // any hop of the chain was secure (http -> https -> http included).
   RequestHandle OpenUrl(const std::string& url, std::uint32_t* systemError) override {
+    lastFailureWords_.clear();
     std::wstring current = WideFromUtf8(url);
     bool secure = IsHttps(current);
     for (int hop = 0;; ++hop) {
@@ -181,6 +197,7 @@ class WinInetSession final : public InternetSession {
                                           static_cast<DWORD>(headers_.size()), kRequestFlags, 0);
       if (opened == nullptr) {
         *systemError = GetLastError();
+        lastFailureWords_ = WinInetFailureWords(*systemError);
         return nullptr;
       }
       auto request = std::make_unique<WinInetRequest>(root_, opened);
@@ -190,6 +207,7 @@ class WinInetSession final : public InternetSession {
       if (request->QueryFinalUrl(&reached)) {
         if (secure && !IsHttps(reached)) {
           *systemError = ERROR_HTTP_REDIRECT_FAILED;
+          lastFailureWords_ = kDowngradeWords;
           return nullptr;
         }
         current = std::move(reached);
@@ -205,15 +223,23 @@ class WinInetSession final : public InternetSession {
       if (hop == kMaxRedirects || !Combine(current, location, &next) || !IsHttp(next) ||
           (secure && !IsHttps(next))) {
         *systemError = ERROR_HTTP_REDIRECT_FAILED;
+        lastFailureWords_ = hop == kMaxRedirects  ? "too many redirects"
+                            : secure && IsHttp(next) ? kDowngradeWords
+                                                     : WinInetFailureWords(*systemError);
         return nullptr;
       }
       current = std::move(next);
     }
   }
 
+  std::string LastFailureWords() const override { return lastFailureWords_; }
+
  private:
+  static constexpr char kDowngradeWords[] = "redirect to plain http refused";
+
   RootHandle root_;
   std::wstring headers_;
+  std::string lastFailureWords_;
 };
 
 }  // namespace
