@@ -201,13 +201,20 @@ class CurlRequest final : public HttpRequest {
         return;
       }
       CollectResult();
-      if (ready() || done_) return;
+      // Counted on every pass, also the one that brings bytes: a dribble
+      // that always arrives in time still adds up.
       const Clock::time_point now = Clock::now();
-      if (now - lastActivity_ >= receiveTimeout_ || TooSlow(now - lastTick)) {
+      const bool slow = TooSlow(now - lastTick);
+      lastTick = now;
+      if (slow && !done_) {
+        Finish(CURLE_OPERATION_TIMEDOUT);  // what is buffered can still be read
+        return;
+      }
+      if (ready() || done_) return;
+      if (now - lastActivity_ >= receiveTimeout_) {
         Finish(CURLE_OPERATION_TIMEDOUT);
         return;
       }
-      lastTick = now;
       curl_multi_poll(multi_.get(), nullptr, 0, kPollSliceMs, nullptr);
     }
   }
