@@ -2,6 +2,10 @@
 # subsystem the same shape (one static library, one test binary beside it).
 
 set(MIREN_WARNINGS -Wall -Wextra -Werror)
+# libFuzzer: every library carries the coverage it steers by.
+if(MIREN_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 if(MIREN_SANITIZE)
   add_compile_options(-fsanitize=${MIREN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
