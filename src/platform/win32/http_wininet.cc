@@ -5,6 +5,7 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cwchar>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/http.h"
 #include "platform/win32/wide.h"
+#include "platform/win32/wininet_watch.h"
 
 namespace miren::platform {
 namespace {
@@ -35,7 +37,9 @@ void SetTimeout(HINTERNET handle, DWORD option, std::uint32_t milliseconds) {
 
 class WinInetRequest final : public HttpRequest {
  public:
-  WinInetRequest(RootHandle root, HINTERNET request) : root_(std::move(root)), request_(request) {
+  WinInetRequest(RootHandle root, HINTERNET request, const std::atomic<std::int32_t>* cancel,
+                 TransferRateFloor floor)
+      : root_(std::move(root)), request_(request), watch_(request, cancel, floor) {
     DWORD length = 0;
     DWORD size = sizeof length;
     // A body announced with a length is complete only at that length.
@@ -44,7 +48,7 @@ class WinInetRequest final : public HttpRequest {
       announced_ = length;
     }
   }
-  ~WinInetRequest() override { InternetCloseHandle(request_); }
+  ~WinInetRequest() override { watch_.CloseHandle(); }
   WinInetRequest(const WinInetRequest&) = delete;
   WinInetRequest& operator=(const WinInetRequest&) = delete;
 
@@ -117,7 +121,12 @@ class WinInetRequest final : public HttpRequest {
     *got = 0;
     DWORD read = 0;
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
-    if (!InternetReadFile(request_, buffer, wanted, &read)) return false;
+    // A cancel or a transfer below the rate floor closes the handle under
+    // the waiting read, which then fails.
+    watch_.BeginWait();
+    const BOOL ok = InternetReadFile(request_, buffer, wanted, &read);
+    watch_.EndWait(ok ? read : 0);
+    if (!ok) return false;
     *got = read;
     received_ += read;
     // A connection that closes early ends the body without an error here.
@@ -130,6 +139,7 @@ class WinInetRequest final : public HttpRequest {
  private:
   RootHandle root_;
   HINTERNET request_;
+  ReadWatch watch_;
   std::int64_t announced_ = -1;
   std::uint64_t received_ = 0;
 };
@@ -177,7 +187,8 @@ bool Combine(const std::wstring& base, const std::wstring& location, std::wstrin
 
 class WinInetSession final : public InternetSession {
  public:
-  WinInetSession(RootHandle root, const InternetOptions& options) : root_(std::move(root)) {
+  WinInetSession(RootHandle root, const InternetOptions& options)
+      : root_(std::move(root)), cancel_(options.cancel), floor_(CurrentTransferRateFloor()) {
     for (const std::string& header : options.extraHeaders)
       headers_ += WideFromUtf8(header) + L"\r\n";
   }
@@ -200,7 +211,7 @@ class WinInetSession final : public InternetSession {
         lastFailureWords_ = WinInetFailureWords(*systemError);
         return nullptr;
       }
-      auto request = std::make_unique<WinInetRequest>(root_, opened);
+      auto request = std::make_unique<WinInetRequest>(root_, opened, cancel_, floor_);
       // Where WinINet's own redirects led, for the checks and as the base of
       // a relative Location.
       std::wstring reached;
@@ -238,6 +249,8 @@ class WinInetSession final : public InternetSession {
   static constexpr char kDowngradeWords[] = "redirect to plain http refused";
 
   RootHandle root_;
+  const std::atomic<std::int32_t>* cancel_;
+  TransferRateFloor floor_;
   std::wstring headers_;
   std::string lastFailureWords_;
 };
