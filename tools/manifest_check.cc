@@ -66,7 +66,8 @@ void PrintManifestCheck(const ManifestCheck& check, bool listEntries, std::ostre
   }
   if (check.cutOrAltered) {
     out << "warning: the \"end\" line does not count the file lines or is not last: the "
-           "launcher refuses the manifest (" << kManifestCutError << ")\n";
+           "launcher refuses the manifest ("
+        << kManifestCutError << ")\n";
   }
 }
 

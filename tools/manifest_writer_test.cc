@@ -20,8 +20,7 @@ TEST(VerifyManifestTextTest, RefusesWhatTheLauncherReadsDifferently) {
   const auto padded = [&text, &endLine](std::size_t size) {
     std::string padding = text.substr(0, text.size() - endLine.size());
     while (padding.size() + endLine.size() < size) {
-      const std::size_t line =
-          std::min<std::size_t>(size - endLine.size() - padding.size(), 4096);
+      const std::size_t line = std::min<std::size_t>(size - endLine.size() - padding.size(), 4096);
       padding.push_back('#');
       padding.append(line - 1, 'p');
       padding.back() = '\n';

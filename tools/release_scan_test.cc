@@ -92,8 +92,8 @@ TEST(ReleaseScanTest, ReportsEveryNameTheLauncherWouldMisread) {
   EXPECT_TRUE(Mentions(scan.problems, "ok\\\vlead.txt: it holds a control byte"));
   EXPECT_TRUE(Mentions(scan.problems, "ok\\title\x1b]0;owned\x07: it holds a control byte"));
   for (const char* name : {"CON.txt", "com1", "dotted.", "blank "}) {
-    EXPECT_TRUE(Mentions(scan.problems, "ok\\" + std::string(name) +
-                                            ": Windows cannot hold the name " + name))
+    EXPECT_TRUE(Mentions(scan.problems,
+                         "ok\\" + std::string(name) + ": Windows cannot hold the name " + name))
         << name;
   }
   EXPECT_TRUE(Mentions(scan.problems, "nul: Windows cannot hold the name nul"));

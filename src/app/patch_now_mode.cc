@@ -114,8 +114,8 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument) {
   if (terminal) {
     std::string error = report.error;
     if (!reported) {
-      const std::string reason =
-          "cannot write launcher\\" + std::string(kReportName) + ": " + platform::LastSystemErrorText();
+      const std::string reason = "cannot write launcher\\" + std::string(kReportName) + ": " +
+                                 platform::LastSystemErrorText();
       error = error.empty() ? reason : error + "; " + reason;
     }
     terminal->Finish(FormatPatchNowSummary(report.success && reported, report.result.version,

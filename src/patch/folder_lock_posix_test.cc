@@ -1,9 +1,8 @@
-#include "patch/folder_lock.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "patch/folder_lock.h"
 #include "platform/files.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"

@@ -60,8 +60,7 @@ void PartRecord::Add(std::string_view relativePartPath) {
   stream_.Write(line.data(), line.size());
 }
 
-void RemoveUnneededParts(std::string_view gameFolder, const PatchManifest& manifest,
-                         bool allDone) {
+void RemoveUnneededParts(std::string_view gameFolder, const PatchManifest& manifest, bool allDone) {
   const std::vector<std::string> recorded = ReadRecord(gameFolder);
   if (recorded.empty()) {
     platform::DeleteFile(platform::NativePath(gameFolder, kPartRecordFile));

@@ -36,7 +36,6 @@ class PartRecord {
 // the ones kept; removes it when none are. Only regular files are deleted,
 // never through a link, and a record line that is not a ".part" path a
 // manifest could have made is dropped unused.
-void RemoveUnneededParts(std::string_view gameFolder, const PatchManifest& manifest,
-                         bool allDone);
+void RemoveUnneededParts(std::string_view gameFolder, const PatchManifest& manifest, bool allDone);
 
 }  // namespace miren

@@ -522,10 +522,9 @@ TEST_F(PatchRunTest, RecordedPartFilesGoOnceTheirFileIsNoLongerNeeded) {
     miren::testing::WriteTestFile(game_.path(), "old\\gone.bin.part", "left by a killed run");
     miren::testing::WriteTestFile(game_.path(), "readme.txt.part", "left by a killed run");
     miren::testing::WriteTestFile(game_.path(), "mine.part", "someone else's");
-    miren::testing::WriteTestFile(
-        game_.path(), "launcher\\parts.txt",
-        "old\\gone.bin.part\r\nreadme.txt.part\r\n../victim.part\r\n" + outside.path() +
-            "victim.part\r\nmine.txt\r\n");
+    miren::testing::WriteTestFile(game_.path(), "launcher\\parts.txt",
+                                  "old\\gone.bin.part\r\nreadme.txt.part\r\n../victim.part\r\n" +
+                                      outside.path() + "victim.part\r\nmine.txt\r\n");
   };
   // readme.txt cannot be fetched: the run fails and its ".part" may still
   // serve, the other's file left the manifest.

@@ -8,7 +8,8 @@
 namespace miren {
 
 std::string WhyTargetIsRefused(std::string_view gameFolder, const ManifestFile& entry) {
-  if (IsLauncherStateFile(entry.path)) return "cannot replace the launcher's own file: " + entry.path;
+  if (IsLauncherStateFile(entry.path))
+    return "cannot replace the launcher's own file: " + entry.path;
   if (platform::kWindowsFileNames) {
     const std::string forbidden = FindWindowsForbiddenName(entry.path);
     if (!forbidden.empty()) return "Windows cannot hold the name " + forbidden + ": " + entry.path;

@@ -23,7 +23,8 @@ TEST(TargetRulesTest, NamesWhyAnEntryMayNotBeDownloaded) {
       {"data", "cannot replace a folder with a file: data"},
       {"launcher", "cannot replace a folder with a file: launcher"},
       {"launcher\\launcher.ini", ""},  // settings may be published
-      {"launcher\\filecache.txt", "cannot replace the launcher's own file: launcher\\filecache.txt"},
+      {"launcher\\filecache.txt",
+       "cannot replace the launcher's own file: launcher\\filecache.txt"},
       {"Launcher\\PATCHNOW.txt", "cannot replace the launcher's own file: Launcher\\PATCHNOW.txt"},
       {"launcher\\parts.txt", "cannot replace the launcher's own file: launcher\\parts.txt"},
       {"data\\nul.txt",

@@ -502,7 +502,6 @@ TEST(TestHttpServerTest, StopsPromptlyWithARequestStalled) {
   client.join();
 }
 
-
 // Sets the rate floor for the sessions a test opens, and puts it back.
 class ScopedRateFloor {
  public:
@@ -576,10 +575,10 @@ TEST_F(HttpTest, ACancelBreaksOffAWaitingRead) {
   const auto returnedAt = std::chrono::steady_clock::now();
   canceller.join();
   EXPECT_LT(returnedAt - cancelledAt, 5s) << "the read waited for the time-out";
-  std::printf("read returned %lld ms after the cancel\n",
-              static_cast<long long>(
-                  std::chrono::duration_cast<std::chrono::milliseconds>(returnedAt - cancelledAt)
-                      .count()));
+  std::printf(
+      "read returned %lld ms after the cancel\n",
+      static_cast<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(returnedAt - cancelledAt).count()));
   // A new open on the cancelled session gives up at once too.
   EXPECT_FALSE(OpenUrlChecked(*internet, server_.Url("/stall"), &error));
 }

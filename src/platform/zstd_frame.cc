@@ -45,7 +45,7 @@ bool ZstdDecompressUpTo(const void* frame, std::size_t size, std::size_t limit,
     const std::size_t left = ZSTD_decompressStream(stream.get(), &output, &input);
     out->resize(before + output.pos);
     if (ZSTD_isError(left) || out->size() > limit) return Fail(out);
-    if (left == 0) return input.pos == input.size ? true : Fail(out);  // the frame is whole
+    if (left == 0) return input.pos == input.size ? true : Fail(out);    // the frame is whole
     if (input.pos == input.size && output.pos < room) return Fail(out);  // cut short
   }
 }

@@ -87,8 +87,7 @@ TEST_F(HostileManifestTest, NoLineBreaksTheFolderOrTheReport) {
        "version 5\n" + listed + "file " + twelve + " 12 launcher/pruned.txt\n", "failed",
        "cannot replace the launcher's own file: launcher\\pruned.txt"},
       {"remove the running launcher, in any spelling",
-       "version 5\n" + listed + "remove Launcher\nremove LAUNCHER\nremove ./Launcher\n", "ok",
-       ""},
+       "version 5\n" + listed + "remove Launcher\nremove LAUNCHER\nremove ./Launcher\n", "ok", ""},
       {"ESC and CR in paths",
        "version 5\n" + listed + "file " + std::string(kOne) +
            " 1 data/\x1b]0;owned\x07\x1b[2J.bin\nremove data/f1.bin\rresult ok\n"
@@ -97,8 +96,7 @@ TEST_F(HostileManifestTest, NoLineBreaksTheFolderOrTheReport) {
       {"a cut manifest that prunes first",
        "version 5\nprune data\n" + ListedFileLines(kListedFiles / 2) + "end 1000\n", "failed",
        "bad manifest: cut or altered"},
-      {"a line after the end",
-       "version 5\n" + listed + "end 1000\nprune data\n", "failed",
+      {"a line after the end", "version 5\n" + listed + "end 1000\nprune data\n", "failed",
        "bad manifest: cut or altered"},
       {"a name Windows reserves", "version 5\n" + listed + "file " + std::string(kOne) + " 1 CON\n",
        "ok", ""},

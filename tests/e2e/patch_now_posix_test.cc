@@ -203,7 +203,8 @@ TEST_F(BusyPatchNowTest, ASecondSignalEndsTheProcessAtOnceAndLeavesNoOldReport) 
   auto run = Start();
   ASSERT_TRUE(run->started());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (server_.RequestCount("/manifest.txt") == 0 && std::chrono::steady_clock::now() < deadline) {
+  while (server_.RequestCount("/manifest.txt") == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_EQ(server_.RequestCount("/manifest.txt"), 1);

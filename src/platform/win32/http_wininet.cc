@@ -234,7 +234,7 @@ class WinInetSession final : public InternetSession {
       if (hop == kMaxRedirects || !Combine(current, location, &next) || !IsHttp(next) ||
           (secure && !IsHttps(next))) {
         *systemError = ERROR_HTTP_REDIRECT_FAILED;
-        lastFailureWords_ = hop == kMaxRedirects  ? "too many redirects"
+        lastFailureWords_ = hop == kMaxRedirects     ? "too many redirects"
                             : secure && IsHttp(next) ? kDowngradeWords
                                                      : WinInetFailureWords(*systemError);
         return nullptr;
