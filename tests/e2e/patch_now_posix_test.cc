@@ -319,5 +319,34 @@ TEST_F(BusyPatchNowTest, AtATerminalTheRunDrawsOneProgressLineAndASummary) {
                                      " returned HTTP 503" + erase});
 }
 
+// When the version or the report cannot be written (a full disk, or here a
+// folder in the way), the terminal says "failed: " and why; it never claims
+// a version the folder does not record.
+TEST_F(PatchNowTest, AtATerminalTheSummaryNeverClaimsWhatIsNotRecorded) {
+  miren::testing::WriteRelease(server_root_.path(), 6, kRelease);
+  TestHttpServer server(server_root_.path());
+  WriteSettingsForUrl(server.BaseUrl());
+  const std::string erase = "\x1b[K";
+  const struct {
+    const char* blocked;
+    const char* summary;
+  } kCases[] = {
+      {"version.txt", "failed: cannot write launcher\\version.txt: Is a directory"},
+      {"patchnow.txt", "failed: cannot write launcher\\patchnow.txt: Is a directory"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.blocked);
+    std::filesystem::remove_all(game_.Native("launcher/version.txt"));
+    std::filesystem::remove_all(game_.Native(std::string("launcher/") + c.blocked));
+    miren::testing::MakeFolder(game_.path(), std::string("launcher\\") + c.blocked + "\\x");
+    const miren::testing::ProcessResult run =
+        miren::testing::RunOnPseudoTerminal({launcher_, "/patchnow"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> lines = TerminalLines(run.output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), c.summary + erase);
+  }
+}
+
 }  // namespace
 }  // namespace miren
