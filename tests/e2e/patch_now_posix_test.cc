@@ -166,6 +166,24 @@ TEST_F(BusyPatchNowTest, ASecondRunInTheFolderFailsAtOnce) {
   }
 }
 
+// A pipe planted at the lock's name locks nothing: the first run replaces it
+// with a file of its own, and the second still finds the folder busy.
+TEST_F(BusyPatchNowTest, APipeAtTheLockNameStillLetsOneRunAtATime) {
+  ASSERT_EQ(mkfifo(game_.Native("launcher/patch.lock").c_str(), 0600), 0);
+  SlowDown(Trickling());
+  auto first = Start();
+  ASSERT_TRUE(first->started());
+  ASSERT_TRUE(WaitForDownload());
+  std::optional<Report> second = RunPatchNow();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->values["error"], "another update is running in this folder");
+  int status = 0;
+  ASSERT_TRUE(first->WaitForExitStatus(120, &status));
+  std::optional<Report> report = ReadReport();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->values["result"], "ok") << report->values["error"];
+}
+
 TEST_F(BusyPatchNowTest, CtrlCCancelsTheRunAndWritesTheReport) {
   // SIGHUP: the terminal closed.
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
