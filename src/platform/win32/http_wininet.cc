@@ -120,11 +120,17 @@ class WinInetRequest final : public HttpRequest {
   bool Read(char* buffer, std::size_t capacity, std::size_t* got) override {
     *got = 0;
     DWORD read = 0;
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
-    // A cancel or a transfer below the rate floor closes the handle under
-    // the waiting read, which then fails.
+    // Only what has arrived is read, so each call returns as soon as bytes
+    // come (a dribble adds up, instead of one read waiting to fill its
+    // buffer). A cancel or a transfer below the rate floor closes the handle
+    // under the waiting call, or before the next one.
     watch_.BeginWait();
-    const BOOL ok = InternetReadFile(request_, buffer, wanted, &read);
+    DWORD available = 0;
+    BOOL ok = InternetQueryDataAvailable(request_, &available, 0, 0);
+    if (ok && available > 0) {
+      const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(capacity, available));
+      ok = InternetReadFile(request_, buffer, wanted, &read);
+    }
     watch_.EndWait(ok ? read : 0);
     if (!ok) return false;
     *got = read;
