@@ -35,15 +35,22 @@ void SetTimeout(HINTERNET handle, DWORD option, std::uint32_t milliseconds) {
   InternetSetOptionW(handle, option, &value, sizeof value);  // the result is ignored
 }
 
+void EnableDecoding(HINTERNET handle) {
+  BOOL enabled = TRUE;
+  InternetSetOptionW(handle, INTERNET_OPTION_HTTP_DECODING, &enabled, sizeof enabled);
+}
+
 class WinInetRequest final : public HttpRequest {
  public:
-  WinInetRequest(RootHandle root, HINTERNET request, const std::atomic<std::int32_t>* cancel,
-                 TransferRateFloor floor)
+  WinInetRequest(RootHandle root, HINTERNET request, bool decoding,
+                 const std::atomic<std::int32_t>* cancel, TransferRateFloor floor)
       : root_(std::move(root)), request_(request), watch_(request, cancel, floor) {
     DWORD length = 0;
     DWORD size = sizeof length;
-    // A body announced with a length is complete only at that length.
-    if (HttpQueryInfoW(request_, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size,
+    // A body announced with a length is complete only at that length; a
+    // decoded one has a length of its own, which nothing announces.
+    if (!(decoding && HasContentEncoding()) &&
+        HttpQueryInfoW(request_, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size,
                        nullptr)) {
       announced_ = length;
     }
@@ -63,6 +70,12 @@ class WinInetRequest final : public HttpRequest {
     text.resize(bytes / sizeof(wchar_t));
     *location = std::move(text);
     return !location->empty();
+  }
+
+  bool HasContentEncoding() {
+    DWORD size = 0;
+    HttpQueryInfoW(request_, HTTP_QUERY_CONTENT_ENCODING, nullptr, &size, nullptr);
+    return size > 0;
   }
 
   bool QueryStatusCode(std::uint32_t* status) override {
@@ -194,9 +207,15 @@ bool Combine(const std::wstring& base, const std::wstring& location, std::wstrin
 class WinInetSession final : public InternetSession {
  public:
   WinInetSession(RootHandle root, const InternetOptions& options)
-      : root_(std::move(root)), cancel_(options.cancel), floor_(CurrentTransferRateFloor()) {
+      : root_(std::move(root)),
+        decoding_(options.acceptCompressed),
+        cancel_(options.cancel),
+        floor_(CurrentTransferRateFloor()) {
     for (const std::string& header : options.extraHeaders)
       headers_ += WideFromUtf8(header) + L"\r\n";
+    // WinINet decodes once asked to (on the root, which its requests
+    // inherit it from) but never asks the server for it.
+    if (decoding_) headers_ += L"Accept-Encoding: gzip\r\n";
   }
 
   // WinINet follows the common redirects (301, 302, 303, 307, 308) itself.
@@ -217,7 +236,7 @@ class WinInetSession final : public InternetSession {
         lastFailureWords_ = WinInetFailureWords(*systemError);
         return nullptr;
       }
-      auto request = std::make_unique<WinInetRequest>(root_, opened, cancel_, floor_);
+      auto request = std::make_unique<WinInetRequest>(root_, opened, decoding_, cancel_, floor_);
       // Where WinINet's own redirects led, for the checks and as the base of
       // a relative Location.
       std::wstring reached;
@@ -255,6 +274,7 @@ class WinInetSession final : public InternetSession {
   static constexpr char kDowngradeWords[] = "redirect to plain http refused";
 
   RootHandle root_;
+  bool decoding_;
   const std::atomic<std::int32_t>* cancel_;
   TransferRateFloor floor_;
   std::wstring headers_;
@@ -273,6 +293,7 @@ InternetHandle OpenInternetHandle(const InternetOptions& options) {
   if (root == nullptr) return nullptr;
   SetTimeout(root, INTERNET_OPTION_CONNECT_TIMEOUT, options.connectTimeoutMs);
   SetTimeout(root, INTERNET_OPTION_RECEIVE_TIMEOUT, options.receiveTimeoutMs);
+  if (options.acceptCompressed) EnableDecoding(root);
   return std::make_unique<WinInetSession>(RootHandle(root, InternetHandleCloser{}), options);
 }
 
