@@ -3,6 +3,7 @@
 #include <map>
 
 #include "common/text.h"
+#include "patch/manifest_end.h"
 #include "patch/prune.h"
 #include "platform/http.h"
 #include "tools/output_text.h"
@@ -29,6 +30,8 @@ ManifestCheck CheckManifestText(std::string_view text) {
   check.pruneRefused = PruneRefused(check.manifest);
   check.textBytes = text.size();
   check.cutByLauncher = text.size() > platform::kMaxBodyBytes;
+  std::string cutError;
+  check.cutOrAltered = !CheckManifestEnd(text, &cutError);
   return check;
 }
 
@@ -60,6 +63,11 @@ void PrintManifestCheck(const ManifestCheck& check, bool listEntries, std::ostre
   if (check.cutByLauncher) {
     out << "warning: " << check.textBytes << " bytes: the launcher reads no more than "
         << platform::kMaxBodyBytes << " and sees the manifest cut inside a line\n";
+  }
+  if (check.cutOrAltered) {
+    out << "warning: the \"end\" line does not count the file lines or is not last: the "
+           "launcher refuses the manifest ("
+        << kManifestCutError << ")\n";
   }
 }
 
@@ -107,6 +115,11 @@ void WriteManifestCheckJson(const ManifestCheck& check, JsonWriter& json) {
     json.Key("kind").String("too-large");
     json.Key("bytes").Unsigned(check.textBytes);
     json.Key("limit").Unsigned(platform::kMaxBodyBytes);
+    json.EndObject();
+  }
+  if (check.cutOrAltered) {
+    json.BeginObject();
+    json.Key("kind").String("cut-or-altered");
     json.EndObject();
   }
   json.EndArray();

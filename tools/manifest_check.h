@@ -28,6 +28,7 @@ struct ManifestCheck {
   bool pruneRefused = false;  // prune or remove lines the launcher will not act on
   std::uint64_t textBytes = 0;
   bool cutByLauncher = false;  // longer than the launcher fetches
+  bool cutOrAltered = false;   // its "end" line does not hold: the launcher refuses it
 
   std::size_t DroppedLines() const;
 };

@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "patch/manifest_end.h"
 #include "platform/http.h"
 
 namespace miren {
@@ -21,6 +22,9 @@ bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::strin
     *error = "manifest too large: " + platform::UrlWithoutUserInfo(url);
     return false;
   }
+  // A manifest cut on the way would pass for one that lists fewer files,
+  // and the prune would then delete the rest.
+  if (!CheckManifestEnd(body, error)) return false;
   if (ParseManifest(body, manifest)) return true;
   *error = "bad manifest";
   return false;

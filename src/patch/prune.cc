@@ -7,6 +7,10 @@
 namespace miren {
 namespace {
 
+// The running launcher is never stale: on targets that let a running
+// program's file be deleted, the next start would find no launcher.
+bool IsKept(const std::string& nativePath) { return platform::IsRunningExecutable(nativePath); }
+
 // Deletes one file, clearing its read-only attribute first when it has one.
 bool DeleteStaleFile(const std::string& nativePath, const platform::FileAttributes& attributes) {
   if (attributes.readOnly) platform::ClearReadOnly(nativePath);
@@ -77,12 +81,13 @@ bool PruneFolder(std::string_view gameFolder, const std::string& relativeFolder,
       }
       continue;
     }
-    if (listed.count(LowerAscii(rel)) != 0 || IsProtectedPath(rel)) {
+    const std::string native = platform::NativePath(gameFolder, rel);
+    if (listed.count(LowerAscii(rel)) != 0 || IsProtectedPath(rel) || IsKept(native)) {
       empty = false;
     } else if (dryRun) {
       list->push_back(rel);
       empty = false;
-    } else if (DeleteStaleFile(platform::NativePath(gameFolder, rel), entry.attributes)) {
+    } else if (DeleteStaleFile(native, entry.attributes)) {
       list->push_back(rel);
     } else {
       empty = false;
@@ -111,7 +116,7 @@ std::int32_t PruneStaleFiles(std::string_view gameFolder, const PatchManifest& m
     platform::FileAttributes attributes;
     if (!platform::GetFileAttributes(native, &attributes) || attributes.isFolder) continue;
     if (CrossesLink(gameFolder, entry)) continue;
-    if (listed.count(LowerAscii(entry)) != 0 || IsProtectedPath(entry)) continue;
+    if (listed.count(LowerAscii(entry)) != 0 || IsProtectedPath(entry) || IsKept(native)) continue;
     if (dryRun) {
       list->push_back(entry);
     } else if (DeleteStaleFile(native, attributes)) {

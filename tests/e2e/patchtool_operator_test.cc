@@ -183,7 +183,8 @@ TEST_P(PatchtoolServerTest, StatusShowsWhatClientsSeeWithTheCacheHeaders) {
        {"url " + server->BaseUrl() + "manifest.txt\n", std::string("version 41\n"),
         std::string("maintenance 1\n"), std::string("files 33 ("),
         std::string("remove 1\n  old\\stale.bin\n"), std::string("prune 1\n  Game Data\n"),
-        std::string("line 38 dropped: the digest has 3 characters, not 32"),
+        std::string("line 39 dropped: the digest has 3 characters, not 32"),
+        std::string("the launcher refuses the manifest (bad manifest: cut or altered)"),
         std::string("will not prune or remove anything"), std::string("last-modified ")}) {
     EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
   }
