@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "patch/manifest_rules.h"
 #include "platform/http.h"
 
 namespace miren {
@@ -12,14 +13,12 @@ bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::strin
   std::string body;
   const std::string url = platform::BuildFileUrl(baseUrl, "manifest.txt");
   if (!platform::HttpGetToString(url, &body, error)) return false;
-  // The HTTP layer cuts a body at its cap; a cut manifest would pass for a
-  // complete one that lists fewer files.
-  if (body.size() > platform::kMaxBodyBytes) {
-    *error = "manifest too large: " + platform::UrlWithoutUserInfo(url);
-    return false;
+  const ManifestRejection rejection = ReadFetchedManifest(body, manifest);
+  if (!rejection.rejected()) return true;
+  *error = rejection.LauncherText();
+  if (rejection.kind == ManifestRejectionKind::kTooLarge) {
+    *error += ": " + platform::UrlWithoutUserInfo(url);
   }
-  if (ParseManifest(body, manifest)) return true;
-  *error = "bad manifest";
   return false;
 }
 
