@@ -106,9 +106,11 @@ void ReportPublish(const PublishPlan& plan, const PublishOutcome& outcome, Comma
   std::ostream& out = io.out;
   if (outcome.dryRun) {
     out << "dry run: " << CountOf(plan.copies.size(), "file") << " to copy ("
-        << FormatBytes(plan.copyBytes) << "), " << plan.unchanged << " unchanged, "
-        << CountOf(plan.addedRemoves.size(), "remove line") << " to add, "
-        << CountOf(outcome.deleted.size(), "unlisted file")
+        << FormatBytes(plan.copyBytes) << "), " << plan.unchanged << " unchanged, ";
+    if (!plan.addedRemoves.empty()) {
+      out << CountOf(plan.addedRemoves.size(), "remove line") << " to add, ";
+    }
+    out << CountOf(outcome.deleted.size(), "unlisted file")
         << (outcome.deleting ? " to delete" : " left in place") << "; nothing changed\n";
     return;
   }

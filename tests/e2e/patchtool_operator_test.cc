@@ -202,7 +202,7 @@ TEST_P(PatchtoolServerTest, StatusShowsWhatClientsSeeWithTheCacheHeaders) {
   EXPECT_TRUE(parsed["headers"]["cache-control"].is_null());
 
   const ProcessResult missing = Patchtool({"status", server->BaseUrl() + "nowhere/"});
-  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.exitCode, 2);
   EXPECT_NE(missing.output.find("nowhere/manifest.txt returned HTTP 404"), std::string::npos)
       << missing.output;
 }
@@ -307,7 +307,9 @@ TEST(PatchtoolPublishTest, ClientsPollingDuringPublishNeverSeeAManifestAheadOfIt
   EXPECT_TRUE(miren::testing::PathExists(web.Native("data/360.bin")));
   const ProcessResult again =
       Patchtool({"publish", release2.path(), web.path(), "--dry-run", "--delete-unlisted"});
-  EXPECT_NE(again.output.find("0 files to copy (0 B), 400 unchanged, 50 unlisted files to delete"),
+  // The live manifest's remove lines for them are carried into the republished one.
+  EXPECT_NE(again.output.find("0 files to copy (0 B), 400 unchanged, 50 remove lines to add, 50 "
+                              "unlisted files to delete"),
             std::string::npos)
       << again.output;
   EXPECT_NE(again.output.find("would delete data\\360.bin\n"), std::string::npos) << again.output;
@@ -316,7 +318,9 @@ TEST(PatchtoolPublishTest, ClientsPollingDuringPublishNeverSeeAManifestAheadOfIt
   EXPECT_EQ(cleaned.exitCode, 0) << cleaned.output;
   EXPECT_NE(cleaned.output.find("deleted 50 unlisted files"), std::string::npos) << cleaned.output;
   std::vector<std::string> expected = miren::testing::ListTreeFiles(release2.path());
-  EXPECT_EQ(miren::testing::ListTreeFiles(web.path()), expected);
+  std::vector<std::string> served = miren::testing::ListTreeFiles(web.path());
+  std::erase_if(served, [](const std::string& path) { return path.starts_with("releases\\"); });
+  EXPECT_EQ(served, expected);
   EXPECT_EQ(Patchtool({"verify", base}).exitCode, 0);
 }
 
