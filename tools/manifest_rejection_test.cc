@@ -7,6 +7,7 @@
 #include "tests/support/files.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/web_root.h"
 #include "tools/command_result.h"
 
 namespace miren::tools {
@@ -42,7 +43,7 @@ TEST(ManifestRejectionTest, EveryToolRefusesWhatTheLauncherRefuses) {
   for (const Refused& c : RefusedManifests()) {
     SCOPED_TRACE(c.name);
     ScopedTempDir release;
-    ScopedTempDir web;
+    miren::testing::ScopedWebRoot web;
     WriteTestFile(release.path(), "manifest.txt", c.manifest);
     WriteTestFile(release.path(), "a.txt", "a");
     WriteTestFile(release.path(), "A.TXT", "b");

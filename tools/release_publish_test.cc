@@ -4,6 +4,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/web_root.h"
 #include "tools/command_result.h"
 
 namespace miren::tools {
@@ -34,7 +35,7 @@ class PublishTest : public ::testing::Test {
   }
 
   ScopedTempDir release_;
-  ScopedTempDir web_;
+  miren::testing::ScopedWebRoot web_;
 };
 
 TEST_F(PublishTest, CopiesWhatDiffersAndDeletesOnlyUnlistedFilesAfterTheManifest) {

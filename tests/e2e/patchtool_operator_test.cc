@@ -22,6 +22,7 @@
 #include "tests/support/process.h"
 #include "tests/support/release_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/web_root.h"
 
 namespace miren {
 namespace {
@@ -229,7 +230,7 @@ std::string FirstFileNotInPlace(const std::string& webRoot, const PatchManifest&
 TEST(PatchtoolPublishTest, ClientsPollingDuringPublishNeverSeeAManifestAheadOfItsFiles) {
   ScopedTempDir release1;
   ScopedTempDir release2;
-  ScopedTempDir web;
+  miren::testing::ScopedWebRoot web;
   // Version 2 changes a third of the files, adds some and drops some.
   const auto files = miren::testing::GeneratedFiles(400, {3000, 40000, 200000});
   for (const auto& file : files) WriteTestFile(release1.path(), file.path, file.contents);
