@@ -113,9 +113,9 @@ int Fail(CommandIo& io, std::string_view command, int exitCode, std::string_view
 }
 
 int UsageError(CommandIo& io, std::string_view command, std::string_view error) {
-  return Fail(io, command, kExitUsage,
-              std::string(error) + " (patchtool " + std::string(command) +
-                  " --help shows the usage)");
+  return Fail(
+      io, command, kExitUsage,
+      std::string(error) + " (patchtool " + std::string(command) + " --help shows the usage)");
 }
 
 int Failure(CommandIo& io, std::string_view command, std::string_view error) {

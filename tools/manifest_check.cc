@@ -50,8 +50,8 @@ std::string DescribeRejection(const ManifestRejection& rejection, std::string_vi
       why = Printable(rejection.path) + " is listed twice with other digests or sizes";
       break;
     case ManifestRejectionKind::kDownloadName:
-      why = "the launcher downloads another listed file under the name " +
-            Printable(rejection.path);
+      why =
+          "the launcher downloads another listed file under the name " + Printable(rejection.path);
       break;
   }
   return Printable(source) + ": the launcher refuses it (\"" + rejection.LauncherText() +
@@ -136,7 +136,8 @@ void WriteManifestCheckJson(const ManifestCheck& check, JsonWriter& json,
     json.Key("limit").Unsigned(platform::kMaxBodyBytes);
     json.EndObject();
   }
-  for (const std::string& kind : moreWarnings) json.BeginObject().Key("kind").String(kind).EndObject();
+  for (const std::string& kind : moreWarnings)
+    json.BeginObject().Key("kind").String(kind).EndObject();
   json.EndArray();
   json.Key("accepted").Bool(!check.rejection.rejected());
   json.Key("rejection");

@@ -1,6 +1,5 @@
-#include <set>
-
 #include <algorithm>
+#include <set>
 
 #include "common/text.h"
 #include "patch/manifest_rules.h"
@@ -60,9 +59,8 @@ void RefuseLauncherFiles(bool allowLauncherIni, ReleaseScan* scan) {
   }
 }
 
-void WriteSummaryJson(const std::string& output, const PatchManifest& manifest,
-                      std::uint64_t bytes, const std::vector<std::string>& warnings,
-                      std::ostream& out) {
+void WriteSummaryJson(const std::string& output, const PatchManifest& manifest, std::uint64_t bytes,
+                      const std::vector<std::string>& warnings, std::ostream& out) {
   JsonWriter json(out);
   json.BeginObject();
   json.Key("output").String(output);

@@ -58,8 +58,7 @@ TEST(ManifestRejectionTest, EveryToolRefusesWhatTheLauncherRefuses) {
     EXPECT_NE(checked.err.find("the launcher refuses it"), std::string::npos) << checked.err;
 
     server.SetBody("/live/manifest.txt", c.manifest);
-    const CommandResult status =
-        RunCommand(RunStatusCommand, {server.Url("/live/"), "--json"});
+    const CommandResult status = RunCommand(RunStatusCommand, {server.Url("/live/"), "--json"});
     EXPECT_EQ(status.exit, kExitFailed) << status.err;
     EXPECT_EQ(nlohmann::json::parse(status.out)["rejection"]["kind"], c.kind);
 

@@ -63,15 +63,14 @@ struct PublishRequest {
 int ParseRequest(const Arguments& args, CommandIo& io, PublishRequest* request, bool* help) {
   ParsedArguments parsed;
   std::string error;
-  const std::vector<OptionRule> rules = {
-      {"--delete-unlisted", false, false, true},
-      {"--dry-run", false},
-      {"--keep"},
-      {"--keep-vanished", false},
-      {"--allow-launcher-ini", false},
-      {"--rehash", false},
-      {"--wait", false},
-      {"--json", false}};
+  const std::vector<OptionRule> rules = {{"--delete-unlisted", false, false, true},
+                                         {"--dry-run", false},
+                                         {"--keep"},
+                                         {"--keep-vanished", false},
+                                         {"--allow-launcher-ini", false},
+                                         {"--rehash", false},
+                                         {"--wait", false},
+                                         {"--json", false}};
   if (!ParseArguments(args, rules, &parsed, &error)) return UsageError(io, "publish", error);
   *help = parsed.help;
   if (parsed.help) return kExitOk;
@@ -156,9 +155,9 @@ int Publish(const PublishRequest& request, std::string text, PatchManifest manif
                          " are free; nothing changed");
   }
   if (!io.json) {
-    io.out << "publishing version " << plan.manifest.version << " into " << request.webRoot
-           << ": " << CountOf(plan.copies.size(), "file") << " to copy ("
-           << FormatBytes(plan.copyBytes) << "), " << plan.unchanged << " unchanged" << std::endl;
+    io.out << "publishing version " << plan.manifest.version << " into " << request.webRoot << ": "
+           << CountOf(plan.copies.size(), "file") << " to copy (" << FormatBytes(plan.copyBytes)
+           << "), " << plan.unchanged << " unchanged" << std::endl;
   }
   ProgressBar bar(io.err, io.progressOnTerminal, plan.copies.size(), plan.copyBytes);
   const bool copied = CopyPlannedFiles(

@@ -2,8 +2,8 @@
 
 #include "tools/arguments.h"
 #include "tools/json_writer.h"
-#include "tools/progress_bar.h"
 #include "tools/output_text.h"
+#include "tools/progress_bar.h"
 #include "tools/release_history.h"
 
 namespace miren::tools {
@@ -123,9 +123,8 @@ void ReportPublish(const PublishPlan& plan, const PublishOutcome& outcome, Comma
         << "no longer has\n";
   }
   if (outcome.deleting) {
-    out << "deleted " << CountOf(outcome.deleted.size() - outcome.deleteFailures.size(),
-                                 "unlisted file")
-        << "\n";
+    out << "deleted "
+        << CountOf(outcome.deleted.size() - outcome.deleteFailures.size(), "unlisted file") << "\n";
   }
   out << "releases kept for rollback: " << VersionList(outcome.kept);
   if (!outcome.historyDeleted.empty()) {

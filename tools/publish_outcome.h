@@ -22,7 +22,7 @@ enum class DeleteMode {
 
 struct PublishOutcome {
   bool dryRun = false;
-  bool deleting = false;  // unlisted files were to be deleted
+  bool deleting = false;     // unlisted files were to be deleted
   bool liveAlready = false;  // the manifest was live and kept before
   std::vector<std::string> deleted;
   std::vector<std::string> deleteFailures;

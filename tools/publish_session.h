@@ -35,7 +35,7 @@ class PublishSession {
   // run if this one leaves it.
   std::string NewTemporary();
 
-  const std::string& folder() const { return folder_; }  // ends in the separator
+  const std::string& folder() const { return folder_; }    // ends in the separator
   const std::string& webRoot() const { return webRoot_; }  // absolute, ends in the separator
 
  private:

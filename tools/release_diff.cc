@@ -59,7 +59,8 @@ ReleaseDiff DiffManifests(const PatchManifest& before, const PatchManifest& afte
   }
   std::map<std::pair<std::string, std::uint64_t>, const ManifestFile*> gone;
   for (const auto& [lower, file] : old) {
-    if (!listed.count(lower)) gone.emplace(std::make_pair(std::string(file->md5), file->size), file);
+    if (!listed.count(lower))
+      gone.emplace(std::make_pair(std::string(file->md5), file->size), file);
   }
   for (const ManifestFile* file : diff.added) {
     const auto it = gone.find({std::string(file->md5), file->size});

@@ -92,8 +92,8 @@ bool KeepRelease(PublishSession& session, const PatchManifest& manifest, std::st
     if (!done.insert(file.path).second) continue;
     const std::string relative = relativeFolder + "files\\" + file.path;
     if (!CreateFoldersTo(webRoot, relative, error)) return false;
-    if (!KeepOneFile(platform::NativePath(webRoot, file.path), platform::NativePath(webRoot, relative),
-                     error)) {
+    if (!KeepOneFile(platform::NativePath(webRoot, file.path),
+                     platform::NativePath(webRoot, relative), error)) {
       *error = "cannot keep " + file.path + " for release history: " + *error;
       return false;
     }

@@ -278,7 +278,8 @@ bool PlaceManifest(std::string_view text, PublishSession& session, std::string* 
   return true;
 }
 
-bool FindUnlistedFiles(const std::string& webRoot, const std::vector<const PatchManifest*>& manifests,
+bool FindUnlistedFiles(const std::string& webRoot,
+                       const std::vector<const PatchManifest*>& manifests,
                        std::vector<std::string>* unlisted, std::string* error) {
   unlisted->clear();
   std::set<std::string> listed;
@@ -323,10 +324,10 @@ std::string WithVersion(std::string_view text, std::int32_t version) {
     const std::string_view line = text.substr(start, end - start);
     start = end;
     const size_t first = line.find_first_not_of(" \t");
-    const bool isVersion = first != std::string_view::npos && line.substr(first, 7) == "version" &&
-                           (line.size() == first + 7 ||
-                            std::string_view(" \t\r\n\v\f").find(line[first + 7]) !=
-                                std::string_view::npos);
+    const bool isVersion =
+        first != std::string_view::npos && line.substr(first, 7) == "version" &&
+        (line.size() == first + 7 ||
+         std::string_view(" \t\r\n\v\f").find(line[first + 7]) != std::string_view::npos);
     if (!isVersion || line.front() == '#') {
       result += line;
       continue;

@@ -27,7 +27,7 @@ struct PublishPlan {
   std::string manifestText;                 // the bytes published as manifest.txt
   std::vector<const ManifestFile*> copies;  // new or changed, each path once
   std::uint64_t copyBytes = 0;
-  std::size_t unchanged = 0;  // already in the web root with the listed size and MD5
+  std::size_t unchanged = 0;              // already in the web root with the listed size and MD5
   std::vector<std::string> addedRemoves;  // "remove" lines added for vanished files
   PatchManifest live;                     // what the web root served before (may be empty)
   bool hadLive = false;
@@ -74,7 +74,8 @@ bool PlaceManifest(std::string_view text, PublishSession& session, std::string* 
 // ('\'-separated, sorted), leaving out the top-level manifest.txt and the
 // release history. Symbolic links are neither followed nor listed. False
 // when a folder cannot be read.
-bool FindUnlistedFiles(const std::string& webRoot, const std::vector<const PatchManifest*>& manifests,
+bool FindUnlistedFiles(const std::string& webRoot,
+                       const std::vector<const PatchManifest*>& manifests,
                        std::vector<std::string>* unlisted, std::string* error);
 
 // Deletes them and every folder that leaves empty (never the web root).

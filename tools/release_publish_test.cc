@@ -65,8 +65,8 @@ TEST_F(PublishTest, CopiesWhatDiffersAndDeletesOnlyUnlistedFilesAfterTheManifest
   EXPECT_TRUE(PathExists(web_.Native("Kept/link.bin")));
   EXPECT_FALSE(PathExists(web_.Native("Old")));
   EXPECT_EQ(ListTreeFiles(web_.path()),
-            (std::vector<std::string>{"Data\\Maps\\m1.map", "Data\\new.bin", "a.bin", "manifest.txt",
-                                      "releases\\2\\files\\Data\\Maps\\m1.map",
+            (std::vector<std::string>{"Data\\Maps\\m1.map", "Data\\new.bin", "a.bin",
+                                      "manifest.txt", "releases\\2\\files\\Data\\Maps\\m1.map",
                                       "releases\\2\\files\\Data\\new.bin",
                                       "releases\\2\\files\\a.bin", "releases\\2\\manifest.txt"}));
 

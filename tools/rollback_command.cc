@@ -78,8 +78,9 @@ int RunRollbackCommand(const Arguments& args, CommandIo& io) {
 
   const std::vector<std::int32_t> kept = KeptVersions(root);
   if (!std::binary_search(kept.begin(), kept.end(), version)) {
-    return Failure(io, "rollback", "version " + std::to_string(version) + " is not kept in " +
-                                       webRoot + " (kept: " + KeptList(kept) + ")");
+    return Failure(io, "rollback",
+                   "version " + std::to_string(version) + " is not kept in " + webRoot +
+                       " (kept: " + KeptList(kept) + ")");
   }
   std::string keptText;
   const std::string keptPath = KeptManifestPath(root, version);
@@ -125,8 +126,8 @@ int RunRollbackCommand(const Arguments& args, CommandIo& io) {
   const int placed = PutReleaseLive("rollback", session, plan, &outcome, io);
   if (placed != kExitOk) return placed;
   SaveServedFileCache(ServedFileCachePath(session.folder()), root, plan.manifest);
-  return FinishPublish("rollback", session, plan, DeleteMode::kNone,
-                       static_cast<std::size_t>(keep), &outcome, io);
+  return FinishPublish("rollback", session, plan, DeleteMode::kNone, static_cast<std::size_t>(keep),
+                       &outcome, io);
 }
 
 }  // namespace miren::tools

@@ -1,8 +1,8 @@
 #include "platform/files.h"
+#include "platform/http.h"
 #include "platform/system_info.h"
 #include "tools/arguments.h"
 #include "tools/command.h"
-#include "platform/http.h"
 #include "tools/json_writer.h"
 #include "tools/manifest_check.h"
 #include "tools/native_folder.h"
@@ -127,9 +127,9 @@ int RunVerifyCommand(const Arguments& args, CommandIo& io) {
   std::uint64_t totalBytes = 0;
   for (const ManifestFile& file : manifest.files) totalBytes += file.size;
   if (!json) {
-    io.out << "verifying " << Printable(shownTarget) << " against " << Printable(manifestSource) << ": version "
-           << manifest.version << ", " << CountOf(manifest.files.size(), "file") << " ("
-           << FormatBytes(totalBytes) << ")" << std::endl;
+    io.out << "verifying " << Printable(shownTarget) << " against " << Printable(manifestSource)
+           << ": version " << manifest.version << ", " << CountOf(manifest.files.size(), "file")
+           << " (" << FormatBytes(totalBytes) << ")" << std::endl;
   }
   ProgressBar bar(io.err, io.progressOnTerminal, manifest.files.size(), totalBytes);
   const VerifyResult result =

@@ -7,8 +7,8 @@ namespace miren {
 namespace {
 
 constexpr std::string_view kLauncherStateFiles[] = {
-    "launcher\\filecache.txt", "launcher\\version.txt",     "launcher\\pruned.txt",
-    "launcher\\patch.lock",    "launcher\\patchnow.txt",    "launcher\\prune-check.txt",
+    "launcher\\filecache.txt",  "launcher\\version.txt",  "launcher\\pruned.txt",
+    "launcher\\patch.lock",     "launcher\\patchnow.txt", "launcher\\prune-check.txt",
     "launcher\\prune-done.txt",
 };
 

@@ -49,8 +49,8 @@ TEST(ManifestRulesTest, TheLauncherRefusesExactlyTheseManifests) {
     // The fetch refuses the text-level faults; the run refuses the file list.
     PatchManifest fetched;
     const ManifestRejection atFetch = ReadFetchedManifest(c.text, &fetched);
-    const bool textFault = c.kind == ManifestRejectionKind::kNoVersion ||
-                           c.kind == ManifestRejectionKind::kTooLarge;
+    const bool textFault =
+        c.kind == ManifestRejectionKind::kNoVersion || c.kind == ManifestRejectionKind::kTooLarge;
     EXPECT_EQ(atFetch.rejected(), textFault);
     if (!textFault) {
       EXPECT_EQ(CheckManifestFileList(fetched).kind, c.kind);
@@ -79,8 +79,9 @@ TEST(ManifestRulesTest, TheFetchSaysWhatTheRulesSay) {
 }
 
 TEST(ManifestRulesTest, NamesTheLauncherOwnFilesWithoutCase) {
-  for (const char* path : {"launcher\\filecache.txt", "Launcher\\VERSION.txt", "launcher\\pruned.txt",
-                           "launcher\\patch.lock", "launcher\\patchnow.txt"}) {
+  for (const char* path :
+       {"launcher\\filecache.txt", "Launcher\\VERSION.txt", "launcher\\pruned.txt",
+        "launcher\\patch.lock", "launcher\\patchnow.txt"}) {
     EXPECT_TRUE(IsLauncherStateFile(path)) << path;
   }
   for (const char* path : {"launcher\\launcher.ini", "data\\filecache.txt", "launcher\\skin.png"}) {
