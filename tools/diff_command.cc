@@ -3,6 +3,7 @@
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/json_writer.h"
+#include "tools/manifest_check.h"
 #include "tools/output_text.h"
 #include "tools/progress_bar.h"
 #include "tools/release_diff.h"
@@ -26,8 +27,9 @@ bool LoadManifest(const std::string& path, PatchManifest* manifest, std::string*
     *error = CannotRead(path);
     return false;
   }
-  if (!ParseManifest(text, manifest)) {
-    *error = path + " has no \"version\" line; the launcher rejects it";
+  const ManifestRejection rejection = ReadManifestAsLauncher(text, manifest);
+  if (rejection.rejected()) {
+    *error = DescribeRejection(rejection, path);
     return false;
   }
   return true;
