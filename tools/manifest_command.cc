@@ -12,6 +12,7 @@
 #include "tools/json_writer.h"
 #include "tools/manifest_writer.h"
 #include "tools/native_folder.h"
+#include "tools/output_file.h"
 #include "tools/output_text.h"
 #include "tools/path_rules.h"
 #include "tools/progress_bar.h"
@@ -207,9 +208,7 @@ int RunManifestCommand(const Arguments& args, CommandIo& io) {
     io.err << "wrote the manifest to standard output: " << summary << "\n";
     return kExitOk;
   }
-  if (!platform::ReplaceFileContents(output, text)) {
-    return Failure(io, "manifest", CannotWrite(output));
-  }
+  if (!WriteCommandOutput(io, output, text, &error)) return Failure(io, "manifest", error);
   if (io.json) {
     WriteSummaryJson(output, manifest, scan.totalBytes, scan.warnings, io.out);
   } else {
