@@ -99,6 +99,18 @@ int ParseRequest(const Arguments& args, CommandIo& io, PublishRequest* request, 
   return kExitOk;
 }
 
+// Earlier versions of publish left interrupted temporaries inside the web
+// root, where the server hands them out.
+void DeleteOldTemporaries(const std::string& root, const PublishPlan& plan, CommandIo& io) {
+  std::vector<std::string> unlisted;
+  std::string error;
+  if (!FindUnlistedFiles(root, {&plan.manifest, &plan.live}, &unlisted, &error)) return;
+  std::erase_if(unlisted, [](const std::string& path) { return !IsOldPublishTemporary(path); });
+  for (const std::string& failure : DeleteFiles(root, unlisted)) {
+    io.err << "warning: " << failure << "\n";
+  }
+}
+
 int DryRun(const PublishRequest& request, const std::string& text, const PatchManifest& manifest,
            CommandIo& io) {
   const std::string absolute = platform::AbsoluteFolderPath(request.webRoot);
@@ -146,6 +158,7 @@ int Publish(const PublishRequest& request, std::string text, PatchManifest manif
   PublishPlan plan;
   PlanPublish(std::move(text), std::move(manifest), root, LoadServedFileCache(cachePath),
               request.rules, threads, &plan);
+  DeleteOldTemporaries(root, plan, io);
   std::uint64_t freeBytes = 0;
   const std::uint64_t neededBytes = plan.copyBytes + 2 * plan.manifestText.size();
   if (platform::FreeDiskBytes(root, &freeBytes) && freeBytes < neededBytes) {

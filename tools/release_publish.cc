@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -312,6 +313,18 @@ std::vector<std::string> DeleteFiles(const std::string& webRoot,
     platform::RemoveFolder(platform::NativePath(root, *it));
   }
   return errors;
+}
+
+bool IsOldPublishTemporary(std::string_view relativePath) {
+  const size_t at = relativePath.rfind(".publishing-");
+  if (at == std::string_view::npos || at == 0 || relativePath[at - 1] == '\\') return false;
+  const std::string_view numbers = relativePath.substr(at + std::strlen(".publishing-"));
+  const size_t dash = numbers.find('-');
+  auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return dash != std::string_view::npos && digits(numbers.substr(0, dash)) &&
+         digits(numbers.substr(dash + 1));
 }
 
 std::string WithVersion(std::string_view text, std::int32_t version) {

@@ -78,6 +78,10 @@ bool FindUnlistedFiles(const std::string& webRoot,
                        const std::vector<const PatchManifest*>& manifests,
                        std::vector<std::string>* unlisted, std::string* error);
 
+// True for a name "<file>.publishing-<n>-<n>": a temporary that publish
+// wrote beside its final name before temporaries moved out of the web root.
+bool IsOldPublishTemporary(std::string_view relativePath);
+
 // Deletes them and every folder that leaves empty (never the web root).
 // Returns one error text per file that could not be deleted.
 std::vector<std::string> DeleteFiles(const std::string& webRoot,

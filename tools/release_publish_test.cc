@@ -126,5 +126,17 @@ TEST_F(PublishTest, RefusesWhatItCannotPublishWithOneLine) {
   }
 }
 
+TEST_F(PublishTest, TemporariesAnOlderPublishLeftInTheWebRootGo) {
+  WriteTestFile(web_.path(), "a.bin.publishing-8133-2", "half");
+  WriteTestFile(web_.path(), "Data/Maps/m1.map.publishing-8133-0", "half");
+  WriteTestFile(web_.path(), "Data/notes.publishing-draft", "an operator's file");
+  ASSERT_EQ(Publish({release_.path(), web_.path()}).exit, kExitOk);
+  EXPECT_FALSE(PathExists(web_.Native("a.bin.publishing-8133-2")));
+  EXPECT_FALSE(PathExists(web_.Native("Data/Maps/m1.map.publishing-8133-0")));
+  EXPECT_TRUE(PathExists(web_.Native("Data/notes.publishing-draft")));
+  EXPECT_FALSE(IsOldPublishTemporary(".publishing-1-2"));
+  EXPECT_FALSE(IsOldPublishTemporary("a.publishing-1-"));
+}
+
 }  // namespace
 }  // namespace miren::tools
