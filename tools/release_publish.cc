@@ -357,9 +357,25 @@ std::string WithVersion(std::string_view text, std::int32_t version) {
 
 std::string WithRemoveLines(std::string text, const std::vector<std::string>& paths) {
   if (paths.empty()) return text;
+  std::string lines;
+  for (const std::string& path : paths) lines += "remove " + path + "\n";
+  // A closing "end" line (and a signature after it) stays last.
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t next = text.find('\n', start);
+    const size_t end = next == std::string::npos ? text.size() : next;
+    const std::string_view line(text.data() + start, end - start);
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line.substr(first, 3) == "end" &&
+        (line.size() == first + 3 || line[first + 3] == ' ' || line[first + 3] == '\t' ||
+         line[first + 3] == '\r')) {
+      text.insert(start, lines);
+      return text;
+    }
+    start = end + 1;
+  }
   if (!text.empty() && text.back() != '\n') text += '\n';
-  for (const std::string& path : paths) text += "remove " + path + "\n";
-  return text;
+  return text + lines;
 }
 
 }  // namespace miren::tools

@@ -90,7 +90,8 @@ std::vector<std::string> DeleteFiles(const std::string& webRoot,
 // A copy of `text` with every "version" line giving `version` instead.
 std::string WithVersion(std::string_view text, std::int32_t version);
 
-// `text` with one "remove" line per path appended.
+// `text` with one "remove" line per path, before a closing "end" line when
+// it has one, else at its end.
 std::string WithRemoveLines(std::string text, const std::vector<std::string>& paths);
 
 }  // namespace miren::tools

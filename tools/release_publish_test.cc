@@ -126,6 +126,15 @@ TEST_F(PublishTest, RefusesWhatItCannotPublishWithOneLine) {
   }
 }
 
+TEST(PublishTextTest, RemoveLinesGoBeforeTheClosingLineAndVersionsAreRewritten) {
+  EXPECT_EQ(WithRemoveLines("version 1\nfile x\nend 1\n", {"a", "b c"}),
+            "version 1\nfile x\nremove a\nremove b c\nend 1\n");
+  EXPECT_EQ(WithRemoveLines("version 1\nendless 2", {"a"}), "version 1\nendless 2\nremove a\n");
+  EXPECT_EQ(WithRemoveLines("version 1\n", {}), "version 1\n");
+  EXPECT_EQ(WithVersion("#version 1\r\n  version 4\r\nversions 3\nversion\n", 9),
+            "#version 1\r\nversion 9\r\nversions 3\nversion 9\n");
+}
+
 TEST_F(PublishTest, TemporariesAnOlderPublishLeftInTheWebRootGo) {
   WriteTestFile(web_.path(), "a.bin.publishing-8133-2", "half");
   WriteTestFile(web_.path(), "Data/Maps/m1.map.publishing-8133-0", "half");
