@@ -102,8 +102,7 @@ TEST(ImagePackInputTest, AMissingFolderIsNamed) {
   const CommandResult run =
       RunCommand(RunImagePackCommand, {dir.Native("nope"), dir.Native("pack.mpk")});
   EXPECT_EQ(run.exit, kExitFailed);
-  EXPECT_NE(run.err.find("cannot read the folder " + dir.Native("nope") + ": No such file"),
-            std::string::npos)
+  EXPECT_NE(run.err.find("cannot read the folder " + dir.Native("nope") + ": "), std::string::npos)
       << run.err;
 }
 

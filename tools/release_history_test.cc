@@ -12,6 +12,7 @@
 #include "patch/patch_run.h"
 #include "patch/prune.h"
 #include "platform/file_lock.h"
+#include "platform/files.h"
 #include "tests/support/files.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/release_fixture.h"
@@ -106,11 +107,18 @@ TEST(ReleaseHistoryTest, ANoOpPublishTrustsRecordedTimesAndRehashReadsEveryByte)
   ScopedWebRoot web;
   MakeRelease(release, 1, {{"a.bin", "aaaa"}, {"b.bin", "bbbb"}});
   ASSERT_EQ(Publish(release, web).exit, kExitOk);
-  // Damaged behind publish's back with the size and time it recorded.
+  // Damaged behind publish's back, and the record made to show the new
+  // time: as if the bytes changed while the size and time stayed.
   const std::string served = web.Native("a.bin");
-  const auto time = std::filesystem::last_write_time(served);
   WriteTestFile(web.path(), "a.bin", "AAAA");
-  std::filesystem::last_write_time(served, time);
+  platform::FileAttributes damaged;
+  ASSERT_TRUE(platform::GetFileAttributes(served, &damaged));
+  std::string record = ReadTestFile(web.Staging("served-files.txt"));
+  const size_t line = record.find(" 4 ");
+  ASSERT_NE(line, std::string::npos) << record;
+  const size_t timeEnd = record.find(' ', line + 3);
+  record.replace(line + 3, timeEnd - line - 3, std::to_string(damaged.lastWriteTime));
+  ASSERT_TRUE(platform::WriteWholeFile(web.Staging("served-files.txt"), record));
 
   CommandResult run = Publish(release, web, {"--json"});
   ASSERT_EQ(run.exit, kExitOk) << run.err;
