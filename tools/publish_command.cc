@@ -183,7 +183,10 @@ int Publish(const PublishRequest& request, std::string text, PatchManifest manif
   PublishOutcome outcome;
   const int placed = PutReleaseLive("publish", session, plan, &outcome, io);
   if (placed != kExitOk) return placed;
-  SaveServedFileCache(cachePath, root, plan.manifest);
+  // Nothing to record when every file was known already and none changed.
+  if (!plan.noChange || !plan.cacheVouchedForAll) {
+    SaveServedFileCache(cachePath, root, plan.manifest);
+  }
   return FinishPublish("publish", session, plan, request.deleteMode, request.keep, &outcome, io);
 }
 

@@ -134,6 +134,11 @@ TEST(ReleaseHistoryTest, ANoOpPublishTrustsRecordedTimesAndRehashReadsEveryByte)
   EXPECT_EQ(summary["unchanged"], 1);
   EXPECT_EQ(ReadTestFile(served), "aaaa");
 
+  // A lost record is written again by the next publish, even a no-op.
+  ASSERT_TRUE(platform::DeleteFile(web.Staging("served-files.txt")));
+  ASSERT_EQ(Publish(release, web).exit, kExitOk);
+  EXPECT_TRUE(PathExists(web.Staging("served-files.txt")));
+
   // Any other time is hashed again without being asked.
   WriteTestFile(web.path(), "b.bin", "BBBB");
   run = Publish(release, web, {"--json"});

@@ -110,14 +110,17 @@ std::string RefusedPath(const PatchManifest& manifest, const PublishRules& rules
   return {};
 }
 
+enum class ServedState : char { kVouched, kHashedSame, kNeedsCopy };
+
 // Whether the served file needs the release's copy.
-bool NeedsCopy(const ManifestFile& file, const std::string& served, const ServedFileCache& cache,
-               bool rehash) {
-  if (!rehash && CacheVouchesFor(cache, file, served)) return false;
+ServedState CheckServed(const ManifestFile& file, const std::string& served,
+                        const ServedFileCache& cache, bool rehash) {
+  if (!rehash && CacheVouchesFor(cache, file, served)) return ServedState::kVouched;
   platform::FileAttributes attributes;
-  return !platform::GetFileAttributes(served, &attributes) || attributes.isFolder ||
-         attributes.isReparsePoint || attributes.isSpecial || attributes.size != file.size ||
-         platform::ComputeFileMd5(served) != file.md5;
+  const bool differs = !platform::GetFileAttributes(served, &attributes) || attributes.isFolder ||
+                       attributes.isReparsePoint || attributes.isSpecial ||
+                       attributes.size != file.size || platform::ComputeFileMd5(served) != file.md5;
+  return differs ? ServedState::kNeedsCopy : ServedState::kHashedSame;
 }
 
 }  // namespace
@@ -158,20 +161,22 @@ void PlanPublish(std::string text, PatchManifest manifest, const std::string& we
   for (const ManifestFile& file : plan->manifest.files) {
     if (seen.insert(file.path).second) candidates.push_back(&file);
   }
-  std::vector<char> needed(candidates.size(), 1);
+  std::vector<ServedState> states(candidates.size(), ServedState::kNeedsCopy);
   RunJobs(
       candidates.size(), threads,
       [&]() -> Job {
         return [&](std::size_t index) {
           const ManifestFile& file = *candidates[index];
-          needed[index] =
-              NeedsCopy(file, platform::NativePath(webRoot, file.path), cache, rules.rehash);
+          states[index] =
+              CheckServed(file, platform::NativePath(webRoot, file.path), cache, rules.rehash);
           return true;
         };
       },
       nullptr);
+  plan->cacheVouchedForAll = true;
   for (size_t i = 0; i < candidates.size(); ++i) {
-    if (needed[i]) {
+    plan->cacheVouchedForAll = plan->cacheVouchedForAll && states[i] == ServedState::kVouched;
+    if (states[i] == ServedState::kNeedsCopy) {
       plan->copies.push_back(candidates[i]);
       plan->copyBytes += candidates[i]->size;
     } else {

@@ -28,6 +28,7 @@ struct PublishPlan {
   std::vector<const ManifestFile*> copies;  // new or changed, each path once
   std::uint64_t copyBytes = 0;
   std::size_t unchanged = 0;              // already in the web root with the listed size and MD5
+  bool cacheVouchedForAll = false;        // no file had to be read to know it unchanged
   std::vector<std::string> addedRemoves;  // "remove" lines added for vanished files
   PatchManifest live;                     // what the web root served before (may be empty)
   bool hadLive = false;
