@@ -19,8 +19,9 @@ RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
   std::uint32_t systemError = 0;
   RequestHandle request = internet.OpenUrl(url, &systemError);
   if (!request) {
-    *error =
-        "cannot open " + UrlWithoutUserInfo(url) + " (error " + std::to_string(systemError) + ")";
+    const std::string words = HttpErrorWords(systemError);
+    *error = "cannot open " + UrlWithoutUserInfo(url) + " (error " + std::to_string(systemError) +
+             (words.empty() ? "" : ": " + words) + ")";
     return nullptr;
   }
   std::uint32_t status = 0;
@@ -49,8 +50,13 @@ bool ReadBodyToString(HttpRequest& request, const std::string& url, std::string*
 }
 
 bool HttpGetToString(const std::string& url, std::string* body, std::string* error) {
+  return HttpGetToString(url, InternetOptions{}, body, error);
+}
+
+bool HttpGetToString(const std::string& url, const InternetOptions& options, std::string* body,
+                     std::string* error) {
   body->clear();
-  InternetHandle internet = OpenInternetHandle();
+  InternetHandle internet = OpenInternetHandle(options);
   if (!internet) {
     *error = "no internet access";
     return false;
