@@ -27,6 +27,7 @@ constexpr Subcommand kSubcommands[] = {
      miren::tools::RunDiffCommand},
     {"publish", "copy a release into a web root, manifest.txt last",
      miren::tools::RunPublishCommand},
+    {"rollback", "make an earlier published release live again", miren::tools::RunRollbackCommand},
     {"verify", "check a folder or a published release against its manifest",
      miren::tools::RunVerifyCommand},
     {"status", "what clients see at a release URL right now", miren::tools::RunStatusCommand},

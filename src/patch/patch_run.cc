@@ -11,6 +11,7 @@
 #include "patch/folder_lock.h"
 #include "patch/local_state.h"
 #include "patch/part_record.h"
+#include "patch/manifest_rules.h"
 #include "patch/prune.h"
 #include "patch/run_finished_event.h"
 #include "platform/clock.h"
@@ -211,9 +212,9 @@ bool RunPatch(const PatchRunContext& context, PatchResult* result) {
   result->needed = 0;
   result->version = context.manifest.version;
 
-  const std::string conflict = FindConflictingPath(context.manifest.files);
-  if (!conflict.empty()) {
-    result->error = "bad manifest: " + conflict;
+  const ManifestRejection rejection = CheckManifestFileList(context.manifest);
+  if (rejection.rejected()) {
+    result->error = rejection.LauncherText();
     return false;
   }
   platform::FileLock lock;  // held until the run has written everything

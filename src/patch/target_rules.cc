@@ -1,7 +1,7 @@
 #include "patch/target_rules.h"
 
 #include "common/windows_names.h"
-#include "patch/state_files.h"
+#include "patch/manifest_rules.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
