@@ -88,7 +88,9 @@ TEST_F(SigningCommandsTest, SignAddsDigestsAndASignatureTheLauncherAccepts) {
   ASSERT_EQ(sign.exit, kExitOk) << sign.err;
   EXPECT_NE(sign.out.find(", expires "), std::string::npos) << sign.out;
   const std::string signedText = Manifest();
-  EXPECT_EQ(signedText.rfind(unsignedText, 0), 0u) << "the old lines stay as they were";
+  // The old lines stay as they were; only the closing "end" line moves last.
+  const std::string oldLines = unsignedText.substr(0, unsignedText.find("\nend ") + 1);
+  EXPECT_EQ(signedText.rfind(oldLines, 0), 0u);
   EXPECT_EQ(Occurrences(signedText, "\nsha256 "), 2u);
   EXPECT_NE(signedText.find("\nend 2\nsignature ed25519 "), std::string::npos) << signedText;
   EXPECT_EQ(LauncherVerdict(signedText), "ok");

@@ -1,4 +1,5 @@
 #include "common/text.h"
+#include "platform/http.h"
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/json_writer.h"
@@ -17,8 +18,8 @@ constexpr char kUsage[] =
     "right now: the version, the maintenance flag, the file count and bytes,\n"
     "every prune and remove entry, the answer's Last-Modified and cache headers,\n"
     "every line the launcher drops or ignores, and which key signed it (or that\n"
-    "it is unsigned). Exits with 1 when the manifest cannot be fetched or has no\n"
-    "\"version\" line.\n"
+    "it is unsigned). Exits with 1 when the launcher refuses the manifest\n"
+    "(clients cannot update) and 2 when it cannot be fetched.\n"
     "\n"
     "  --json  print one JSON document with the same facts instead\n";
 
@@ -38,6 +39,7 @@ bool CachesRevalidate(const ServedManifest& served) {
 int RunStatusCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
+  io.json = AsksForJson(args);
   if (!ParseArguments(args, {{"--json", false}}, &parsed, &error)) {
     return UsageError(io, "status", error);
   }
@@ -52,7 +54,7 @@ int RunStatusCommand(const Arguments& args, CommandIo& io) {
 
   ServedManifest served;
   if (!FetchServedManifest(ReleaseBaseUrl(target), &served, &error)) {
-    return Failure(io, "status", error);
+    return CannotRun(io, "status", error);
   }
   const ManifestCheck check = CheckManifestText(served.text);
   const bool revalidated = CachesRevalidate(served);
@@ -72,7 +74,9 @@ int RunStatusCommand(const Arguments& args, CommandIo& io) {
     }
     json.EndObject();
     json.Key("caches_revalidate").Bool(revalidated);
-    WriteManifestCheckJson(check, json);
+    WriteManifestCheckJson(check, json,
+                           revalidated ? std::vector<std::string>{}
+                                       : std::vector<std::string>{"caches-not-revalidated"});
     WriteSignatureJson(served.text, json);
     json.EndObject();
     json.Finish();
@@ -90,9 +94,10 @@ int RunStatusCommand(const Arguments& args, CommandIo& io) {
                 "hand out an old one\n";
     }
   }
-  if (!check.valid) {
-    return Failure(io, "status",
-                   served.shownUrl() + " has no \"version\" line; the launcher rejects it");
+  // The document above already says why.
+  io.json = false;
+  if (check.rejection.rejected()) {
+    return Failure(io, "status", DescribeRejection(check.rejection, served.shownUrl()));
   }
   return kExitOk;
 }

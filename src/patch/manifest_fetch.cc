@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "patch/manifest_rules.h"
 #include "platform/http.h"
 
 namespace miren {
@@ -16,13 +17,17 @@ bool FetchManifest(std::string_view baseUrl, const ManifestTrust& trust, PatchMa
   platform::InternetOptions options;
   options.acceptCompressed = true;
   if (!platform::HttpGetToString(url, options, &body, error)) return false;
-  // The HTTP layer cuts a body at its cap; a cut manifest would pass for a
-  // complete one that lists fewer files.
-  if (body.size() > platform::kMaxBodyBytes) {
-    *error = "manifest too large: " + platform::UrlWithoutUserInfo(url);
+  // The launcher's rules for a fetched text, then the checks of `trust`.
+  const auto read = [&url](std::string_view text, PatchManifest* parsed, std::string* why) {
+    const ManifestRejection rejection = ReadFetchedManifest(text, parsed);
+    if (!rejection.rejected()) return true;
+    *why = rejection.LauncherText();
+    if (rejection.kind == ManifestRejectionKind::kTooLarge) {
+      *why += ": " + platform::UrlWithoutUserInfo(url);
+    }
     return false;
-  }
-  return ReadCheckedManifest(body, CurrentManifestChecks(trust), manifest, error);
+  };
+  return ReadCheckedManifest(body, CurrentManifestChecks(trust), manifest, error, read);
 }
 
 void ManifestFetchThread(std::shared_ptr<MessageTarget> window, std::string baseUrl,

@@ -26,7 +26,7 @@ ManifestChecks CurrentManifestChecks(const ManifestTrust& trust) {
 }
 
 bool ReadCheckedManifest(std::string_view text, const ManifestChecks& checks,
-                         PatchManifest* manifest, std::string* error) {
+                         PatchManifest* manifest, std::string* error, const ManifestReader& read) {
   // The signature is checked beside the parse, on a thread of its own: a
   // large manifest then costs hardly more time signed than unsigned.
   ManifestSignature found;
@@ -39,7 +39,8 @@ bool ReadCheckedManifest(std::string_view text, const ManifestChecks& checks,
       signatureValid = SignatureValid(text, checks.keys, &found);
     }
   }
-  const bool parsed = ParseManifest(text, manifest);
+  std::string readError = "bad manifest";
+  const bool parsed = read ? read(text, manifest, &readError) : ParseManifest(text, manifest);
   // Strong digests count only where a key vouches for them; without one the
   // downloads are checked by their MD5 alone, as before signatures existed.
   if (parsed && checks.keys.configured) AttachSha256Digests(text, manifest);
@@ -50,7 +51,7 @@ bool ReadCheckedManifest(std::string_view text, const ManifestChecks& checks,
   if (checks.keys.configured && !signatureValid) {
     *error = kManifestSignatureInvalid;
   } else if (!parsed) {
-    *error = "bad manifest";
+    *error = readError;
     return false;
   } else if (!checks.keys.configured) {
     return true;

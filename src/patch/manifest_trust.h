@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,8 +37,13 @@ ManifestChecks CurrentManifestChecks(const ManifestTrust& trust);
 // "version" line (`manifest` keeps what was read); with
 // kManifestSignatureInvalid, kManifestOlderThanInstalled or kManifestExpired
 // when a check fails (`manifest` is then emptied: nothing of it may be used).
+// `read` parses the text with the caller's own rules (false with its error
+// text); by default ParseManifest, failing with "bad manifest".
+using ManifestReader =
+    std::function<bool(std::string_view text, PatchManifest* manifest, std::string* error)>;
 bool ReadCheckedManifest(std::string_view text, const ManifestChecks& checks,
-                         PatchManifest* manifest, std::string* error);
+                         PatchManifest* manifest, std::string* error,
+                         const ManifestReader& read = nullptr);
 
 // True for the three texts of a failed check.
 bool IsManifestRefusal(std::string_view error);

@@ -65,7 +65,7 @@ TEST(PruneModeSigningTest, OnlyAManifestTheKeyVouchesForPrunes) {
     WriteTestFile(game.path(), "data/stale.bin", "s");
     const testing::ProcessResult result = testing::RunProcess({launcher, "/prune", "m.txt"}, "/");
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.output, c.error.empty() ? "" : "m.txt: " + c.error + "\n");
+    EXPECT_EQ(result.output, c.error.empty() ? "" : c.error + "\n");
     const std::string report = ReadTestFile(game.Native("launcher/prune-done.txt"));
     EXPECT_EQ(report.substr(0, report.find('\r')), c.header);
     EXPECT_EQ(PathExists(game.Native("data/stale.bin")), !c.error.empty());
