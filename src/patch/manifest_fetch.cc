@@ -8,25 +8,35 @@
 
 namespace miren {
 
-bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::string* error) {
+bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::string* error,
+                   FailureKind* kind) {
   std::string body;
   const std::string url = platform::BuildFileUrl(baseUrl, "manifest.txt");
-  if (!platform::HttpGetToString(url, &body, error)) return false;
+  FailureKind httpKind = FailureKind::kOther;
+  if (!platform::HttpGetToString(url, &body, error, &httpKind)) {
+    if (kind != nullptr) *kind = httpKind;
+    return false;
+  }
+  if (kind != nullptr) *kind = FailureKind::kBadManifest;
   // The HTTP layer cuts a body at its cap; a cut manifest would pass for a
   // complete one that lists fewer files.
   if (body.size() > platform::kMaxBodyBytes) {
     *error = "manifest too large: " + platform::UrlWithoutUserInfo(url);
     return false;
   }
-  if (ParseManifest(body, manifest)) return true;
+  if (ParseManifest(body, manifest)) {
+    if (kind != nullptr) *kind = FailureKind::kNone;
+    return true;
+  }
   *error = "bad manifest";
   return false;
 }
 
 void ManifestFetchThread(std::shared_ptr<MessageTarget> window, std::string baseUrl) {
   auto fetched = std::make_unique<FetchedManifest>();
-  std::string error;  // the window shows its own text for a failed fetch
-  const bool valid = FetchManifest(baseUrl, &fetched->manifest, &error);
+  // The window shows its own text for a failed fetch; this one is for the log.
+  const bool valid =
+      FetchManifest(baseUrl, &fetched->manifest, &fetched->failure.text, &fetched->failure.kind);
   if (!window) return;
   Message message;
   message.id = kMsgManifestFetched;

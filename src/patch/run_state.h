@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/failure_kind.h"
+#include "common/log.h"
 #include "common/message_target.h"
 #include "patch/local_state.h"
 #include "patch/manifest.h"
@@ -28,6 +30,7 @@ struct PatchRunContext {
   bool force = false;
   std::int32_t workerCount = 1;   // already clamped to 1..64
   std::int32_t checkThreads = 1;  // threads deciding files in the check phase
+  Log* log = nullptr;             // the support log; null: nothing is logged
 };
 
 struct PatchSharedState;
@@ -49,8 +52,9 @@ struct PatchSharedState {
   std::atomic<std::uint64_t> bytesDone{0};
   std::atomic<std::uint32_t> lastProgressTick{0};
   std::uint64_t bytesTotal = 0;
-  std::string firstError;                        // guarded by lock
-  PatchProgressReport reportProgress = nullptr;  // none: nothing is reported
+  std::string firstError;                           // guarded by lock
+  FailureKind firstErrorKind = FailureKind::kNone;  // guarded by lock
+  PatchProgressReport reportProgress = nullptr;     // none: nothing is reported
 };
 
 }  // namespace miren

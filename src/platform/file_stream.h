@@ -12,8 +12,9 @@ namespace miren::platform {
 class FileStream {
  public:
   enum class Mode {
-    kRead,   // an existing regular file; others may read and write it meanwhile
-    kWrite,  // created, or truncated when it exists (a device is written as it is)
+    kRead,    // an existing regular file; others may read and write it meanwhile
+    kWrite,   // created, or truncated when it exists (a device is written as it is)
+    kAppend,  // created when missing; every write goes to the end (logs)
   };
 
   FileStream() = default;

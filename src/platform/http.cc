@@ -12,34 +12,41 @@ bool IsUnreservedUrlByte(unsigned char c) {
          c == '_' || c == '.' || c == '~' || c == '/';
 }
 
+void SetKind(FailureKind* kind, FailureKind value) {
+  if (kind != nullptr) *kind = value;
+}
+
 }  // namespace
 
-RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
-                             std::string* error) {
+RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url, std::string* error,
+                             FailureKind* kind) {
   std::uint32_t systemError = 0;
   RequestHandle request = internet.OpenUrl(url, &systemError);
   if (!request) {
     *error =
         "cannot open " + UrlWithoutUserInfo(url) + " (error " + std::to_string(systemError) + ")";
+    SetKind(kind, FailureKind::kServerUnreachable);
     return nullptr;
   }
   std::uint32_t status = 0;
   if (!request->QueryStatusCode(&status)) return request;
   if (status >= 400) {
     *error = UrlWithoutUserInfo(url) + " returned HTTP " + std::to_string(status);
+    SetKind(kind, FailureKind::kServerRefused);
     return nullptr;
   }
   return request;
 }
 
 bool ReadBodyToString(HttpRequest& request, const std::string& url, std::string* body,
-                      std::string* error) {
+                      std::string* error, FailureKind* kind) {
   body->clear();
   std::vector<char> chunk(kHttpReadChunkBytes);
   for (;;) {
     size_t got = 0;
     if (!request.Read(chunk.data(), chunk.size(), &got)) {
       *error = "download interrupted: " + UrlWithoutUserInfo(url);
+      SetKind(kind, FailureKind::kDownloadInterrupted);
       return false;
     }
     if (got == 0) return true;
@@ -48,16 +55,18 @@ bool ReadBodyToString(HttpRequest& request, const std::string& url, std::string*
   }
 }
 
-bool HttpGetToString(const std::string& url, std::string* body, std::string* error) {
+bool HttpGetToString(const std::string& url, std::string* body, std::string* error,
+                     FailureKind* kind) {
   body->clear();
   InternetHandle internet = OpenInternetHandle();
   if (!internet) {
     *error = "no internet access";
+    SetKind(kind, FailureKind::kNoInternet);
     return false;
   }
-  RequestHandle request = OpenUrlChecked(*internet, url, error);
+  RequestHandle request = OpenUrlChecked(*internet, url, error, kind);
   if (!request) return false;
-  return ReadBodyToString(*request, url, body, error);
+  return ReadBodyToString(*request, url, body, error, kind);
 }
 
 std::string UrlWithoutUserInfo(std::string_view url) {

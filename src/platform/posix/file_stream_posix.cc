@@ -13,8 +13,9 @@ bool FileStream::Open(const std::string& path, Mode mode) {
   Close();
   failed_ = false;
   // A named pipe in place of the file would block: open without waiting.
-  const int flags = mode == Mode::kRead ? O_RDONLY | O_CLOEXEC | O_NONBLOCK
-                                        : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  const int flags = mode == Mode::kRead    ? O_RDONLY | O_CLOEXEC | O_NONBLOCK
+                    : mode == Mode::kWrite ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC
+                                           : O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
   const int fd = open(path.c_str(), flags, 0666);
   if (fd < 0) return false;
   if (mode == Mode::kRead) {

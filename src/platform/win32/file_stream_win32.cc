@@ -20,10 +20,16 @@ bool FileStream::Open(const std::string& path, Mode mode) {
   Close();
   failed_ = false;
   const bool reading = mode == Mode::kRead;
-  HANDLE file = CreateFileW(WidePath(path).c_str(), reading ? GENERIC_READ : GENERIC_WRITE,
-                            reading ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ, nullptr,
-                            reading ? OPEN_EXISTING : CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  const bool appending = mode == Mode::kAppend;
+  // Append data only: every write goes to the end, whoever else appends.
+  const DWORD access = reading     ? GENERIC_READ
+                       : appending ? FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE
+                                   : GENERIC_WRITE;
+  const DWORD disposition = reading ? OPEN_EXISTING : appending ? OPEN_ALWAYS : CREATE_ALWAYS;
+  HANDLE file =
+      CreateFileW(WidePath(path).c_str(), access,
+                  reading || appending ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ,
+                  nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   if (reading && GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
