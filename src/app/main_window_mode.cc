@@ -13,8 +13,9 @@ namespace {
 
 // The one place where the window gets its painting and dialogs.
 LauncherDlgHooks MainWindowHooks(const std::string& baseFolder, LauncherServices& services,
-                                 const platform::DisplayModeSource& displayModes) {
+                                 const platform::DisplayModeSource& displayModes, Log* log) {
   LauncherDlgHooks hooks;
+  hooks.log = log;
   UseWindowPainting(&hooks);
   hooks.runOptionsDialog = [baseFolder](platform::Window& owner, platform::Argb accent) {
     RunOptionsDialog(owner, accent, baseFolder);
@@ -28,21 +29,22 @@ LauncherDlgHooks MainWindowHooks(const std::string& baseFolder, LauncherServices
 
 }  // namespace
 
-void RunMainWindowMode(const std::string& baseFolder, const std::string& snapshotFolder) {
-  std::unique_ptr<LauncherServices> services = CreateSystemServices();
+void RunMainWindowMode(const std::string& baseFolder, const std::string& snapshotFolder, Log* log) {
+  std::unique_ptr<LauncherServices> services = CreateSystemServices(log);
   const std::unique_ptr<platform::DisplayModeSource> displayModes =
       platform::CreateSystemDisplayModes();
   // Snapshot mode needs no one to look at the window, so it also runs where
   // no display can be opened.
   WindowOpener openWindow =
       snapshotFolder.empty() ? platform::OpenWindow : platform::OpenWindowOrOffscreen;
-  CLauncherDlg dialog(baseFolder, *services, MainWindowHooks(baseFolder, *services, *displayModes),
-                      openWindow);
+  CLauncherDlg dialog(baseFolder, *services,
+                      MainWindowHooks(baseFolder, *services, *displayModes, log), openWindow);
   dialog.SetSnapshotFolder(snapshotFolder);
   std::string error;
   if (!dialog.Create(&error)) {
     const std::string text = "cannot open a window: " + error;
     std::fputs((text + "\n").c_str(), stderr);
+    LogLine(log, text);
     // A player who started the launcher from the desktop has no terminal to
     // read; without a display the box fails at once and nothing waits.
     platform::MessageBoxRequest box;

@@ -23,6 +23,10 @@ enum class FailureKind : std::int32_t {
   kCancelled,            // the player or the system stopped the run
   kBadManifest,          // the file list contradicts itself or does not parse
   kAnotherUpdate,        // another run holds the game folder
+  // Warnings the window shows without a failed run.
+  kUpdateServerOffline,  // no manifest could be fetched yet; the game can still start
+  kMaintenance,          // the server is in maintenance
+  kGameMissing,          // the game executable is not in the game folder
   kCount,
 };
 

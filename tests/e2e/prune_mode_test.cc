@@ -62,7 +62,9 @@ TEST_F(PruneModeTest, DryRunReportsWithoutDeleting) {
   const std::string report = Run({"/PRUNECHECK", "\"my manifest.txt\""}, "prune-check.txt");
   const std::string header = "result 2 (manifest files 1000, prune folders 1)\r\n";
   EXPECT_EQ(report, header + "data\\stale\\one.bin\r\nloose.bin\r\n");
-  EXPECT_EQ(ListTreeFiles(game_.path()).size(), before.size() + 1);  // + the report
+  // + the report and the support log
+  EXPECT_EQ(ListTreeFiles(game_.path()).size(), before.size() + 2);
+  EXPECT_TRUE(PathExists(game_.Native("launcher/launcher.log")));
   EXPECT_TRUE(PathExists(game_.Native("data/stale/one.bin")));
 }
 

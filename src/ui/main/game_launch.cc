@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/system_error.h"
+
 namespace miren {
 
 std::vector<std::string> GameCommandLine(const std::string& gameFolder, std::string_view head,
@@ -15,10 +17,11 @@ std::string GameStartErrorText(const platform::ProcessStart& start, const std::s
   if (start.wrongArchitecture) {
     return gameTitle + " needs a 64-bit Windows. This PC runs a 32-bit Windows.";
   }
-  char text[96];
-  std::snprintf(text, sizeof text, "Cannot start %s (error %lu).", kGameExecutable,
-                start.errorCode);
-  return text;
+  // The system's words say why ("Permission denied"); the number is for support.
+  char code[32];
+  std::snprintf(code, sizeof code, " (error %lu).", start.errorCode);
+  return std::string("Cannot start ") + kGameExecutable + ": " +
+         platform::SystemErrorText(start.errorCode) + code;
 }
 
 }  // namespace miren

@@ -73,6 +73,16 @@ std::string ClientVersionValue(const LauncherWindowState& state) {
   return value;
 }
 
+float ServerNameSize(Canvas& c, std::string_view name, float width) {
+  float size = kServerNameSize;
+  while (size > kServerNameMinSize &&
+         c.MeasureTextWidth(
+             name, platform::Font{std::string(kTextFamily), size, FontStyle::kBold}) > width) {
+    size -= 1;
+  }
+  return size;
+}
+
 void DrawServerCard(Canvas& c, const PaintContext& context) {
   const LauncherWindowState& state = context.state;
   const bool maintenance = IsMaintenance(state);
@@ -91,8 +101,10 @@ void DrawServerCard(Canvas& c, const PaintContext& context) {
   FillRoundedRect(c, r, 10, 0x14FFFFFF);
   c.FillEllipse(Brush::Solid(WithAlpha(color, 0x3C)), RectF{r.x + 10, r.y + 14, 16, 16});
   c.FillEllipse(Brush::Solid(color), RectF{r.x + 13, r.y + 17, 10, 10});
-  PanelText(c, state.settings.serverName, RectF{r.x + 36, r.y, r.width - 176, r.height}, 17,
-            FontStyle::kBold, Palette::TextPrimary);
+  const RectF nameBox{r.x + 36, r.y, r.width - 176, r.height};
+  PanelText(c, state.settings.serverName, nameBox,
+            ServerNameSize(c, state.settings.serverName, nameBox.width), FontStyle::kBold,
+            Palette::TextPrimary);
   const RectF p{r.right() - 136, r.y + 10, 126, 24};
   FillRoundedRect(c, p, 12, WithAlpha(color, 0x28));
   if (maintenance) {

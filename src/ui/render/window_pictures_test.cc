@@ -75,6 +75,7 @@ TEST_F(WindowPicturesTest, FailedRunWithTheServerOffline) {
   LauncherWindowState& s = *state_;
   s.phase = PatchPhase::kFailed;
   s.statusText = "Cannot reach the update server.";
+  s.statusFailure = FailureKind::kServerUnreachable;
   s.loginServer.reachability = 0;
   s.clubWar.fetchState = 2;
   s.clubWar.haveData = false;
