@@ -566,7 +566,12 @@ void CLauncherDlg::Click(const HitItem& item) {
     case HitKind::kDiscordClose:
       return CloseDiscordPanel();
     case HitKind::kDiscordPanel:
-      return;  // swallows the click
+      // Swallows the click; after a failed fetch it asks again.
+      if (state_.discord.lastFetchFailed && !state_.discord.fetchRunning) {
+        services_.StartDiscordFetch(&state_.discord, target_, state_.settings.discordServerId);
+        RepaintAll();
+      }
+      return;
     case HitKind::kStatusLine:
       services_.OpenFile(platform::NativePath(state_.gameFolder, "launcher\\launcher.log"));
       return;

@@ -850,6 +850,28 @@ TEST_F(LauncherDlgTest, TheDiscordPanelTakesEveryClickWhileOpen) {
   EXPECT_FALSE(state().discordPanelOpen);
 }
 
+TEST_F(LauncherDlgTest, AClickOnThePanelRetriesAFailedDiscordFetch) {
+  Settings(kNoPatchSettings + std::string("[Discord]\r\nServerId=42\r\n"));
+  Open();
+  Click({900, 526});
+  ASSERT_TRUE(state().discordPanelOpen);
+  EXPECT_EQ(services_.discordFetches, 1);  // the first is still on its way
+  dialog_->OnMessage({kMsgDiscordWidget, 0, std::make_unique<DiscordWidget>()});
+  EXPECT_TRUE(state().discord.lastFetchFailed);
+  Click({900, 300});
+  EXPECT_EQ(services_.discordFetches, 2);
+  EXPECT_TRUE(state().discord.fetchRunning);
+  Click({900, 300});  // one fetch at a time
+  EXPECT_EQ(services_.discordFetches, 2);
+  auto good = std::make_unique<DiscordWidget>();
+  good->presenceCount = 5;
+  dialog_->OnMessage({kMsgDiscordWidget, 0, std::move(good)});
+  EXPECT_FALSE(state().discord.lastFetchFailed);
+  Click({900, 300});
+  EXPECT_EQ(services_.discordFetches, 2);
+  EXPECT_TRUE(state().discordPanelOpen);
+}
+
 TEST_F(LauncherDlgTest, TheDiscordCardWithoutAServerIdOpensTheInvite) {
   Settings(kNoPatchSettings + std::string("[Discord]\r\nInvite=https://discord.example/inv\r\n"));
   Open();

@@ -217,10 +217,14 @@ void DrawDiscordPanel(Canvas& c, const PaintContext& context) {
   DrawSocialIcon(c, "discord", icon, Palette::White);
   PanelText(c, discord.guildName.empty() ? state.settings.gameTitle : discord.guildName,
             RectF{790, 100, 238, 26}, 18, FontStyle::kBold, Palette::White);
-  c.FillEllipse(Brush::Solid(Palette::Green), RectF{791, 134, 8, 8});
+  // A failed fetch says so (a click on the panel asks again) instead of
+  // loading for ever beside a green dot.
+  const bool failed = DiscordLoadFailed(discord);
+  c.FillEllipse(Brush::Solid(failed ? Palette::Red : Palette::Green), RectF{791, 134, 8, 8});
   PanelText(c,
-            discord.presenceCount < 0 ? std::string("Loading...")
-                                      : Printf("%d Members Online", discord.presenceCount),
+            failed                      ? std::string(kDiscordFailedText)
+            : discord.presenceCount < 0 ? std::string("Loading...")
+                                        : Printf("%d Members Online", discord.presenceCount),
             RectF{804, 126, 228, 24}, 13, FontStyle::kRegular, 0xEBEBEDFF);
 
   if (const HitItem* close = context.Find(HitKind::kDiscordClose)) {
@@ -233,7 +237,10 @@ void DrawDiscordPanel(Canvas& c, const PaintContext& context) {
             Palette::TextSecondary);
   const std::vector<DiscordMember>& members = discord.members;
   if (members.empty()) {
-    PanelText(c, discord.presenceCount < 0 ? "Loading members..." : "Nobody online right now.",
+    PanelText(c,
+              failed                      ? "Members could not be loaded."
+              : discord.presenceCount < 0 ? "Loading members..."
+                                          : "Nobody online right now.",
               RectF{736, 202, 328, 30}, 13, FontStyle::kRegular, Palette::TextSecondary);
   }
   const std::size_t shown = std::min(members.size(), kPanelRows);

@@ -118,6 +118,11 @@ TEST_F(StatusFitTest, TimeLeftFitsItsBoxAndKeepsClearOfTheHeading) {
   }
 }
 
+TEST_F(StatusFitTest, TheDiscordPanelsFailureFitsItsLine) {
+  EXPECT_LE(Width(kDiscordFailedText, 13, FontStyle::kRegular), 228);
+  EXPECT_LE(Width("Members could not be loaded.", 13, FontStyle::kRegular), 328);
+}
+
 TEST_F(StatusFitTest, TenLetterServerNamesFitTheServerCard) {
   constexpr float kNameWidth = 280 - 176;  // the status row less the pill's side
   for (const char* name : {"Miren", "Valkyrheim", "Stormwatch", "Miren Saga", "MIRENWORLD"}) {

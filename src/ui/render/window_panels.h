@@ -43,6 +43,13 @@ void DrawNewsRows(platform::Canvas& canvas, const PaintContext& context);
 void DrawBanner(platform::Canvas& canvas, const PaintContext& context);
 
 void DrawServerCard(platform::Canvas& canvas, const PaintContext& context);
+
+// The Discord panel's line after a failed fetch.
+inline constexpr std::string_view kDiscordFailedText = "Could not load - click to retry";
+// The latest fetch failed and no other is on its way.
+inline bool DiscordLoadFailed(const DiscordState& discord) {
+  return discord.lastFetchFailed && !discord.fetchRunning && discord.presenceCount < 0;
+}
 // The server name's size: 17, or smaller down to 12 until the name fits
 // `width` (a longer one is then cut with an ellipsis).
 inline constexpr float kServerNameSize = 17;
