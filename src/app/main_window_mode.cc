@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "ui/main/launcher_dlg.h"
 #include "ui/options/option_dialog_window.h"
+#include "ui/render/message_box_dialog.h"
 #include "ui/render/window_painting.h"
 #include "ui/snapshot/snapshot_mode.h"
 
@@ -40,6 +41,9 @@ void RunMainWindowMode(const std::string& baseFolder, const std::string& snapsho
   CLauncherDlg dialog(baseFolder, *services,
                       MainWindowHooks(baseFolder, *services, *displayModes, log), openWindow);
   dialog.SetSnapshotFolder(snapshotFolder);
+  // Boxes in the launcher's own style and theme, over the window that asks.
+  const ScopedThemedMessageBoxes themedBoxes(
+      [&dialog] { return dialog.state().theme.accentColor; });
   std::string error;
   if (!dialog.Create(&error)) {
     const std::string text = "cannot open a window: " + error;

@@ -524,11 +524,8 @@ platform::CursorShape CLauncherDlg::CursorAt(Point point) {
 }
 
 void CLauncherDlg::OnKey(platform::Key key) {
-  if (key == platform::Key::kEnter) {
-    OnOK();
-  } else {
-    OnCancel();
-  }
+  if (key == platform::Key::kEnter) OnOK();
+  if (key == platform::Key::kEscape) OnCancel();
 }
 
 void CLauncherDlg::OnCloseRequest() { OnCancel(); }
