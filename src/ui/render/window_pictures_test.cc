@@ -109,6 +109,27 @@ TEST_F(WindowPicturesTest, DiscordPanelOpen) {
   Save(*state_, "discord-panel");
 }
 
+TEST_F(WindowPicturesTest, DiscordPanelThatCouldNotLoad) {
+  state_->discordPanelOpen = true;
+  state_->discord.presenceCount = -1;
+  state_->discord.lastFetchFailed = true;
+  state_->discord.members.clear();
+  Save(*state_, "discord-failed");
+}
+
+TEST_F(WindowPicturesTest, ALongDownloadAndALongServerName) {
+  LauncherWindowState& s = *state_;
+  s.settings.serverName = "Stormwatch";
+  testing::StartDownload(&s, kTick - 300);
+  s.progress.bytesDone = 1000000;
+  s.progress.bytesTotal = 16000000000ull;
+  s.speedMeter.speed = 250000;  // about 17 hours
+  Save(s, "download-long");
+  s.phase = PatchPhase::kReady;
+  s.statusText.clear();
+  Save(s, "ready");
+}
+
 TEST(WindowPicturesBareTest, NoThemeAndNothingConfigured) {
   std::unique_ptr<LauncherWindowState> s = BareState();
   Save(*s, "no-theme");
