@@ -85,6 +85,11 @@ set(MIREN_WINDOWS_EXCLUDED_TESTS
   BackgroundCacheTest.ReductionAveragesInsteadOfSkippingPixels
   # Wine: no "Segoe MDL2 Assets", so the icons are empty boxes.
   CanvasTest.IconCodePointsDrawGlyphsOfTheIconFont
+  # Wine: no "Segoe UI" either; the texts are measured against their boxes
+  # with the fonts of the Linux suite, not with Wine's wider stand-in.
+  StatusFitTest.EveryFailureKindHasOneShortFormThatFits
+  StatusFitTest.EveryStatusOfEveryPhaseFits
+  StatusFitTest.TimeLeftFitsItsBoxAndKeepsClearOfTheHeading
   # Wine: Wine's GDI+ draws no ellipsis when it trims; and GDI+ keeps a
   # sixth of an em free at each end of a text box, so text aligned to the
   # far side ends a few pixels before where cairo puts it.
