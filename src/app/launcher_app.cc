@@ -1,5 +1,7 @@
 #include "app/launcher_app.h"
 
+#include <memory>
+
 #include "app/command_line.h"
 #include "app/log_file.h"
 #include "app/main_window_mode.h"
@@ -29,10 +31,13 @@ bool CLauncherApp::InitInstance(std::string_view commandLineTail) {
   // Every run, window or headless, appends to the support log. The log makes
   // no folder of its own: a game folder without "launcher" (nothing was ever
   // installed or set up there) stays as it is.
-  LogFile log(platform::NativePath(baseFolder_, "launcher\\launcher.log"));
+  // Shared with the patch runs: one still winding down when the window has
+  // closed keeps it.
+  const auto log =
+      std::make_shared<LogFile>(platform::NativePath(baseFolder_, "launcher\\launcher.log"));
   const std::uint64_t startTick = platform::TickCount64();
-  log.Write("start: Launcher " + std::string(build_settings::kLauncherVersion) + " in " +
-            baseFolder_ + ", command line \"" + std::string(commandLineTail) + "\"");
+  log->Write("start: Launcher " + std::string(build_settings::kLauncherVersion) + " in " +
+             baseFolder_ + ", command line \"" + std::string(commandLineTail) + "\"");
   // Headless modes and snapshot mode run unattended: a box (such as a
   // settings file's warning) must neither appear nor wait for an answer.
   if (command.mode != LaunchMode::kMainWindow || !command.snapshotFolder.empty()) {
@@ -46,13 +51,13 @@ bool CLauncherApp::InitInstance(std::string_view commandLineTail) {
       RunPruneMode(baseFolder_, command.argument, /*dryRun=*/false);
       break;
     case LaunchMode::kPatchNow:
-      RunPatchNowMode(baseFolder_, command.argument, &log);
+      RunPatchNowMode(baseFolder_, command.argument, log.get());
       break;
     case LaunchMode::kMainWindow:
-      RunMainWindowMode(baseFolder_, command.snapshotFolder, &log);
+      RunMainWindowMode(baseFolder_, command.snapshotFolder, log);
       break;
   }
-  log.Write("end after " + std::to_string(platform::TickCount64() - startTick) + " ms");
+  log->Write("end after " + std::to_string(platform::TickCount64() - startTick) + " ms");
   return false;
 }
 

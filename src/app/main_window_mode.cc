@@ -30,7 +30,8 @@ LauncherDlgHooks MainWindowHooks(const std::string& baseFolder, LauncherServices
 
 }  // namespace
 
-void RunMainWindowMode(const std::string& baseFolder, const std::string& snapshotFolder, Log* log) {
+void RunMainWindowMode(const std::string& baseFolder, const std::string& snapshotFolder,
+                       std::shared_ptr<Log> log) {
   std::unique_ptr<LauncherServices> services = CreateSystemServices(log);
   const std::unique_ptr<platform::DisplayModeSource> displayModes =
       platform::CreateSystemDisplayModes();
@@ -39,7 +40,7 @@ void RunMainWindowMode(const std::string& baseFolder, const std::string& snapsho
   WindowOpener openWindow =
       snapshotFolder.empty() ? platform::OpenWindow : platform::OpenWindowOrOffscreen;
   CLauncherDlg dialog(baseFolder, *services,
-                      MainWindowHooks(baseFolder, *services, *displayModes, log), openWindow);
+                      MainWindowHooks(baseFolder, *services, *displayModes, log.get()), openWindow);
   dialog.SetSnapshotFolder(snapshotFolder);
   // Boxes in the launcher's own style and theme, over the window that asks.
   const ScopedThemedMessageBoxes themedBoxes(
@@ -48,7 +49,7 @@ void RunMainWindowMode(const std::string& baseFolder, const std::string& snapsho
   if (!dialog.Create(&error)) {
     const std::string text = "cannot open a window: " + error;
     std::fputs((text + "\n").c_str(), stderr);
-    LogLine(log, text);
+    LogLine(log.get(), text);
     // A player who started the launcher from the desktop has no terminal to
     // read; without a display the box fails at once and nothing waits.
     platform::MessageBoxRequest box;

@@ -1,6 +1,7 @@
 // The main window mode: the launcher window, run until it closes.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "common/log.h"
@@ -13,6 +14,6 @@ namespace miren {
 // standard error and returns at once.
 // The window and its patch runs report to `log` when one is given.
 void RunMainWindowMode(const std::string& baseFolder, const std::string& snapshotFolder,
-                       Log* log = nullptr);
+                       std::shared_ptr<Log> log = nullptr);
 
 }  // namespace miren

@@ -181,9 +181,9 @@ bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& 
     // A file that does not match never gets past DownloadOneFile, so what is
     // in place now is the manifest's file.
     if (!DownloadOneFile(internet, url, entry, shared, error, kind)) {
-      LogLine(shared.run->log, "download " + std::to_string(attempt) + " of " +
-                                   std::to_string(kDownloadAttempts) + " of " + entry.path +
-                                   " failed: " + *error);
+      LogLine(shared.run->log.get(), "download " + std::to_string(attempt) + " of " +
+                                         std::to_string(kDownloadAttempts) + " of " + entry.path +
+                                         " failed: " + *error);
       continue;
     }
 

@@ -92,10 +92,10 @@ bool UpdateFiles(const PatchRunContext& context, PatchResult* result) {
 
   CheckOutcome check = CheckManifestFiles(context, &cache);
   result->needed = static_cast<std::int32_t>(check.needed.size());
-  LogLine(context.log, "check: " + std::to_string(result->needed) + " of " +
-                           std::to_string(context.manifest.files.size()) + " files needed, " +
-                           std::to_string(check.bytesTotal) + " bytes" +
-                           (check.cancelled ? " (cancelled)" : ""));
+  LogLine(context.log.get(), "check: " + std::to_string(result->needed) + " of " +
+                                 std::to_string(context.manifest.files.size()) + " files needed, " +
+                                 std::to_string(check.bytesTotal) + " bytes" +
+                                 (check.cancelled ? " (cancelled)" : ""));
   bool success = true;
   if (check.cancelled) {
     result->error = kCancelledText;
@@ -120,9 +120,9 @@ bool UpdateFiles(const PatchRunContext& context, PatchResult* result) {
 // The inputs of one run; also lets the HTTP layer open a connection per worker.
 PatchRunContext PrepareRunContext(MessageTarget* window, std::string_view baseUrl,
                                   std::string_view gameFolder, PatchManifest manifest, bool force,
-                                  std::int32_t threads, Log* log) {
+                                  std::int32_t threads, std::shared_ptr<Log> log) {
   PatchRunContext context;
-  context.log = log;
+  context.log = std::move(log);
   context.window = window;
   context.baseUrl = std::string(baseUrl);
   context.gameFolder = std::string(gameFolder);
@@ -262,16 +262,17 @@ bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder, Pat
                       bool force, std::int32_t threads, PatchResult* result,
                       MessageTarget* progress, Log* log) {
   const PatchRunContext context =
-      PrepareRunContext(progress, baseUrl, gameFolder, std::move(manifest), force, threads, log);
+      PrepareRunContext(progress, baseUrl, gameFolder, std::move(manifest), force, threads,
+                        std::shared_ptr<Log>(std::shared_ptr<Log>(), log));  // not owned
   PatchCancelFlag().exchange(0);
   return RunPatch(context, result);
 }
 
 void StartPatchRun(std::shared_ptr<MessageTarget> window, std::string_view baseUrl,
                    std::string_view gameFolder, const PatchManifest& manifest, bool force,
-                   std::int32_t threads, Log* log) {
-  auto context = std::make_unique<PatchRunContext>(
-      PrepareRunContext(window.get(), baseUrl, gameFolder, manifest, force, threads, log));
+                   std::int32_t threads, std::shared_ptr<Log> log) {
+  auto context = std::make_unique<PatchRunContext>(PrepareRunContext(
+      window.get(), baseUrl, gameFolder, manifest, force, threads, std::move(log)));
 
   RunFinishedEvent& finished = PatchRunFinishedEvent();
   PatchCancelFlag().exchange(0);

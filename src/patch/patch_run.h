@@ -49,10 +49,10 @@ std::int32_t DownloadThreadCount(std::int32_t workerCount, std::int32_t neededCo
 // kMsgPatchFinished once and then signals the run-finished event; it keeps
 // `window` alive until then. The window never starts a run while one is
 // active.
-// `log`, when given, must outlive the run.
+// The run keeps `log`, when given, until it ends.
 void StartPatchRun(std::shared_ptr<MessageTarget> window, std::string_view baseUrl,
                    std::string_view gameFolder, const PatchManifest& manifest, bool force,
-                   std::int32_t threads, Log* log = nullptr);
+                   std::int32_t threads, std::shared_ptr<Log> log = nullptr);
 
 // Asks the active run to stop and waits up to `timeoutMs` for it to end.
 // True when no run is active any more.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,7 +31,9 @@ struct PatchRunContext {
   bool force = false;
   std::int32_t workerCount = 1;   // already clamped to 1..64
   std::int32_t checkThreads = 1;  // threads deciding files in the check phase
-  Log* log = nullptr;             // the support log; null: nothing is logged
+  // The support log (null: nothing is logged), kept alive by the run: a run
+  // abandoned when the launcher closes may still write to it.
+  std::shared_ptr<Log> log;
 };
 
 struct PatchSharedState;

@@ -13,7 +13,7 @@ namespace {
 
 class SystemServices final : public LauncherServices {
  public:
-  explicit SystemServices(Log* log) : log_(log) {}
+  explicit SystemServices(std::shared_ptr<Log> log) : log_(std::move(log)) {}
 
   std::uint64_t Tick() override { return platform::TickCount64(); }
   std::string ExecutablePath() override { return platform::ExecutablePath(); }
@@ -54,13 +54,13 @@ class SystemServices final : public LauncherServices {
   }
 
  private:
-  Log* log_;
+  std::shared_ptr<Log> log_;
 };
 
 }  // namespace
 
-std::unique_ptr<LauncherServices> CreateSystemServices(Log* log) {
-  return std::make_unique<SystemServices>(log);
+std::unique_ptr<LauncherServices> CreateSystemServices(std::shared_ptr<Log> log) {
+  return std::make_unique<SystemServices>(std::move(log));
 }
 
 }  // namespace miren

@@ -53,7 +53,7 @@ class LauncherServices {
 };
 
 // The real workers, the system's tick and processes. Patch runs report to
-// `log` (which must outlive them) when one is given.
-std::unique_ptr<LauncherServices> CreateSystemServices(Log* log = nullptr);
+// `log` when one is given; each run keeps it until it ends.
+std::unique_ptr<LauncherServices> CreateSystemServices(std::shared_ptr<Log> log = nullptr);
 
 }  // namespace miren
