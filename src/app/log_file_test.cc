@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "tests/support/files.h"
@@ -46,9 +45,20 @@ TEST(LogFileTest, RotatesBeforeTheFileWouldPassItsLimit) {
 }
 
 TEST(LogFileTest, StampIsTheLocalDateAndTime) {
-  EXPECT_TRUE(std::regex_match(
-      LocalTimeStamp(),
-      std::regex(R"(20[0-9]{2}-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9])")));
+  const std::string stamp = LocalTimeStamp();
+  // "YYYY-MM-DD HH:MM:SS" in this century.
+  const std::string shape = "20dd-dd-dd dd:dd:dd";
+  ASSERT_EQ(stamp.size(), shape.size()) << stamp;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] == 'd') {
+      EXPECT_TRUE(stamp[i] >= '0' && stamp[i] <= '9') << stamp;
+    } else {
+      EXPECT_EQ(stamp[i], shape[i]) << stamp;
+    }
+  }
+  EXPECT_LE(std::stoi(stamp.substr(5, 2)), 12);
+  EXPECT_LE(std::stoi(stamp.substr(8, 2)), 31);
+  EXPECT_LE(std::stoi(stamp.substr(11, 2)), 23);
 }
 
 TEST(LogFileTest, AFolderThatCannotHoldTheLogLosesOnlyTheLog) {
