@@ -83,18 +83,11 @@ set(MIREN_WINDOWS_EXCLUDED_TESTS
   # Wine: GDI+ under Wine reduces a picture to an eighth by sampling single
   # pixels instead of averaging them.
   BackgroundCacheTest.ReductionAveragesInsteadOfSkippingPixels
-  # Wine: no "Segoe MDL2 Assets", so the icons are empty boxes.
-  CanvasTest.IconCodePointsDrawGlyphsOfTheIconFont
-  # Wine: no "Segoe UI" either; the texts are measured against their boxes
-  # with the fonts of the Linux suite, not with Wine's wider stand-in.
+  # Wine: no "Segoe UI"; the texts are measured against their boxes with
+  # the fonts of the Linux suite, not with Wine's stand-in.
   StatusFitTest.EveryFailureKindHasOneShortFormThatFits
   StatusFitTest.EveryStatusOfEveryPhaseFits
   StatusFitTest.TimeLeftFitsItsBoxAndKeepsClearOfTheHeading
-  # Wine: Wine's GDI+ draws no ellipsis when it trims; and GDI+ keeps a
-  # sixth of an em free at each end of a text box, so text aligned to the
-  # far side ends a few pixels before where cairo puts it.
-  TextBoxTest.TooLongTextEndsInAnEllipsisInsideTheBox
-  TextBoxTest.ShortTextIsNotTrimmed
   # POSIX only: the expected reasons are the C library's texts ("No such
   # file or directory"); on Windows the system's own words stand there, as
   # FileCopyTest and SystemErrorTextTest check in their Windows form.

@@ -12,8 +12,11 @@ bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::strin
                    FailureKind* kind) {
   std::string body;
   const std::string url = platform::BuildFileUrl(baseUrl, "manifest.txt");
+  // The manifest is the whole cost of an unchanged check: it may come compressed.
+  platform::InternetOptions options;
+  options.acceptCompressed = true;
   FailureKind httpKind = FailureKind::kOther;
-  if (!platform::HttpGetToString(url, &body, error, &httpKind)) {
+  if (!platform::HttpGetToString(url, options, &body, error, &httpKind)) {
     if (kind != nullptr) *kind = httpKind;
     return false;
   }

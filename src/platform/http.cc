@@ -23,8 +23,9 @@ RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url, 
   std::uint32_t systemError = 0;
   RequestHandle request = internet.OpenUrl(url, &systemError);
   if (!request) {
-    *error =
-        "cannot open " + UrlWithoutUserInfo(url) + " (error " + std::to_string(systemError) + ")";
+    const std::string words = HttpErrorWords(systemError);
+    *error = "cannot open " + UrlWithoutUserInfo(url) + " (error " + std::to_string(systemError) +
+             (words.empty() ? "" : ": " + words) + ")";
     SetKind(kind, FailureKind::kServerUnreachable);
     return nullptr;
   }
@@ -57,8 +58,13 @@ bool ReadBodyToString(HttpRequest& request, const std::string& url, std::string*
 
 bool HttpGetToString(const std::string& url, std::string* body, std::string* error,
                      FailureKind* kind) {
+  return HttpGetToString(url, InternetOptions{}, body, error, kind);
+}
+
+bool HttpGetToString(const std::string& url, const InternetOptions& options, std::string* body,
+                     std::string* error, FailureKind* kind) {
   body->clear();
-  InternetHandle internet = OpenInternetHandle();
+  InternetHandle internet = OpenInternetHandle(options);
   if (!internet) {
     *error = "no internet access";
     SetKind(kind, FailureKind::kNoInternet);

@@ -37,6 +37,10 @@ struct InternetOptions {
   // for tests with a certificate of their own; empty: the system store.
   // Certificates and host names are checked either way.
   std::string extraCaFile;
+  // Asks for a compressed answer ("Accept-Encoding: gzip"), which the stack
+  // decodes: only for texts read whole, such as the manifest. A file's
+  // bytes are never asked to be compressed: they are checked as stored.
+  bool acceptCompressed = false;
 };
 
 // One open request. Its status line and headers have arrived; the body is
@@ -84,8 +88,14 @@ InternetHandle OpenInternetHandle(const InternetOptions& options);
 // below 1 mean 1.
 void SetMaxConnectionsPerServer(int connections);
 
+// The system's own words for an error code of OpenUrl, without a final
+// full stop; empty where the system has none (libcurl's codes are listed in
+// the README instead).
+std::string HttpErrorWords(std::uint32_t systemError);
+
 // Opens `url` and checks its status. Null on failure, with *error set to
-// "cannot open <url> (error <code>)" or "<url> returned HTTP <status>" (the
+// "cannot open <url> (error <code>)", or "(error <code>: <words>)" where the
+// system has words for it, or "<url> returned HTTP <status>" (the
 // URL shown without user information, as in every message here). Any
 // status below 400 is success; so is a status that cannot be queried.
 // `kind`, when given, receives the failure's kind (unreachable or refused).
@@ -98,6 +108,9 @@ RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url, 
 // true both are left as they were.
 bool HttpGetToString(const std::string& url, std::string* body, std::string* error,
                      FailureKind* kind = nullptr);
+// The same on a session opened with `options`.
+bool HttpGetToString(const std::string& url, const InternetOptions& options, std::string* body,
+                     std::string* error, FailureKind* kind = nullptr);
 
 // Reads a whole body from an open request, with the same cap and messages.
 bool ReadBodyToString(HttpRequest& request, const std::string& url, std::string* body,

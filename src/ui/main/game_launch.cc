@@ -17,11 +17,19 @@ std::string GameStartErrorText(const platform::ProcessStart& start, const std::s
   if (start.wrongArchitecture) {
     return gameTitle + " needs a 64-bit Windows. This PC runs a 32-bit Windows.";
   }
+  char text[256];
+  if (start.pathTooLong) {
+    std::snprintf(text, sizeof text,
+                  "Cannot start %s: the game folder's path is too long for Windows to start the "
+                  "game (%zu characters with the file name; Windows allows %zu). Move the game "
+                  "to a shorter folder.",
+                  kGameExecutable, start.pathLength, platform::kLongestProgramPath);
+    return text;
+  }
   // The system's words say why ("Permission denied"); the number is for support.
-  char code[32];
-  std::snprintf(code, sizeof code, " (error %lu).", start.errorCode);
+  std::snprintf(text, sizeof text, " (error %lu).", start.errorCode);
   return std::string("Cannot start ") + kGameExecutable + ": " +
-         platform::SystemErrorText(start.errorCode) + code;
+         platform::SystemErrorText(start.errorCode) + text;
 }
 
 }  // namespace miren
