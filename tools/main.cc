@@ -27,6 +27,7 @@ constexpr Subcommand kSubcommands[] = {
      miren::tools::RunDiffCommand},
     {"publish", "copy a release into a web root, manifest.txt last",
      miren::tools::RunPublishCommand},
+    {"rollback", "make an earlier published release live again", miren::tools::RunRollbackCommand},
     {"verify", "check a folder or a published release against its manifest",
      miren::tools::RunVerifyCommand},
     {"status", "what clients see at a release URL right now", miren::tools::RunStatusCommand},
@@ -36,6 +37,7 @@ constexpr Subcommand kSubcommands[] = {
     {"encrypt", "encrypt a game text file", miren::tools::RunEncryptCommand},
     {"decrypt", "read a game text file in any form as plain text", miren::tools::RunDecryptCommand},
     {"imagepack", "build or list the launcher's image pack", miren::tools::RunImagePackCommand},
+    {"installer", "make the installer players download", miren::tools::RunInstallerCommand},
 };
 
 void PrintUsage(std::ostream& out) {

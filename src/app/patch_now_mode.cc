@@ -5,6 +5,7 @@
 
 #include "app/report_file.h"
 #include "app/terminal_progress.h"
+#include "common/printable.h"
 #include "common/text.h"
 #include "config/launcher_settings.h"
 #include "gamefiles/ini_document.h"
@@ -13,6 +14,7 @@
 #include "platform/http.h"
 #include "platform/paths.h"
 #include "platform/stop_signal.h"
+#include "platform/system_error.h"
 #include "platform/terminal.h"
 
 namespace miren {
@@ -64,7 +66,7 @@ std::vector<std::string> FormatPatchNowReport(const PatchNowReport& report) {
       line("downloaded", report.result.downloaded),
       line("pruned", report.result.pruned),
       line("ms", report.elapsedMs),
-      "error " + report.error,
+      "error " + Printable(report.error),
   };
 }
 
@@ -84,6 +86,7 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument, Log
   CIniDocument settings;
   settings.Load(platform::NativePath(baseFolder, "launcher\\launcher.ini"));
   const std::string baseUrl(TrimSpace(settings.GetString("Patch", "Url", "")));
+  ApplyTransferRateFloor(settings);
 
   PatchNowReport report;
   report.threads = ConfiguredWorkerCount(settings, argument);
@@ -121,10 +124,17 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument, Log
                    std::to_string(report.elapsedMs) + " ms" +
                    (report.error.empty() ? "" : ": " + report.error));
 
-  WriteReportFile(baseFolder, kReportName, FormatPatchNowReport(report));
+  // The terminal never claims more than the files on disk say.
+  const bool reported = WriteReportFile(baseFolder, kReportName, FormatPatchNowReport(report));
   if (terminal) {
-    terminal->Finish(FormatPatchNowSummary(report.success, report.result.version,
-                                           report.result.downloaded, report.error,
+    std::string error = report.error;
+    if (!reported) {
+      const std::string reason = "cannot write launcher\\" + std::string(kReportName) + ": " +
+                                 platform::LastSystemErrorText();
+      error = error.empty() ? reason : error + "; " + reason;
+    }
+    terminal->Finish(FormatPatchNowSummary(report.success && reported, report.result.version,
+                                           report.result.downloaded, Printable(error),
                                            report.elapsedMs));
   }
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "common/text.h"
+#include "patch/part_record.h"
+#include "patch/target_rules.h"
 #include "platform/file_digest.h"
 #include "platform/files.h"
 #include "platform/fresh_file.h"
@@ -14,6 +16,12 @@
 
 namespace miren {
 namespace {
+
+constexpr char kCancelledText[] = "update cancelled";
+
+// What becomes of the ".part" of a cancelled download: removed, like that of
+// any abandoned one.
+void SettleCancelledPart(const std::string& part) { platform::DeleteFile(part); }
 
 bool CancelOrAbort(const PatchSharedState& shared) {
   return PatchCancelRequested() || shared.abort.load() != 0;
@@ -111,6 +119,8 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
   CreateParentFolders(target);
   const std::string part = target + kPartSuffix;
 
+  // Recorded first: if this process dies, a later run still finds it.
+  if (shared.parts != nullptr) shared.parts->Add(entry.path + kPartSuffix);
   // A new file of our own: a link or another name planted at the ".part"
   // name is removed, never written through.
   std::unique_ptr<platform::FreshFile> file = platform::CreateFreshFile(part);
@@ -126,12 +136,16 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
     *kind = why;
     file.reset();
     request.reset();
-    platform::DeleteFile(part);
+    if (*error == kCancelledText) {
+      SettleCancelledPart(part);
+    } else {
+      platform::DeleteFile(part);
+    }
     shared.bytesDone.fetch_sub(received);
     return false;
   };
 
-  if (PatchCancelRequested()) return abandon(FailureKind::kCancelled, "update cancelled");
+  if (PatchCancelRequested()) return abandon(FailureKind::kCancelled, kCancelledText);
   // Hashed on the way, so the file is checked before it replaces anything.
   // One byte beyond the manifest's size is enough to know the body is wrong:
   // an endless answer never fills the disk.
@@ -143,6 +157,8 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
         std::min<std::uint64_t>(chunk.size(), std::max<std::uint64_t>(limit - received, 1)));
     size_t got = 0;
     if (!request->Read(chunk.data(), wanted, &got)) {
+      // A cancel breaks off the wait for the next bytes.
+      if (PatchCancelRequested()) return abandon(FailureKind::kCancelled, kCancelledText);
       return abandon(FailureKind::kDownloadInterrupted,
                      "download interrupted: " + platform::UrlWithoutUserInfo(url));
     }
@@ -153,7 +169,7 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
     shared.bytesDone.fetch_add(got);
     received += got;
     ReportProgress(shared, entry);
-    if (PatchCancelRequested()) return abandon(FailureKind::kCancelled, "update cancelled");
+    if (PatchCancelRequested()) return abandon(FailureKind::kCancelled, kCancelledText);
     if (received > entry.size) break;
   }
 
@@ -174,6 +190,11 @@ bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& 
   const std::string url = platform::BuildFileUrl(shared.run->baseUrl, entry.path);
   const std::string target = platform::NativePath(shared.run->gameFolder, entry.path);
   const std::string key = LowerAscii(entry.path);
+  // No attempt can succeed, so none is made.
+  if (std::string refusal = WhyTargetIsRefused(shared.run->gameFolder, entry); !refusal.empty()) {
+    *error = std::move(refusal);
+    return false;
+  }
   for (int attempt = 1; attempt <= kDownloadAttempts; ++attempt) {
     if (CancelOrAbort(shared)) return false;
     if (attempt > 1) std::this_thread::sleep_for(milliseconds(attempt == 2 ? 500 : 1000));

@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "patch/manifest_rules.h"
 #include "platform/http.h"
 
 namespace miren {
@@ -20,18 +21,16 @@ bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::strin
     if (kind != nullptr) *kind = httpKind;
     return false;
   }
-  if (kind != nullptr) *kind = FailureKind::kBadManifest;
-  // The HTTP layer cuts a body at its cap; a cut manifest would pass for a
-  // complete one that lists fewer files.
-  if (body.size() > platform::kMaxBodyBytes) {
-    *error = "manifest too large: " + platform::UrlWithoutUserInfo(url);
-    return false;
-  }
-  if (ParseManifest(body, manifest)) {
+  const ManifestRejection rejection = ReadFetchedManifest(body, manifest);
+  if (!rejection.rejected()) {
     if (kind != nullptr) *kind = FailureKind::kNone;
     return true;
   }
-  *error = "bad manifest";
+  if (kind != nullptr) *kind = FailureKind::kBadManifest;
+  *error = rejection.LauncherText();
+  if (rejection.kind == ManifestRejectionKind::kTooLarge) {
+    *error += ": " + platform::UrlWithoutUserInfo(url);
+  }
   return false;
 }
 

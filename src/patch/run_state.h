@@ -37,6 +37,7 @@ struct PatchRunContext {
 };
 
 struct PatchSharedState;
+class PartRecord;
 
 // Called after every chunk a download writes and after every verified file.
 using PatchProgressReport = void (*)(PatchSharedState& shared, const ManifestFile& entry);
@@ -58,6 +59,7 @@ struct PatchSharedState {
   std::string firstError;                           // guarded by lock
   FailureKind firstErrorKind = FailureKind::kNone;  // guarded by lock
   PatchProgressReport reportProgress = nullptr;     // none: nothing is reported
+  PartRecord* parts = nullptr;                      // none: ".part" files are not recorded
 };
 
 }  // namespace miren

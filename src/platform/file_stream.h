@@ -14,7 +14,7 @@ class FileStream {
   enum class Mode {
     kRead,    // an existing regular file; others may read and write it meanwhile
     kWrite,   // created, or truncated when it exists (a device is written as it is)
-    kAppend,  // created when missing; every write goes to the end (logs)
+    kAppend,  // a regular file, created when missing, written at its end; no link is followed
   };
 
   FileStream() = default;

@@ -13,12 +13,13 @@ bool FileStream::Open(const std::string& path, Mode mode) {
   Close();
   failed_ = false;
   // A named pipe in place of the file would block: open without waiting.
-  const int flags = mode == Mode::kRead    ? O_RDONLY | O_CLOEXEC | O_NONBLOCK
-                    : mode == Mode::kWrite ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC
-                                           : O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+  int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  if (mode == Mode::kRead) flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  if (mode == Mode::kAppend)
+    flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   const int fd = open(path.c_str(), flags, 0666);
   if (fd < 0) return false;
-  if (mode == Mode::kRead) {
+  if (mode != Mode::kWrite) {
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       close(fd);

@@ -21,17 +21,21 @@ bool FileStream::Open(const std::string& path, Mode mode) {
   failed_ = false;
   const bool reading = mode == Mode::kRead;
   const bool appending = mode == Mode::kAppend;
-  // Append data only: every write goes to the end, whoever else appends.
-  const DWORD access = reading     ? GENERIC_READ
-                       : appending ? FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE
-                                   : GENERIC_WRITE;
+  const DWORD access = reading ? GENERIC_READ : appending ? FILE_APPEND_DATA : GENERIC_WRITE;
   const DWORD disposition = reading ? OPEN_EXISTING : appending ? OPEN_ALWAYS : CREATE_ALWAYS;
-  HANDLE file =
-      CreateFileW(WidePath(path).c_str(), access,
-                  reading || appending ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ,
-                  nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN |
+                      (appending ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  HANDLE file = CreateFileW(WidePath(path).c_str(), access,
+                            reading ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ, nullptr,
+                            disposition, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  if (reading && GetFileType(file) != FILE_TYPE_DISK) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if ((reading || appending) && GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return false;
+  }
+  if (appending && (!GetFileInformationByHandle(file, &info) ||
+                    (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
     CloseHandle(file);
     return false;
   }
