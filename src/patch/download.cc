@@ -42,6 +42,13 @@ void ReportProgress(PatchSharedState& shared, const ManifestFile& entry) {
   if (shared.reportProgress != nullptr) shared.reportProgress(shared, entry);
 }
 
+// Programs begin with an interpreter line or the ELF header.
+bool StartsLikeProgram(std::string_view head) {
+  return head.starts_with("#!") || head.starts_with(
+                                       "\x7F"
+                                       "ELF");
+}
+
 // Puts the downloaded file in place. A target in use (or read-only, on
 // targets that refuse to replace those) is first moved aside to ".old".
 // The running launcher is always moved aside: some targets would let it be
@@ -50,6 +57,11 @@ bool ReplaceTarget(const std::string& part, const std::string& target) {
   // Where files carry an execute permission, the game and the launcher stay
   // runnable after an update.
   platform::KeepExecutePermission(target, part);
+  // A program that arrives for the first time can be started too.
+  std::string head;
+  if (platform::ReadFileHead(part, 4, &head, nullptr) && StartsLikeProgram(head)) {
+    platform::AddExecutePermission(part);
+  }
   if (!platform::IsRunningExecutable(target) && platform::MoveFileReplacing(part, target)) {
     return true;
   }
@@ -104,8 +116,11 @@ void CreateParentFolders(const std::string& path) {
 }
 
 bool DownloadOneFile(platform::InternetSession& internet, const std::string& url,
-                     const ManifestFile& entry, PatchSharedState& shared, std::string* error) {
-  platform::RequestHandle request = platform::OpenUrlChecked(internet, url, error);
+                     const ManifestFile& entry, PatchSharedState& shared, std::string* error,
+                     FailureKind* kind) {
+  FailureKind ignored = FailureKind::kNone;
+  if (kind == nullptr) kind = &ignored;
+  platform::RequestHandle request = platform::OpenUrlChecked(internet, url, error, kind);
   if (!request) return false;
   const std::string target = platform::NativePath(shared.run->gameFolder, entry.path);
   CreateParentFolders(target);
@@ -118,12 +133,14 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
   std::unique_ptr<platform::FreshFile> file = platform::CreateFreshFile(part);
   if (!file) {
     *error = "cannot write " + part;
+    *kind = FailureKind::kCannotWriteFiles;
     return false;
   }
 
   std::uint64_t received = 0;
-  auto abandon = [&](std::string message) {
+  auto abandon = [&](FailureKind why, std::string message) {
     *error = std::move(message);
+    *kind = why;
     file.reset();
     request.reset();
     if (*error == kCancelledText) {
@@ -135,7 +152,7 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
     return false;
   };
 
-  if (PatchCancelRequested()) return abandon(kCancelledText);
+  if (PatchCancelRequested()) return abandon(FailureKind::kCancelled, kCancelledText);
   // Hashed on the way, so the file is checked before it replaces anything.
   // One byte beyond the manifest's size is enough to know the body is wrong:
   // an endless answer never fills the disk.
@@ -158,34 +175,36 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
     size_t got = 0;
     if (!request->Read(chunk.data(), wanted, &got)) {
       // A cancel breaks off the wait for the next bytes.
-      if (PatchCancelRequested()) return abandon(kCancelledText);
-      return abandon("download interrupted: " + platform::UrlWithoutUserInfo(url));
+      if (PatchCancelRequested()) return abandon(FailureKind::kCancelled, kCancelledText);
+      return abandon(FailureKind::kDownloadInterrupted,
+                     "download interrupted: " + platform::UrlWithoutUserInfo(url));
     }
     if (got == 0) break;
-    if (!file->Write(chunk.data(), got)) return abandon("disk full? " + part);
+    if (!file->Write(chunk.data(), got))
+      return abandon(FailureKind::kDiskFull, "disk full? " + part);
     if (digest) digest->Add(chunk.data(), got);
     if (strongDigest) strongDigest->Add(chunk.data(), got);
     shared.bytesDone.fetch_add(got);
     received += got;
     ReportProgress(shared, entry);
-    if (PatchCancelRequested()) return abandon(kCancelledText);
+    if (PatchCancelRequested()) return abandon(FailureKind::kCancelled, kCancelledText);
     if (received > entry.size) break;
   }
 
   // Bytes that cannot be flushed are as lost as a short write.
-  if (!file->Close()) return abandon("disk full? " + part);
+  if (!file->Close()) return abandon(FailureKind::kDiskFull, "disk full? " + part);
   request.reset();
   if (received != entry.size || (digest && digest->Finish() != entry.md5) ||
       (strongDigest && !StrongDigestMatches(*strongDigest, *entry.sha256))) {
-    return abandon(ChecksumMismatchText(entry));
+    return abandon(FailureKind::kDamagedDownload, ChecksumMismatchText(entry));
   }
 
   if (ReplaceTarget(part, target)) return true;
-  return abandon("cannot replace " + target + " (close the game first)");
+  return abandon(FailureKind::kGameRunning, "cannot replace " + target + " (close the game first)");
 }
 
 bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& entry,
-                       PatchSharedState& shared, std::string* error) {
+                       PatchSharedState& shared, std::string* error, FailureKind* kind) {
   using std::chrono::milliseconds;
   const std::string url = platform::BuildFileUrl(shared.run->baseUrl, entry.path);
   const std::string target = platform::NativePath(shared.run->gameFolder, entry.path);
@@ -201,7 +220,12 @@ bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& 
     error->clear();
     // A file that does not match never gets past DownloadOneFile, so what is
     // in place now is the manifest's file.
-    if (!DownloadOneFile(internet, url, entry, shared, error)) continue;
+    if (!DownloadOneFile(internet, url, entry, shared, error, kind)) {
+      LogLine(shared.run->log.get(), "download " + std::to_string(attempt) + " of " +
+                                         std::to_string(kDownloadAttempts) + " of " + entry.path +
+                                         " failed: " + *error);
+      continue;
+    }
 
     FileCacheEntry verified;
     verified.md5 = entry.md5;

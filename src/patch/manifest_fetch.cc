@@ -10,13 +10,17 @@
 namespace miren {
 
 bool FetchManifest(std::string_view baseUrl, const ManifestTrust& trust, PatchManifest* manifest,
-                   std::string* error) {
+                   std::string* error, FailureKind* kind) {
   std::string body;
   const std::string url = platform::BuildFileUrl(baseUrl, "manifest.txt");
   // The manifest is the whole cost of an unchanged check: it may come compressed.
   platform::InternetOptions options;
   options.acceptCompressed = true;
-  if (!platform::HttpGetToString(url, options, &body, error)) return false;
+  FailureKind httpKind = FailureKind::kOther;
+  if (!platform::HttpGetToString(url, options, &body, error, &httpKind)) {
+    if (kind != nullptr) *kind = httpKind;
+    return false;
+  }
   // The launcher's rules for a fetched text, then the checks of `trust`.
   const auto read = [&url](std::string_view text, PatchManifest* parsed, std::string* why) {
     const ManifestRejection rejection = ReadFetchedManifest(text, parsed);
@@ -27,16 +31,19 @@ bool FetchManifest(std::string_view baseUrl, const ManifestTrust& trust, PatchMa
     }
     return false;
   };
-  return ReadCheckedManifest(body, CurrentManifestChecks(trust), manifest, error, read);
+  const bool valid = ReadCheckedManifest(body, CurrentManifestChecks(trust), manifest, error, read);
+  if (kind != nullptr) *kind = valid ? FailureKind::kNone : FailureKind::kBadManifest;
+  return valid;
 }
 
 void ManifestFetchThread(std::shared_ptr<MessageTarget> window, std::string baseUrl,
                          ManifestTrust trust) {
   auto fetched = std::make_unique<FetchedManifest>();
-  std::string error;  // the window shows its own text for a failed fetch
-  const bool valid = FetchManifest(baseUrl, trust, &fetched->manifest, &error);
+  // The window shows its own text for a failed fetch; this one is for the log.
+  const bool valid = FetchManifest(baseUrl, trust, &fetched->manifest, &fetched->failure.text,
+                                   &fetched->failure.kind);
   // ...but a refused manifest is no unreachable server: the player is told.
-  if (!valid && IsManifestRefusal(error)) fetched->refusal = error;
+  if (!valid && IsManifestRefusal(fetched->failure.text)) fetched->refusal = fetched->failure.text;
   if (!window) return;
   Message message;
   message.id = kMsgManifestFetched;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/failure_kind.h"
 #include "common/message_target.h"
 #include "patch/manifest.h"
 #include "patch/manifest_trust.h"
@@ -16,6 +17,7 @@ namespace miren {
 // parsed. Empty when the download failed.
 struct FetchedManifest final : MessageRecord {
   PatchManifest manifest;
+  Failure failure;  // why the fetch failed (kind none when it succeeded), for the log
   // Why a manifest that arrived was refused by the checks of `trust`
   // (kManifestSignatureInvalid and the like); empty otherwise.
   std::string refusal;
@@ -28,9 +30,10 @@ struct FetchedManifest final : MessageRecord {
 // either), or "bad
 // manifest" when the text arrived but does not parse (`manifest` then keeps
 // what was read). With keys in `trust` the manifest must also pass its
-// checks (ReadCheckedManifest), or *error holds the check's text.
+// checks (ReadCheckedManifest), or *error holds the check's text. `kind`,
+// when given, receives the failure's kind.
 bool FetchManifest(std::string_view baseUrl, const ManifestTrust& trust, PatchManifest* manifest,
-                   std::string* error);
+                   std::string* error, FailureKind* kind = nullptr);
 
 // Starts a fetch on its own thread and returns at once. The thread posts
 // exactly one kMsgManifestFetched and keeps `window` alive until then; when

@@ -51,11 +51,12 @@ class SignedPatchNowTest : public PatchNowTest {
     WriteSettingsForUrl(server_.BaseUrl(), keys.empty() ? "" : "PublicKey = " + keys + "\r\n");
   }
 
-  // Every file of the game folder and its bytes, but the report.
+  // Every file of the game folder and its bytes, but the report and the log.
   std::map<std::string, std::string> Snapshot() const {
     std::map<std::string, std::string> files;
     for (const std::string& path : miren::testing::ListTreeFiles(game_.path())) {
-      if (path != "launcher\\patchnow.txt") files[path] = GameFile(path);
+      if (path == "launcher\\patchnow.txt" || path.starts_with("launcher\\launcher.log")) continue;
+      files[path] = GameFile(path);
     }
     return files;
   }
