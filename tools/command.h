@@ -33,5 +33,7 @@ int RunImagePackCommand(const Arguments& args, CommandIo& io);
 int RunVerifyCommand(const Arguments& args, CommandIo& io);
 int RunStatusCommand(const Arguments& args, CommandIo& io);
 int RunPublishCommand(const Arguments& args, CommandIo& io);
+int RunStoreCommand(const Arguments& args, CommandIo& io);
+int RunGcCommand(const Arguments& args, CommandIo& io);
 
 }  // namespace miren::tools

@@ -27,6 +27,8 @@ constexpr Subcommand kSubcommands[] = {
      miren::tools::RunDiffCommand},
     {"publish", "copy a release into a web root, manifest.txt last",
      miren::tools::RunPublishCommand},
+    {"store", "write the chunk store for a release in a web root", miren::tools::RunStoreCommand},
+    {"gc", "delete store chunks no recent release uses", miren::tools::RunGcCommand},
     {"verify", "check a folder or a published release against its manifest",
      miren::tools::RunVerifyCommand},
     {"status", "what clients see at a release URL right now", miren::tools::RunStatusCommand},

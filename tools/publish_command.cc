@@ -4,13 +4,14 @@
 #include "tools/native_folder.h"
 #include "tools/output_text.h"
 #include "tools/progress_bar.h"
+#include "tools/publish_delta.h"
 #include "tools/release_publish.h"
 
 namespace miren::tools {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: patchtool publish RELEASE_DIR WEB_ROOT [--delete-unlisted] [--dry-run]\n"
+    "usage: patchtool publish RELEASE_DIR WEB_ROOT [--delete-unlisted] [--dry-run] [--no-delta]\n"
     "\n"
     "Copies the release that RELEASE_DIR/manifest.txt describes into WEB_ROOT, the\n"
     "folder a web server serves (or a mounted bucket), in the order clients need:\n"
@@ -18,18 +19,23 @@ constexpr char kUsage[] =
     "against the manifest and renamed into place, then manifest.txt last, the same\n"
     "way. A client never sees a manifest naming a file that is not there yet.\n"
     "Files already served with the listed size and MD5 are not copied again.\n"
+    "Before the manifest, every file of 256 KiB or more is cut into chunks for the\n"
+    "chunk store (WEB_ROOT/delta-store), and the manifest gets a \"delta\" line per\n"
+    "file naming its chunk index, so launchers fetch only the chunks they lack.\n"
     "\n"
     "  --delete-unlisted  once the new manifest is in place, delete the files it\n"
     "                     does not list (by default they stay, for clients still on\n"
     "                     the old release)\n"
-    "  --dry-run          list what would be copied and deleted; change nothing\n";
+    "  --dry-run          list what would be copied and deleted; change nothing\n"
+    "  --no-delta         write no chunk store and no \"delta\" lines\n";
 
 }  // namespace
 
 int RunPublishCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
-  const std::vector<OptionRule> rules = {{"--delete-unlisted", false}, {"--dry-run", false}};
+  const std::vector<OptionRule> rules = {
+      {"--delete-unlisted", false}, {"--dry-run", false}, {"--no-delta", false}};
   if (!ParseArguments(args, rules, &parsed, &error)) return UsageError(io, "publish", error);
   if (parsed.help) {
     io.out << kUsage;
@@ -78,6 +84,15 @@ int RunPublishCommand(const Arguments& args, CommandIo& io) {
   bar.Finish();
   if (!copied) {
     return Failure(io, "publish", error + "; manifest.txt not published, clients see the old one");
+  }
+  DeltaPublish deltaPublish;
+  if (!parsed.Has("--no-delta")) {
+    if (!PublishDeltaStore(webRoot, plan.manifest, threads, &plan.manifestText, &deltaPublish,
+                           &error)) {
+      return Failure(io, "publish",
+                     error + "; manifest.txt not published, clients see the old one");
+    }
+    io.out << DeltaSummary(deltaPublish.stats) << std::endl;
   }
   if (!PlaceManifest(plan, webRoot, &error)) {
     return Failure(io, "publish", error + "; clients see the old manifest");

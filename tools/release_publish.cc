@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "patch/delta/store_layout.h"
 #include "platform/clock.h"
 #include "platform/file_copy.h"
 #include "platform/file_digest.h"
@@ -66,6 +67,8 @@ bool ListUnlisted(const std::string& nativeFolder, const std::string& relativeFo
   }
   for (const platform::FolderEntry& entry : entries) {
     if (entry.attributes.isReparsePoint || entry.attributes.isSpecial) continue;
+    // The chunk store is not a release file; gc alone deletes in it.
+    if (relativeFolder.empty() && entry.name == delta::kStoreFolder) continue;
     const std::string relative = relativeFolder + entry.name;
     if (entry.attributes.isFolder) {
       if (!ListUnlisted(nativeFolder + entry.name + platform::kNativeSeparator, relative + "\\",

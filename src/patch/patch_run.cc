@@ -8,6 +8,7 @@
 
 #include "patch/check_phase.h"
 #include "patch/download.h"
+#include "patch/local_sources.h"
 #include "patch/local_state.h"
 #include "patch/prune.h"
 #include "patch/run_finished_event.h"
@@ -16,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/system_info.h"
 
 namespace miren {
@@ -42,7 +44,7 @@ bool LockGameFolder(const std::string& gameFolder, platform::FileLock* lock, std
 // error the phase recorded.
 std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std::size_t>* needed,
                                  std::uint64_t bytesTotal, FileCache* cache,
-                                 std::string* firstError) {
+                                 std::string* firstError, PatchResult* result) {
   const std::vector<ManifestFile>& files = context.manifest.files;
   // Largest first, so the longest transfers start early; equal sizes keep
   // manifest order.
@@ -56,6 +58,8 @@ std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std
   shared.cache = cache;
   shared.bytesTotal = bytesTotal;
   shared.reportProgress = ReportProgressThrottled;
+  const LocalSources sources = FindLocalSources(context, *cache, *needed);
+  shared.sources = &sources;
 
   PostPatchProgress(context.window, files[(*needed)[0]].path, 1, count, 0, bytesTotal,
                     /*checking=*/false);
@@ -80,6 +84,8 @@ std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std
   }
 
   *firstError = shared.firstError;
+  result->bytesFetched = shared.bytesFetched.load();
+  result->bytesReused = shared.bytesReused.load();
   return shared.filesDone.load();
 }
 
@@ -99,7 +105,7 @@ bool UpdateFiles(const PatchRunContext& context, PatchResult* result) {
   } else if (!check.needed.empty()) {
     std::string firstError;
     result->downloaded =
-        DownloadNeededFiles(context, &check.needed, check.bytesTotal, &cache, &firstError);
+        DownloadNeededFiles(context, &check.needed, check.bytesTotal, &cache, &firstError, result);
     if (result->downloaded != result->needed) {
       result->error = firstError.empty() ? kCancelledText : firstError;
       success = false;
@@ -120,6 +126,10 @@ PatchRunContext PrepareRunContext(MessageTarget* window, std::string_view baseUr
   context.gameFolder = std::string(gameFolder);
   context.manifest = std::move(manifest);
   context.force = force;
+  // On unless "[Patch] Delta" says 0.
+  context.delta =
+      platform::GetPrivateProfileInt(
+          "Patch", "Delta", 1, platform::NativePath(gameFolder, "launcher\\launcher.ini")) != 0;
   context.workerCount = ClampWorkerCount(threads);
   context.checkThreads = CheckThreadCount(platform::ProcessorCount());
   platform::SetMaxConnectionsPerServer(std::max(context.workerCount, 2));

@@ -30,11 +30,13 @@ struct PatchProgress final : MessageRecord {
 
 // Record of kMsgPatchFinished, or the caller's record of a headless run.
 struct PatchResult final : MessageRecord {
-  std::int32_t downloaded = 0;  // files downloaded and verified
-  std::int32_t pruned = 0;      // files removed by the prune (0 unless the run succeeded)
-  std::int32_t needed = 0;      // files found out of date (so far, on a cancel while checking)
-  std::int32_t version = 0;     // the manifest version the run applied
-  std::string error;            // empty on success
+  std::int32_t downloaded = 0;     // files downloaded and verified
+  std::int32_t pruned = 0;         // files removed by the prune (0 unless the run succeeded)
+  std::int32_t needed = 0;         // files found out of date (so far, on a cancel while checking)
+  std::int32_t version = 0;        // the manifest version the run applied
+  std::string error;               // empty on success
+  std::uint64_t bytesFetched = 0;  // bodies received for the needed files
+  std::uint64_t bytesReused = 0;   // bytes of needed files taken from files on disk
 };
 
 // 1..kMaxPatchWorkers.

@@ -14,6 +14,9 @@ class FileStream {
   enum class Mode {
     kRead,   // an existing regular file; others may read and write it meanwhile
     kWrite,  // created, or truncated when it exists (a device is written as it is)
+    // An existing regular file, read and written from its first byte and
+    // kept as it is; a link at the name is not followed (the open fails).
+    kUpdate,
   };
 
   FileStream() = default;
@@ -35,6 +38,8 @@ class FileStream {
   bool Write(const void* data, std::size_t count);
   // Moves to an offset from the start of the file.
   bool Seek(std::uint64_t offset);
+  // Cuts the file to `size` bytes (kUpdate, kWrite); the position is not moved.
+  bool Truncate(std::uint64_t size);
   // The file's size now; false when it cannot be told.
   bool Size(std::uint64_t* size) const;
   // Closes the file; false when that failed, or when a read or write had.

@@ -16,8 +16,13 @@ bool IsUnreservedUrlByte(unsigned char c) {
 
 RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
                              std::string* error) {
+  return OpenUrlChecked(internet, url, RequestOptions{}, error);
+}
+
+RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
+                             const RequestOptions& options, std::string* error) {
   std::uint32_t systemError = 0;
-  RequestHandle request = internet.OpenUrl(url, &systemError);
+  RequestHandle request = internet.OpenUrlWith(url, options, &systemError);
   if (!request) {
     *error =
         "cannot open " + UrlWithoutUserInfo(url) + " (error " + std::to_string(systemError) + ")";

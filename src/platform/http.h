@@ -58,6 +58,15 @@ class HttpRequest {
 
 using RequestHandle = std::unique_ptr<HttpRequest>;
 
+// What one request adds to its session's settings.
+struct RequestOptions {
+  // Header lines of this request only, such as "Range: bytes=100-".
+  std::vector<std::string> headers;
+  // For content whose name never changes meaning (the chunk store): caches
+  // on the way may answer, so no "no-cache" is asked for.
+  bool cacheable = false;
+};
+
 // A root handle: user agent, time-outs and the connections it keeps alive.
 // Requests opened on it may outlive it. Used by one thread at a time.
 class InternetSession {
@@ -68,6 +77,10 @@ class InternetSession {
   // Returns once the final response's headers arrived. On failure returns
   // null and sets *systemError to the target's error code.
   virtual RequestHandle OpenUrl(const std::string& url, std::uint32_t* systemError) = 0;
+
+  // The same with the request's own options.
+  virtual RequestHandle OpenUrlWith(const std::string& url, const RequestOptions& options,
+                                    std::uint32_t* systemError) = 0;
 };
 
 using InternetHandle = std::unique_ptr<InternetSession>;
@@ -87,6 +100,8 @@ void SetMaxConnectionsPerServer(int connections);
 // URL shown without user information, as in every message here). Any
 // status below 400 is success; so is a status that cannot be queried.
 RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url, std::string* error);
+RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
+                             const RequestOptions& options, std::string* error);
 
 // Clears *body and fills it with the response body, on a session of its own.
 // A body longer than kMaxBodyBytes is cut after the chunk that crossed it.

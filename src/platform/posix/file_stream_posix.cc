@@ -13,11 +13,12 @@ bool FileStream::Open(const std::string& path, Mode mode) {
   Close();
   failed_ = false;
   // A named pipe in place of the file would block: open without waiting.
-  const int flags = mode == Mode::kRead ? O_RDONLY | O_CLOEXEC | O_NONBLOCK
-                                        : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  if (mode == Mode::kRead) flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  if (mode == Mode::kUpdate) flags = O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
   const int fd = open(path.c_str(), flags, 0666);
   if (fd < 0) return false;
-  if (mode == Mode::kRead) {
+  if (mode != Mode::kWrite) {
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       close(fd);
@@ -61,6 +62,10 @@ bool FileStream::Write(const void* data, std::size_t count) {
 
 bool FileStream::Seek(std::uint64_t offset) {
   return isOpen() && lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+bool FileStream::Truncate(std::uint64_t size) {
+  return isOpen() && ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0;
 }
 
 bool FileStream::Size(std::uint64_t* size) const {

@@ -20,12 +20,22 @@ bool FileStream::Open(const std::string& path, Mode mode) {
   Close();
   failed_ = false;
   const bool reading = mode == Mode::kRead;
-  HANDLE file = CreateFileW(WidePath(path).c_str(), reading ? GENERIC_READ : GENERIC_WRITE,
+  const bool updating = mode == Mode::kUpdate;
+  DWORD access = reading ? GENERIC_READ : GENERIC_WRITE;
+  if (updating) access = GENERIC_READ | GENERIC_WRITE;
+  // A reparse point at the name is opened itself, and then refused below.
+  const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN |
+                      (updating ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  HANDLE file = CreateFileW(WidePath(path).c_str(), access,
                             reading ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ, nullptr,
-                            reading ? OPEN_EXISTING : CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                            reading || updating ? OPEN_EXISTING : CREATE_ALWAYS, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  if (reading && GetFileType(file) != FILE_TYPE_DISK) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if ((reading || updating) &&
+      (GetFileType(file) != FILE_TYPE_DISK ||
+       (updating && (!GetFileInformationByHandle(file, &info) ||
+                     (info.dwFileAttributes &
+                      (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0)))) {
     CloseHandle(file);
     return false;
   }
@@ -70,6 +80,18 @@ bool FileStream::Seek(std::uint64_t offset) {
   LARGE_INTEGER distance;
   distance.QuadPart = static_cast<LONGLONG>(offset);
   return isOpen() && SetFilePointerEx(AsHandle(handle_), distance, nullptr, FILE_BEGIN);
+}
+
+bool FileStream::Truncate(std::uint64_t size) {
+  LARGE_INTEGER now;
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  if (!isOpen() || !SetFilePointerEx(AsHandle(handle_), zero, &now, FILE_CURRENT)) return false;
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(size);
+  const bool cut = SetFilePointerEx(AsHandle(handle_), at, nullptr, FILE_BEGIN) &&
+                   SetEndOfFile(AsHandle(handle_));
+  return SetFilePointerEx(AsHandle(handle_), now, nullptr, FILE_BEGIN) && cut;
 }
 
 bool FileStream::Size(std::uint64_t* size) const {
