@@ -64,6 +64,8 @@ std::vector<std::string> FormatPatchNowReport(const PatchNowReport& report) {
       line("pruned", report.result.pruned),
       line("ms", report.elapsedMs),
       "error " + report.error,
+      line("fetched", static_cast<long long>(report.result.bytesFetched)),
+      line("reused", static_cast<long long>(report.result.bytesReused)),
   };
 }
 
@@ -111,6 +113,11 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument) {
     terminal->Finish(FormatPatchNowSummary(report.success, report.result.version,
                                            report.result.downloaded, report.error,
                                            report.elapsedMs));
+    // A run that moved no bytes (a manifest that could not be had) says nothing of them.
+    if (report.success || report.result.bytesFetched + report.result.bytesReused > 0) {
+      terminal->Finish(
+          FormatTransferSummary(report.result.bytesFetched, report.result.bytesReused));
+    }
   }
 }
 
