@@ -189,7 +189,14 @@ bool StoreFile(const std::string& webRoot, const std::string& source, const Mani
     index.chunks[position].storedSize = index.chunks[original].storedSize;
   }
 
-  const std::string bytes = delta::EncodeChunkIndex(index);
+  std::vector<std::string> parts;
+  const delta::TopIndex top = delta::MakeTopIndex(index, &parts);
+  for (std::size_t g = 0; g < parts.size(); ++g) {
+    const std::string path = delta::PartStorePath(platform::Sha256Hex(top.groups[g].part));
+    if (!PutObject(root, path, parts[g], error)) return false;
+    stats->storedBytes += parts[g].size();
+  }
+  const std::string bytes = delta::EncodeTopIndex(top);
   platform::Sha256Digest digest;
   if (!platform::ComputeSha256(bytes.data(), bytes.size(), &digest)) {
     *error = "cannot hash the index of " + source;
@@ -207,6 +214,31 @@ bool StoreFile(const std::string& webRoot, const std::string& source, const Mani
   for (const auto& [sha, position] : firstSeen) {
     const delta::ChunkEntry& chunk = index.chunks[position];
     stats->storedBytes += chunk.compressed() ? chunk.storedSize : chunk.size;
+  }
+  return true;
+}
+
+bool ReadWholeIndex(const std::string& root, const std::string& sha256Hex, delta::ChunkIndex* index,
+                    std::set<std::string>* partNames) {
+  std::string bytes;
+  delta::TopIndex top;
+  std::string reason;
+  platform::Sha256Digest digest;
+  if (!platform::ReadWholeFile(InStore(root, delta::IndexStorePath(sha256Hex)), &bytes) ||
+      !platform::ComputeSha256(bytes.data(), bytes.size(), &digest) ||
+      platform::Sha256Hex(digest) != sha256Hex || !delta::DecodeTopIndex(bytes, &top, &reason)) {
+    return false;
+  }
+  index->params = top.params;
+  index->fileSize = top.fileSize;
+  index->chunks.clear();
+  for (const delta::ChunkGroup& group : top.groups) {
+    const std::string path = delta::PartStorePath(platform::Sha256Hex(group.part));
+    if (!platform::ReadWholeFile(InStore(root, path), &bytes) ||
+        !delta::DecodeGroupPart(bytes, group, top.params, &index->chunks, &reason)) {
+      return false;
+    }
+    if (partNames != nullptr) partNames->insert(path.substr(path.rfind('/') + 1));
   }
   return true;
 }

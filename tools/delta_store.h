@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,11 @@ bool StoreRelease(const std::string& sourceRoot, const std::string& webRoot,
 // when the text is signed and the lines would change what it signs.
 bool WithDeltaLines(std::string_view manifestText, const std::vector<ManifestDelta>& deltas,
                     std::string* result, std::string* error);
+
+// Reads the index named `sha256Hex` from the store under `root` with all
+// its parts, checked; adds the parts' file names to `partNames` (may be null).
+bool ReadWholeIndex(const std::string& root, const std::string& sha256Hex, delta::ChunkIndex* index,
+                    std::set<std::string>* partNames);
 
 // Records the indexes a published release uses, for gc:
 // "delta-store/releases/NNNNNNNN.txt".

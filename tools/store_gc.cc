@@ -101,15 +101,12 @@ bool CollectGarbage(const std::string& webRoot, std::int32_t keep, GcResult* res
   }
   std::set<std::string> keptIndexes;
   std::set<std::string> keptChunks;
+  std::set<std::string> keptParts;
   for (const std::string& hex : indexes) {
-    const std::string path =
-        platform::NativePath(root, delta::StorePathForNative(delta::IndexStorePath(hex)));
-    std::string bytes;
     delta::ChunkIndex index;
-    std::string reason;
-    if (!platform::ReadWholeFile(path, &bytes) ||
-        !delta::DecodeChunkIndex(bytes, &index, &reason)) {
-      *error = "the kept index " + path + " is missing or damaged; nothing deleted";
+    if (!ReadWholeIndex(root, hex, &index, &keptParts)) {
+      *error =
+          "the kept index " + hex + " or one of its parts is missing or damaged; nothing deleted";
       return false;
     }
     keptIndexes.insert(hex + ".idx");
@@ -122,6 +119,7 @@ bool CollectGarbage(const std::string& webRoot, std::int32_t keep, GcResult* res
   result->chunksKept = keptChunks.size();
   Sweep(StoreFolder(root, "chunks"), keptChunks, result, &result->chunksDeleted);
   Sweep(StoreFolder(root, "indexes"), keptIndexes, result, &result->indexesDeleted);
+  Sweep(StoreFolder(root, "parts"), keptParts, result, &result->indexesDeleted);
   for (const std::string& record : older) {
     if (platform::DeleteFile(record)) ++result->recordsDeleted;
   }

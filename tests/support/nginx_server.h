@@ -15,6 +15,8 @@ namespace miren::testing {
 struct NginxOptions {
   int workerProcesses = 1;
   bool keepAlive = true;
+  // One line per request in accessLogPath(): "<uri> <status> <body bytes> <bytes sent>".
+  bool accessLog = false;
 };
 
 class NginxServer {
@@ -31,6 +33,9 @@ class NginxServer {
 
   // "http://127.0.0.1:<port>" without a trailing slash.
   std::string BaseUrl() const;
+
+  // Where the access log goes (with NginxOptions::accessLog).
+  std::string accessLogPath() const { return prefix_.path() + "access.log"; }
 
  private:
   bool Start(const std::string& root, const NginxOptions& options);

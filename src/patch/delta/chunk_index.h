@@ -1,5 +1,10 @@
-// The chunk index of one file version: the chunking it was cut with and,
-// in file order, every chunk's SHA-256, size and stored size. Binary,
+// The chunk index of one file version, in two levels so that a client
+// fetches little of it for a small change. The index the manifest names
+// holds the chunking and, for every group of up to kGroupChunks chunks in
+// file order, the group's key (the SHA-256 of its chunks' digests and
+// sizes), the SHA-256 of its part and its size. A part lists the group's
+// chunks: SHA-256, size and stored size. A client that finds a group's
+// chunks in a local file by its key never fetches its part. Binary,
 // little-endian; the README's "Delta delivery" section has the layout.
 #pragma once
 
@@ -14,12 +19,17 @@
 
 namespace miren::delta {
 
-inline constexpr char kIndexMagic[8] = {'M', 'R', 'N', 'I', 'D', 'X', '0', '1'};
-inline constexpr std::size_t kIndexHeaderBytes = 44;
-inline constexpr std::size_t kIndexEntryBytes = 38;
+inline constexpr char kIndexMagic[8] = {'M', 'R', 'N', 'I', 'D', 'X', '0', '2'};
+inline constexpr std::size_t kIndexHeaderBytes = 48;
+inline constexpr std::size_t kGroupRecordBytes = 70;
+inline constexpr std::size_t kPartEntryBytes = 38;
+inline constexpr std::uint32_t kGroupChunks = 64;
 // An index larger than this is refused unread (it would describe a file of
-// about 27 GiB at the default chunk size).
+// terabytes).
 inline constexpr std::uint64_t kMaxIndexBytes = 16u << 20;
+// A chunk whose stored form this client does not know (one it found in a
+// local file by its group's key): it is never fetched.
+inline constexpr std::uint32_t kUnknownStoredSize = 0xffffffffu;
 
 struct ChunkEntry {
   platform::Sha256Digest sha256{};
@@ -28,19 +38,50 @@ struct ChunkEntry {
   bool compressed() const { return storedSize != 0; }
 };
 
+struct ChunkGroup {
+  platform::Sha256Digest key{};   // GroupKey of its chunks
+  platform::Sha256Digest part{};  // SHA-256 of its part's bytes
+  std::uint32_t count = 0;        // chunks, 1..kGroupChunks
+  std::uint32_t bytes = 0;        // bytes of the file they hold
+};
+
+// The index as the manifest names it.
+struct TopIndex {
+  ChunkParams params;
+  std::uint64_t fileSize = 0;
+  std::uint64_t chunkCount = 0;
+  std::vector<ChunkGroup> groups;
+};
+
+// A file version's chunks, all of them, in file order.
 struct ChunkIndex {
   ChunkParams params;
   std::uint64_t fileSize = 0;
   std::vector<ChunkEntry> chunks;
 };
 
-std::string EncodeChunkIndex(const ChunkIndex& index);
+// SHA-256 over each chunk's digest followed by its size (3 bytes, little-endian).
+platform::Sha256Digest GroupKey(const ChunkEntry* chunks, std::size_t count);
 
-// Decodes and checks an index: known chunking, entry count matching the
-// length, every size from 1 to the chunking's maximum, stored sizes no
-// larger than zstd's bound for the chunk, sizes adding up to the file size.
-// False with a reason otherwise; `index` is then unspecified.
-bool DecodeChunkIndex(std::string_view bytes, ChunkIndex* index, std::string* error);
+// The part of chunks[0..count) and its group.
+std::string EncodeGroupPart(const ChunkEntry* chunks, std::size_t count);
+ChunkGroup GroupOf(const ChunkEntry* chunks, std::size_t count);
+
+// The groups and top index of a whole file's chunks; `parts` gets each
+// group's part, in order.
+TopIndex MakeTopIndex(const ChunkIndex& index, std::vector<std::string>* parts);
+std::string EncodeTopIndex(const TopIndex& index);
+
+// Decodes and checks a top index: known chunking, group records matching
+// the length, every group but the last full, counts and sizes adding up.
+// False with a reason otherwise.
+bool DecodeTopIndex(std::string_view bytes, TopIndex* index, std::string* error);
+
+// Decodes a group's part and checks it against the group: its digest,
+// sizes within the chunking, stored sizes within zstd's bound, its key.
+// Appends the chunks to `chunks`.
+bool DecodeGroupPart(std::string_view bytes, const ChunkGroup& group, const ChunkParams& params,
+                     std::vector<ChunkEntry>* chunks, std::string* error);
 
 // The largest zstd frame a chunk of `size` bytes can need.
 std::uint64_t MaxStoredSize(std::uint32_t size);

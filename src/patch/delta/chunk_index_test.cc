@@ -17,61 +17,124 @@ ChunkEntry EntryFor(const std::string& content, std::uint32_t storedSize = 0) {
   return entry;
 }
 
-ChunkIndex TwoChunks() {
+// 70 chunks: a full group and one of 6.
+ChunkIndex SeventyChunks() {
   ChunkIndex index;
-  index.chunks = {EntryFor(std::string(70000, 'a'), 120), EntryFor("tail")};
-  index.fileSize = 70004;
+  for (int i = 0; i < 70; ++i) {
+    index.chunks.push_back(
+        EntryFor(std::string(1000 + i, static_cast<char>('a' + i % 26)), i % 2 == 0 ? 40 : 0));
+    index.fileSize += index.chunks.back().size;
+  }
   return index;
 }
 
-TEST(ChunkIndexTest, DecodesWhatItEncodes) {
-  const ChunkIndex index = TwoChunks();
-  const std::string bytes = EncodeChunkIndex(index);
-  EXPECT_EQ(bytes.size(), kIndexHeaderBytes + 2 * kIndexEntryBytes);
-  ChunkIndex decoded;
+TEST(ChunkIndexTest, DecodesWhatItEncodesInTwoLevels) {
+  const ChunkIndex index = SeventyChunks();
+  std::vector<std::string> parts;
+  const TopIndex top = MakeTopIndex(index, &parts);
+  ASSERT_EQ(top.groups.size(), 2u);
+  EXPECT_EQ(top.groups[0].count, kGroupChunks);
+  EXPECT_EQ(top.groups[1].count, 6u);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[1].size(), 6 * kPartEntryBytes);
+  const std::string bytes = EncodeTopIndex(top);
+  EXPECT_EQ(bytes.size(), kIndexHeaderBytes + 2 * kGroupRecordBytes);
+
+  TopIndex decoded;
   std::string error;
-  ASSERT_TRUE(DecodeChunkIndex(bytes, &decoded, &error)) << error;
+  ASSERT_TRUE(DecodeTopIndex(bytes, &decoded, &error)) << error;
   EXPECT_EQ(decoded.params, index.params);
   EXPECT_EQ(decoded.fileSize, index.fileSize);
-  ASSERT_EQ(decoded.chunks.size(), 2u);
-  EXPECT_EQ(decoded.chunks[0].sha256, index.chunks[0].sha256);
-  EXPECT_EQ(decoded.chunks[0].storedSize, 120u);
-  EXPECT_EQ(decoded.chunks[1].size, 4u);
-  EXPECT_FALSE(decoded.chunks[1].compressed());
+  EXPECT_EQ(decoded.chunkCount, 70u);
+  std::vector<ChunkEntry> chunks;
+  for (std::size_t g = 0; g < 2; ++g) {
+    ASSERT_TRUE(DecodeGroupPart(parts[g], decoded.groups[g], decoded.params, &chunks, &error))
+        << error;
+  }
+  ASSERT_EQ(chunks.size(), 70u);
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    EXPECT_EQ(chunks[i].sha256, index.chunks[i].sha256);
+    EXPECT_EQ(chunks[i].size, index.chunks[i].size);
+    EXPECT_EQ(chunks[i].storedSize, index.chunks[i].storedSize);
+  }
+  // The key binds the chunks' digests and sizes, not how they are stored.
+  ChunkEntry restored = index.chunks[0];
+  restored.storedSize = 0;
+  std::vector<ChunkEntry> local = index.chunks;
+  local[0] = restored;
+  EXPECT_EQ(GroupKey(local.data(), kGroupChunks), top.groups[0].key);
+  local[1].size += 1;
+  EXPECT_NE(GroupKey(local.data(), kGroupChunks), top.groups[0].key);
 }
 
-TEST(ChunkIndexTest, RefusesHostileIndexes) {
-  const std::string good = EncodeChunkIndex(TwoChunks());
-  auto patched = [&](std::size_t at, std::string bytes) {
-    std::string copy = good;
-    copy.replace(at, bytes.size(), bytes);
-    return copy;
+TEST(ChunkIndexTest, RefusesHostileIndexesAndParts) {
+  const ChunkIndex index = SeventyChunks();
+  std::vector<std::string> parts;
+  const TopIndex top = MakeTopIndex(index, &parts);
+  const std::string good = EncodeTopIndex(top);
+  auto patched = [](std::string bytes, std::size_t at, std::string with) {
+    bytes.replace(at, with.size(), with);
+    return bytes;
   };
+  const std::size_t firstGroup = kIndexHeaderBytes;
+  const std::size_t lastGroup = kIndexHeaderBytes + kGroupRecordBytes;
   const struct {
     const char* name;
     std::string bytes;
     const char* reason;
-  } cases[] = {
+  } indexes[] = {
       {"empty", "", "not an index"},
-      {"other magic", patched(0, "XXXXXXXX"), "not an index"},
-      {"unknown chunker", patched(8, std::string(1, '\x07')), "unknown chunking"},
-      {"unknown table", patched(24, std::string(1, '\x01')), "unknown chunking"},
-      {"huge count", patched(40, "\xff\xff\xff\x7f"), "length does not match its chunk count"},
-      {"cut short", good.substr(0, good.size() - 1), "length does not match its chunk count"},
-      {"chunk beyond the maximum", patched(kIndexHeaderBytes + 32, "\xff\xff\x7f"),
-       "chunk size out of range"},
-      {"empty chunk", patched(kIndexHeaderBytes + 32, std::string(3, '\0')),
-       "chunk size out of range"},
-      {"frame larger than zstd ever makes", patched(kIndexHeaderBytes + 35, "\xff\xff\x01"),
-       "stored size out of range"},
-      {"sizes not adding up", patched(32, "\x05"), "chunk sizes do not add up to the file size"},
+      {"other magic", patched(good, 0, "XXXXXXXX"), "not an index"},
+      {"unknown chunker", patched(good, 8, std::string(1, '\x07')), "unknown chunking"},
+      {"unknown table", patched(good, 24, std::string(1, '\x01')), "unknown chunking"},
+      {"huge group count", patched(good, 44, "\xff\xff\xff\x7f"),
+       "length does not match its group count"},
+      {"cut short", good.substr(0, good.size() - 1), "length does not match its group count"},
+      {"a group of no chunks", patched(good, lastGroup + 64, std::string(2, '\0')),
+       "group of a wrong chunk count"},
+      {"a short group before the last", patched(good, firstGroup + 64, "\x05\x00"),
+       "group of a wrong chunk count"},
+      {"a group larger than its chunks can be", patched(good, lastGroup + 66, "\xff\xff\xff\x7f"),
+       "group size out of range"},
+      {"groups not adding up", patched(good, 32, "\x05"), "groups do not add up to the file"},
       {"larger than the limit", std::string(kMaxIndexBytes + 1, '\0'), "too large"},
+  };
+  for (const auto& c : indexes) {
+    SCOPED_TRACE(c.name);
+    TopIndex decoded;
+    std::string error;
+    EXPECT_FALSE(DecodeTopIndex(c.bytes, &decoded, &error));
+    EXPECT_EQ(error, std::string("bad chunk index: ") + c.reason);
+  }
+
+  // A part is taken only as the one its group names; a group whose part
+  // lies about its chunks (a publisher's fault) is refused as well.
+  ChunkIndex lying = SeventyChunks();
+  lying.chunks[66].size = kDefaultChunkParams.maxSize + 1;
+  std::vector<std::string> lyingParts;
+  const TopIndex lyingTop = MakeTopIndex(lying, &lyingParts);
+  ChunkIndex frame = SeventyChunks();
+  frame.chunks[65].storedSize = 1u << 23;
+  std::vector<std::string> frameParts;
+  const TopIndex frameTop = MakeTopIndex(frame, &frameParts);
+  const struct {
+    const char* name;
+    std::string part;
+    ChunkGroup group;
+    const char* reason;
+  } cases[] = {
+      {"another part", parts[0], top.groups[1], "a part is not the one its index names"},
+      {"one byte changed", patched(parts[1], 3, "!"), top.groups[1],
+       "a part is not the one its index names"},
+      {"a chunk beyond the maximum", lyingParts[1], lyingTop.groups[1], "chunk size out of range"},
+      {"a frame larger than zstd ever makes", frameParts[1], frameTop.groups[1],
+       "stored size out of range"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ChunkIndex index;
+    std::vector<ChunkEntry> chunks;
     std::string error;
-    EXPECT_FALSE(DecodeChunkIndex(c.bytes, &index, &error));
+    EXPECT_FALSE(DecodeGroupPart(c.part, c.group, top.params, &chunks, &error));
     EXPECT_EQ(error, std::string("bad chunk index: ") + c.reason);
   }
 }

@@ -17,7 +17,7 @@
 namespace miren::delta {
 
 // Chunks fetched but not yet written, at most.
-inline constexpr std::size_t kFetchWindow = 16;
+inline constexpr std::size_t kFetchWindow = 32;
 
 // The content of a stored chunk, checked: its stored size, its frame's
 // declared size, a decompression that ends at exactly the chunk's size,

@@ -18,9 +18,9 @@ inline constexpr std::uint8_t kGearChunker = 1;
 inline constexpr std::uint64_t kGearSeed = 0x6d6972656e636463ull;
 
 struct ChunkParams {
-  std::uint32_t minSize = 16384;
-  std::uint32_t avgSize = 65536;  // a power of two
-  std::uint32_t maxSize = 262144;
+  std::uint32_t minSize = 4096;
+  std::uint32_t avgSize = 32768;  // a power of two
+  std::uint32_t maxSize = 131072;
   std::uint8_t normalisation = 2;  // extra bits of the mask before the average, fewer after
   std::uint8_t chunker = kGearChunker;
   std::uint64_t gearSeed = kGearSeed;

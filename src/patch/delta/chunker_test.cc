@@ -28,8 +28,8 @@ std::vector<std::uint64_t> Cuts(const std::string& data, const ChunkParams& para
   std::vector<std::uint64_t> cuts;
   std::size_t at = 0;
   while (at < data.size()) {
-    at += chunker.NextCut(reinterpret_cast<const unsigned char*>(data.data()) + at,
-                          data.size() - at);
+    at +=
+        chunker.NextCut(reinterpret_cast<const unsigned char*>(data.data()) + at, data.size() - at);
     cuts.push_back(at);
   }
   return cuts;
@@ -89,8 +89,8 @@ TEST(ChunkerTest, AnEditMovesOnlyTheCutsNearIt) {
     const std::vector<std::uint64_t> after = Cuts(edited, params);
     // Cuts before the edit stay where they were; after it, they stay where
     // they were shifted by the change of length.
-    const std::int64_t shift = static_cast<std::int64_t>(c.inserted.size()) -
-                               static_cast<std::int64_t>(c.removed);
+    const std::int64_t shift =
+        static_cast<std::int64_t>(c.inserted.size()) - static_cast<std::int64_t>(c.removed);
     std::set<std::uint64_t> expected;
     for (std::uint64_t cut : before) {
       if (cut < c.at) expected.insert(cut);

@@ -9,6 +9,7 @@
 #include "patch/delta/chunk_index.h"
 #include "patch/delta/chunk_pipeline.h"
 #include "patch/delta/file_cutter.h"
+#include "patch/delta/index_resolver.h"
 #include "patch/delta/store_layout.h"
 #include "platform/file_digest.h"
 #include "platform/file_stream.h"
@@ -33,8 +34,8 @@ void Add(std::atomic<std::uint64_t>* counter, std::uint64_t bytes) {
   if (counter != nullptr) counter->fetch_add(bytes);
 }
 
-bool FetchIndex(ChunkFetcher& fetcher, const DeltaFileJob& job, ChunkIndex* index,
-                std::string* error) {
+bool FetchTopIndex(ChunkFetcher& fetcher, const DeltaFileJob& job, TopIndex* index,
+                   std::string* error) {
   if (job.indexSize > kMaxIndexBytes) {
     *error = "bad chunk index: too large";
     return false;
@@ -49,7 +50,7 @@ bool FetchIndex(ChunkFetcher& fetcher, const DeltaFileJob& job, ChunkIndex* inde
     *error = "bad chunk index: not the one the manifest names";
     return false;
   }
-  if (!DecodeChunkIndex(body, index, error)) return false;
+  if (!DecodeTopIndex(body, index, error)) return false;
   if (index->fileSize != job.size) {
     *error = "bad chunk index: describes a file of another size";
     return false;
@@ -68,7 +69,9 @@ bool OpenPart(const std::string& path, platform::FileStream* part) {
 // What one delta download goes through, in file order.
 class DeltaWriter {
  public:
-  DeltaWriter(const DeltaFileJob& job, const ChunkIndex& index) : job_(job), index_(index) {}
+  DeltaWriter(const DeltaFileJob& job, const ChunkIndex& index,
+              const std::vector<LocalChunk>& local)
+      : job_(job), index_(index), cut_(local) {}
 
   DeltaOutcome Run(ChunkFetcher& fetcher, const ChunkFetcherFactory& helpers, std::string* error) {
     if (!OpenPart(job_.part, &part_)) return Fallback("cannot write " + job_.part, error);
@@ -87,6 +90,9 @@ class DeltaWriter {
     for (std::size_t i = first; i < index_.chunks.size(); ++i) {
       const platform::Sha256Digest& digest = index_.chunks[i].sha256;
       if (!written_.contains(digest) && !local_.contains(digest) && planned.insert(digest).second) {
+        if (index_.chunks[i].storedSize == kUnknownStoredSize) {
+          return Fallback("the file in place lost a chunk it had", error);
+        }
         missing.push_back(i);
       }
     }
@@ -147,26 +153,15 @@ class DeltaWriter {
     return i;
   }
 
-  // Cuts the file in place with the index's chunking and keeps where it
-  // holds the chunks still to write. A file that cannot be read just gives
-  // nothing (or what was read before the error).
+  // Where the file in place holds the chunks still to write.
   void FindLocalChunks(std::size_t first) {
     DigestSet wanted;
     for (std::size_t i = first; i < index_.chunks.size(); ++i) {
       if (!written_.contains(index_.chunks[i].sha256)) wanted.insert(index_.chunks[i].sha256);
     }
-    platform::FileAttributes attributes;
-    if (wanted.empty() || !platform::GetFileAttributes(job_.target, &attributes) ||
-        attributes.isFolder) {
-      return;
+    for (const LocalChunk& chunk : cut_) {
+      if (wanted.contains(chunk.sha256)) local_.emplace(chunk.sha256, chunk.offset);
     }
-    CutFile(
-        job_.target, index_.params,
-        [&](const CutChunk& chunk) {
-          if (wanted.contains(chunk.sha256)) local_.emplace(chunk.sha256, chunk.offset);
-          return true;
-        },
-        job_.stop);
     if (!local_.empty() && !source_.Open(job_.target, platform::FileStream::Mode::kRead)) {
       local_.clear();
     }
@@ -200,6 +195,7 @@ class DeltaWriter {
 
   const DeltaFileJob& job_;
   const ChunkIndex& index_;
+  const std::vector<LocalChunk>& cut_;  // the file in place, cut
   platform::FileStream part_;
   platform::FileStream source_;
   platform::Md5Stream md5_;
@@ -212,10 +208,17 @@ class DeltaWriter {
 
 DeltaOutcome DownloadWithIndex(ChunkFetcher& fetcher, const ChunkFetcherFactory& helpers,
                                const DeltaFileJob& job, std::string* error) {
-  ChunkIndex index;
-  if (!FetchIndex(fetcher, job, &index, error)) return DeltaOutcome::kFallback;
+  TopIndex top;
+  if (!FetchTopIndex(fetcher, job, &top, error)) return DeltaOutcome::kFallback;
+  const std::vector<LocalChunk> local = CutLocalFile(job.target, top.params, job.stop);
   if (job.stop && job.stop()) return DeltaOutcome::kStopped;
-  DeltaWriter writer(job, index);
+  ChunkIndex index;
+  if (!ResolveIndex(top, local, fetcher, helpers, job.fetchThreads, job.fetchedBytes, &index,
+                    error)) {
+    return DeltaOutcome::kFallback;
+  }
+  if (job.stop && job.stop()) return DeltaOutcome::kStopped;
+  DeltaWriter writer(job, index, local);
   return writer.Run(fetcher, helpers, error);
 }
 

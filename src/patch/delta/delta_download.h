@@ -23,7 +23,7 @@ struct DeltaFileJob {
   std::string indexSha256;
   std::uint64_t indexSize = 0;
   // Most chunks fetched at once (threads, each with a fetcher of its own).
-  int fetchThreads = 4;
+  int fetchThreads = 8;
   std::function<bool()> stop;  // asked between chunks: cancel or abort
   // Bytes of the new file written so far, whatever they came from.
   std::function<void(std::uint64_t produced)> produced;

@@ -23,6 +23,11 @@ std::string StorePathForNative(std::string_view storePath) {
   return path;
 }
 
+std::string PartStorePath(std::string_view sha256Hex) {
+  return std::string(kStoreFolder) + "/parts/" + std::string(sha256Hex.substr(0, 2)) + "/" +
+         std::string(sha256Hex) + ".part";
+}
+
 bool IsInStore(std::string_view relativePath) {
   const std::string_view folder = kStoreFolder;
   if (relativePath.size() < folder.size() || relativePath.substr(0, folder.size()) != folder) {

@@ -18,6 +18,8 @@ std::string ChunkStorePath(const ChunkEntry& chunk);
 std::string ChunkStorePath(std::string_view sha256Hex, bool compressed);
 // "delta-store/indexes/<sha256>.idx".
 std::string IndexStorePath(std::string_view sha256Hex);
+// "delta-store/parts/ab/<sha256>.part": one group's part of an index.
+std::string PartStorePath(std::string_view sha256Hex);
 
 // A store path with '\' separators, as platform::NativePath takes it.
 std::string StorePathForNative(std::string_view storePath);

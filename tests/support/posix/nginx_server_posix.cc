@@ -46,7 +46,12 @@ std::string Configuration(const std::string& prefix, const std::string& root, in
   text += "error_log " + prefix + "error.log warn;\n";
   text += "events { worker_connections 1024; }\n";
   text += "http {\n";
-  text += "  access_log off;\n";
+  if (options.accessLog) {
+    text += "  log_format bytes '$request_uri $status $body_bytes_sent $bytes_sent';\n";
+    text += "  access_log " + prefix + "access.log bytes;\n";
+  } else {
+    text += "  access_log off;\n";
+  }
   text += "  sendfile on;\n  tcp_nopush on;\n";
   text += options.keepAlive ? "  keepalive_requests 100000;\n" : "  keepalive_timeout 0;\n";
   for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
@@ -57,6 +62,10 @@ std::string Configuration(const std::string& prefix, const std::string& root, in
   text += "    listen 127.0.0.1:" + std::to_string(port) + ";\n";
   text += "    root " + root + ";\n";
   text += "    location / { }\n";
+  // The README's lines for the chunk store: its names never change meaning.
+  text += "    location /delta-store/ {\n";
+  text += "      add_header Cache-Control \"public, max-age=31536000, immutable\";\n";
+  text += "    }\n";
   text += "  }\n}\n";
   return text;
 }
