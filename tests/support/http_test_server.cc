@@ -97,6 +97,9 @@ void TestHttpServer::State::Handle(const httplib::Request& request, httplib::Res
     response.status = 503;
     return;
   }
+  for (const auto& [name, value] : behaviour.headers) response.set_header(name, value);
+  // The server owns the request as a mutable object; its handlers get it const.
+  if (behaviour.ignoreRange) const_cast<httplib::Request&>(request).ranges.clear();
   if (!behaviour.redirectTo.empty()) {
     response.set_redirect(behaviour.redirectTo, behaviour.redirectStatus);
     return;
@@ -133,7 +136,8 @@ void TestHttpServer::State::Handle(const httplib::Request& request, httplib::Res
   if (behaviour.truncateAt) sent = std::min(sent, *behaviour.truncateAt);
   const size_t announced = behaviour.truncateKeepsLength ? content->size() : sent;
   const size_t chunk = std::max<size_t>(behaviour.chunkBytes, 1);
-  response.status = 200;
+  // The library serves the range a request asks for; the status says so.
+  response.status = request.ranges.empty() ? 200 : 206;
   if (announced == 0) {
     response.set_header("Content-Length", "0");
     return;
@@ -206,9 +210,7 @@ std::unique_ptr<httplib::Server> MakeServer(const TestCertificates* tls) {
 }  // namespace
 
 TestHttpServer::TestHttpServer(std::string root, const TestCertificates* tls)
-    : state_(std::make_shared<State>()),
-      server_(MakeServer(tls)),
-      secure_(tls != nullptr) {
+    : state_(std::make_shared<State>()), server_(MakeServer(tls)), secure_(tls != nullptr) {
   if (!root.empty() && root.back() != '/') root.push_back('/');
   state_->root = std::move(root);
   server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
