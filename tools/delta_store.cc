@@ -43,13 +43,16 @@ bool CreateFolders(const std::string& root, std::string_view storePath, std::str
 }
 
 // Writes a store object beside its name and renames it into place, so no
-// client ever reads half of one. One that is already there stays: its name
-// says what it holds.
+// client ever reads half of one. One that is already there with the same
+// size stays: its name says what it holds (patchtool verify checks that).
 bool PutObject(const std::string& root, std::string_view storePath, std::string_view bytes,
                std::string* error) {
   const std::string target = InStore(root, storePath);
   platform::FileAttributes attributes;
-  if (platform::GetFileAttributes(target, &attributes) && !attributes.isFolder) return true;
+  if (platform::GetFileAttributes(target, &attributes) && !attributes.isFolder &&
+      attributes.size == bytes.size()) {
+    return true;
+  }
   if (!CreateFolders(root, storePath, error)) return false;
   static std::atomic<std::uint64_t> sequence{0};
   const std::string temporary = target + ".writing-" + std::to_string(sequence.fetch_add(1));
