@@ -127,6 +127,7 @@ bool DecodeTopIndex(std::string_view bytes, TopIndex* index, std::string* error)
   }
   index->fileSize = GetLe(bytes, 32, 8);
   index->chunkCount = GetLe(bytes, 40, 4);
+  if (index->chunkCount > kMaxChunks) return Refuse(error, "too many chunks");
   const std::uint64_t groups = GetLe(bytes, 44, 4);
   if (groups * kGroupRecordBytes != bytes.size() - kIndexHeaderBytes) {
     return Refuse(error, "length does not match its group count");

@@ -27,6 +27,9 @@ inline constexpr std::uint32_t kGroupChunks = 64;
 // An index larger than this is refused unread (it would describe a file of
 // terabytes).
 inline constexpr std::uint64_t kMaxIndexBytes = 16u << 20;
+// More chunks than this in one file are refused (32 GiB at the default size),
+// so a hostile index cannot make the chunk list large.
+inline constexpr std::uint64_t kMaxChunks = 1u << 20;
 // A chunk whose stored form this client does not know (one it found in a
 // local file by its group's key): it is never fetched.
 inline constexpr std::uint32_t kUnknownStoredSize = 0xffffffffu;

@@ -97,6 +97,7 @@ TEST(ChunkIndexTest, RefusesHostileIndexesAndParts) {
       {"a group larger than its chunks can be", patched(good, lastGroup + 66, "\xff\xff\xff\x7f"),
        "group size out of range"},
       {"groups not adding up", patched(good, 32, "\x05"), "groups do not add up to the file"},
+      {"too many chunks", patched(good, 40, std::string("\x01\x00\x10", 3)), "too many chunks"},
       {"larger than the limit", std::string(kMaxIndexBytes + 1, '\0'), "too large"},
   };
   for (const auto& c : indexes) {

@@ -67,7 +67,7 @@ ChunkPipeline::~ChunkPipeline() {
     std::lock_guard<std::mutex> lock(mutex_);
     ending_ = true;
   }
-  changed_.notify_all();
+  windowMoved_.notify_all();
   for (std::thread& thread : threads_) thread.join();
 }
 
@@ -86,7 +86,7 @@ void ChunkPipeline::Run(ChunkFetcher* fetcher) {
     std::size_t k = 0;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(
+      windowMoved_.wait(
           lock, [&] { return ending_ || next_ >= slots_.size() || next_ < taken_ + kFetchWindow; });
       if (ending_ || next_ >= slots_.size()) return;
       k = next_++;
@@ -95,13 +95,16 @@ void ChunkPipeline::Run(ChunkFetcher* fetcher) {
     const bool stopped = stop_ && stop_();
     if (stopped) slot.error = "stopped";
     slot.state = !stopped && FetchOne(*fetcher, k, &slot.content, &slot.error) ? 1 : 2;
+    bool failed = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       slots_[k] = std::move(slot);
       // One failed chunk ends the download: the helpers take no more.
-      if (slots_[k].state == 2) next_ = slots_.size();
+      failed = slots_[k].state == 2;
+      if (failed) next_ = slots_.size();
     }
-    changed_.notify_all();
+    slotDone_.notify_one();
+    if (failed) windowMoved_.notify_all();
   }
 }
 
@@ -109,10 +112,10 @@ bool ChunkPipeline::Take(std::size_t k, std::string* content, std::string* error
   if (threads_.empty()) return FetchOne(fetcher_, k, content, error);
   std::unique_lock<std::mutex> lock(mutex_);
   taken_ = k;
-  changed_.notify_all();
+  windowMoved_.notify_one();
   // Every chunk before a failed one was handed out, and the writer meets the
   // failed one first, so the slot it waits for is always being fetched.
-  changed_.wait(lock, [&] { return slots_[k].state != 0; });
+  slotDone_.wait(lock, [&] { return slots_[k].state != 0; });
   Slot slot = std::move(slots_[k]);
   slots_[k] = Slot{3, {}, {}};
   if (slot.state != 1) {

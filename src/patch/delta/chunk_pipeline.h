@@ -55,11 +55,12 @@ class ChunkPipeline {
   std::function<bool()> stop_;
   std::atomic<std::uint64_t>* fetchedBytes_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<Slot> slots_;  // guarded by mutex_
-  std::size_t next_ = 0;     // guarded by mutex_: next chunk a helper takes
-  std::size_t taken_ = 0;    // guarded by mutex_: chunks the writer took
-  bool ending_ = false;      // guarded by mutex_
+  std::condition_variable slotDone_;     // a helper filled a slot: the writer looks
+  std::condition_variable windowMoved_;  // the writer took a chunk: a helper may go on
+  std::vector<Slot> slots_;              // guarded by mutex_
+  std::size_t next_ = 0;                 // guarded by mutex_: next chunk a helper takes
+  std::size_t taken_ = 0;                // guarded by mutex_: chunks the writer took
+  bool ending_ = false;                  // guarded by mutex_
   std::vector<std::unique_ptr<ChunkFetcher>> helperFetchers_;
   std::vector<std::thread> threads_;
 };

@@ -22,7 +22,7 @@ std::uint64_t TopBits(unsigned bits) { return bits == 0 ? 0 : ~std::uint64_t{0} 
 bool IsKnownChunking(const ChunkParams& p) {
   return p.chunker == kGearChunker && p.gearSeed == kGearSeed && p.normalisation <= 4 &&
          std::has_single_bit(p.avgSize) && p.avgSize >= kMinAvgChunk && p.avgSize <= kMaxAvgChunk &&
-         p.minSize >= 64 && p.minSize < p.avgSize && p.maxSize > p.avgSize &&
+         p.minSize >= kSmallestMinChunk && p.minSize < p.avgSize && p.maxSize > p.avgSize &&
          p.maxSize <= kLargestChunk;
 }
 

@@ -32,9 +32,10 @@ struct ChunkParams {
 inline constexpr ChunkParams kDefaultChunkParams{};
 
 // Bounds of parameters the launcher cuts with; outside them an index is refused.
-inline constexpr std::uint32_t kMinAvgChunk = 1024;
-inline constexpr std::uint32_t kMaxAvgChunk = 1u << 20;
-inline constexpr std::uint32_t kLargestChunk = 1u << 22;
+inline constexpr std::uint32_t kSmallestMinChunk = 1024;
+inline constexpr std::uint32_t kMinAvgChunk = 4096;
+inline constexpr std::uint32_t kMaxAvgChunk = 1u << 18;
+inline constexpr std::uint32_t kLargestChunk = 1u << 20;
 
 // True when this code cuts with `params` (known chunker and table, sizes in bounds).
 bool IsKnownChunking(const ChunkParams& params);
