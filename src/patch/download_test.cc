@@ -85,10 +85,9 @@ TEST_F(DownloadTest, FailuresLeaveNoPartOfASmallFileAndKeepWhatArrivedCounted) {
   stalled.stall = 60s;
   stalled.stallAfterBytes = 200000;
   const Case cases[] = {
-      {"404", missing, "", 0, 0},
-      {"dropped connection", dropped, "download interrupted: ", 150000, 150000},
-      // WinINet waits a stall out and may read on before it fails.
-      {"stalled body", stalled, "download interrupted: ", 200000, 400000},
+      {"404", missing, "", 0},
+      {"dropped connection", dropped, "download interrupted: ", 150000},
+      {"stalled body", stalled, "download interrupted: ", 200000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,8 +101,7 @@ TEST_F(DownloadTest, FailuresLeaveNoPartOfASmallFileAndKeepWhatArrivedCounted) {
                                               : c.expectedPrefix + Url(entry));
     EXPECT_FALSE(PathExists(Target(entry) + ".part"));
     EXPECT_EQ(ReadTestFile(Target(entry)), "the old file");
-    EXPECT_GE(shared_.bytesDone.load(), c.counted);
-    EXPECT_LE(shared_.bytesDone.load(), c.atMost);
+    EXPECT_EQ(shared_.bytesDone.load(), c.counted);
   }
 }
 
