@@ -73,8 +73,7 @@ TEST_F(DownloadTest, FailuresLeaveNoPartOfASmallFileAndKeepWhatArrivedCounted) {
     const char* name;
     HttpBehaviour behaviour;
     std::string expectedPrefix;  // followed by the URL
-    std::uint64_t counted;       // bytes that arrived before the failure, at least
-    std::uint64_t atMost;
+    std::uint64_t counted;  // bytes that arrived before the failure
   };
   HttpBehaviour missing;
   missing.status = 404;
