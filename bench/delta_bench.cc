@@ -57,6 +57,9 @@ struct Child {
 };
 
 pid_t Spawn(const std::vector<std::string>& argv) {
+  // The child's peak memory starts from this process's until it executes
+  // the program: the large buffers this process once held must not count.
+  std::ofstream("/proc/self/clear_refs") << "5";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

@@ -73,7 +73,7 @@ TEST_F(DownloadTest, FailuresLeaveNoPartOfASmallFileAndKeepWhatArrivedCounted) {
     const char* name;
     HttpBehaviour behaviour;
     std::string expectedPrefix;  // followed by the URL
-    std::uint64_t counted;  // bytes that arrived before the failure
+    std::uint64_t counted;       // bytes that arrived before the failure
   };
   HttpBehaviour missing;
   missing.status = 404;
