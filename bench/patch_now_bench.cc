@@ -7,11 +7,6 @@
 //
 // Run by hand: build/release/bench/patch_now_bench
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,13 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "platform/file_digest.h"
 #include "tests/support/files.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace miren {
 namespace {
@@ -37,32 +31,8 @@ using miren::testing::ScopedTempDir;
 
 constexpr int kParallel = 16;
 
-struct Child {
-  bool ok = false;
-  long maxRssKiB = 0;
-};
-
-// Runs a program with its output thrown away; reports its peak memory.
-Child Run(const std::vector<std::string>& argv) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  Child child;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return child;
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  child.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  child.maxRssKiB = usage.ru_maxrss;
-  return child;
-}
+using bench::Child;
+using bench::Run;
 
 struct BenchFile {
   std::string path;  // '/' separators, relative
@@ -78,24 +48,7 @@ struct Release {
   std::uint64_t bytes = 0;
 };
 
-void WriteNoise(const std::string& path, std::uint64_t size, std::uint64_t seed) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  std::vector<std::uint64_t> block(8192);
-  std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
-  for (std::uint64_t left = size; left > 0;) {
-    for (std::uint64_t& word : block) {
-      state ^= state << 13;
-      state ^= state >> 7;
-      state ^= state << 17;
-      word = state;
-    }
-    const size_t n = static_cast<size_t>(std::min<std::uint64_t>(left, block.size() * 8));
-    std::fwrite(block.data(), 1, n, file);
-    left -= n;
-  }
-  std::fclose(file);
-}
+using bench::WriteNoise;
 
 // Files of the given sizes under "data/", a manifest (pruning "data" when
 // asked, as a real release does), and nginx.

@@ -3,8 +3,15 @@
 
 set(MIREN_WARNINGS -Wall -Wextra -Werror)
 
+# Test code is built for compile speed: optimising it finds nothing. The
+# code under test keeps the preset's flags. (-O0 rather than -Og, whose flow
+# analysis warns falsely.)
+set(MIREN_TEST_CODE_OPTIONS -O0)
+
 if(MIREN_SANITIZE)
-  add_compile_options(-fsanitize=${MIREN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  # -O1 with line tables is what the sanitizers need for sound reports, at
+  # about half the compile time of the build type's -O2 -g.
+  add_compile_options(-O1 -g1 -fsanitize=${MIREN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${MIREN_SANITIZE})
 endif()
 
@@ -43,7 +50,7 @@ function(miren_tests)
     return()
   endif()
   add_executable(${ARG_NAME} ${sources})
-  target_compile_options(${ARG_NAME} PRIVATE ${MIREN_WARNINGS})
+  target_compile_options(${ARG_NAME} PRIVATE ${MIREN_WARNINGS} ${MIREN_TEST_CODE_OPTIONS})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} miren_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(properties TIMEOUT 300)

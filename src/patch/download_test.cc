@@ -12,6 +12,7 @@
 #include "platform/file_digest.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "tests/support/gzip_fixtures.h"
 
 namespace miren {
 namespace {
@@ -42,6 +43,21 @@ TEST_F(DownloadTest, StreamsTheFileIntoPlaceAndCountsItsBytes) {
   EXPECT_FALSE(PathExists(Target(entry) + ".old"));
   EXPECT_EQ(shared_.bytesDone.load(), body.size());
   EXPECT_GE(ProgressProbe::reports.load(), 1);
+}
+
+TEST_F(DownloadTest, AFileTheServerSendsCompressedIsStoredAsSent) {
+  // The manifest's digest is of the bytes the server keeps, so they are
+  // what lands on disk; nothing asks for them compressed either.
+  const ManifestFile entry = Serve("data\\a.gz", miren::testing::GzipOfA());
+  HttpBehaviour gzip;
+  gzip.contentEncoding = "gzip";
+  server_.SetBehaviour(UrlPath(entry.path), gzip);
+  std::string error;
+  ASSERT_TRUE(Download(entry, &error)) << error;
+  EXPECT_EQ(ReadTestFile(Target(entry)), miren::testing::GzipOfA());
+  const auto request = server_.LastRequest(UrlPath(entry.path));
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->headers.count("accept-encoding"), 0u);
 }
 
 TEST_F(DownloadTest, OverwritesALeftoverPartAndAReadOnlyTarget) {

@@ -11,7 +11,10 @@ namespace miren {
 bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::string* error) {
   std::string body;
   const std::string url = platform::BuildFileUrl(baseUrl, "manifest.txt");
-  if (!platform::HttpGetToString(url, &body, error)) return false;
+  // The manifest is the whole cost of an unchanged check: it may come compressed.
+  platform::InternetOptions options;
+  options.acceptCompressed = true;
+  if (!platform::HttpGetToString(url, options, &body, error)) return false;
   // The HTTP layer cuts a body at its cap; a cut manifest would pass for a
   // complete one that lists fewer files.
   if (body.size() > platform::kMaxBodyBytes) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "tests/support/gzip_fixtures.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/queue_target.h"
 
@@ -72,6 +73,25 @@ TEST(ManifestFetchTest, AFailedFetchSaysWhy) {
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(manifest.files.size(), c.files);
   }
+}
+
+TEST(ManifestFetchTest, AsksForACompressedManifestAndReadsItDecoded) {
+  TestHttpServer server;
+  server.SetBody("/manifest.txt", miren::testing::GzipOfManifest());
+  HttpBehaviour gzip;
+  gzip.contentEncoding = "gzip";
+  server.SetBehaviour("/manifest.txt", gzip);
+  PatchManifest manifest;
+  std::string error;
+  ASSERT_TRUE(FetchManifest(server.BaseUrl(), &manifest, &error)) << error;
+  EXPECT_EQ(manifest.version, 7);
+  ASSERT_EQ(manifest.files.size(), 1u);
+  EXPECT_EQ(manifest.files[0].path, "a.txt");
+  const auto request = server.LastRequest("/manifest.txt");
+  ASSERT_TRUE(request);
+  const auto asked = request->headers.find("accept-encoding");
+  ASSERT_NE(asked, request->headers.end());
+  EXPECT_NE(asked->second.find("gzip"), std::string::npos) << asked->second;
 }
 
 TEST(ManifestFetchTest, ACutManifestIsNeverParsed) {

@@ -54,8 +54,13 @@ bool ReadBodyToString(HttpRequest& request, const std::string& url, std::string*
 }
 
 bool HttpGetToString(const std::string& url, std::string* body, std::string* error) {
+  return HttpGetToString(url, InternetOptions{}, body, error);
+}
+
+bool HttpGetToString(const std::string& url, const InternetOptions& options, std::string* body,
+                     std::string* error) {
   body->clear();
-  InternetHandle internet = OpenInternetHandle();
+  InternetHandle internet = OpenInternetHandle(options);
   if (!internet) {
     *error = "no internet access";
     return false;

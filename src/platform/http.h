@@ -35,6 +35,10 @@ struct InternetOptions {
   // for tests with a certificate of their own; empty: the system store.
   // Certificates and host names are checked either way.
   std::string extraCaFile;
+  // Asks for a compressed answer ("Accept-Encoding: gzip"), which the stack
+  // decodes: only for texts read whole, such as the manifest. A file's
+  // bytes are never asked to be compressed: they are checked as stored.
+  bool acceptCompressed = false;
 };
 
 // One open request. Its status line and headers have arrived; the body is
@@ -107,6 +111,9 @@ RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
 // A body longer than kMaxBodyBytes is cut after the chunk that crossed it.
 // On false, *error holds the reason; on true it is left as it was.
 bool HttpGetToString(const std::string& url, std::string* body, std::string* error);
+// The same on a session opened with `options`.
+bool HttpGetToString(const std::string& url, const InternetOptions& options, std::string* body,
+                     std::string* error);
 
 // Reads a whole body from an open request, with the same cap and messages.
 bool ReadBodyToString(HttpRequest& request, const std::string& url, std::string* body,

@@ -5,9 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/http.h"
 #include "tests/support/environment.h"
@@ -175,6 +177,29 @@ TEST_F(HttpsTest, ASecureRequestIsNeverRedirectedToPlainHttp) {
   plain_.SetBehaviour("/up", upgrade);
   ASSERT_TRUE(Fetch(plain_.Url("/up"), &body, &error)) << error;
   EXPECT_EQ(body, "still secure");
+}
+
+TEST_F(HttpsTest, EverySessionResumesTheTlsSessionOfAnEarlierOne) {
+  // As a patch run: the manifest's session first, then workers at once, each
+  // on a session and a connection of its own.
+  secure_->SetBody("/a", "x");
+  std::string body;
+  std::string error;
+  ASSERT_TRUE(Fetch(secure_->Url("/a"), &body, &error)) << error;
+  constexpr int kWorkers = 4;
+  std::vector<std::thread> workers;
+  std::atomic<int> fetched{0};
+  for (int i = 0; i < kWorkers; ++i) {
+    workers.emplace_back([&] {
+      std::string workerBody;
+      std::string workerError;
+      if (Fetch(secure_->Url("/a"), &workerBody, &workerError) && workerBody == "x") ++fetched;
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_EQ(fetched.load(), kWorkers);
+  EXPECT_EQ(secure_->TlsHandshakes(), 1 + kWorkers);
+  EXPECT_EQ(secure_->ResumedTlsHandshakes(), kWorkers);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/support/files.h"
+#include "tests/support/gzip_fixtures.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/system_errors.h"
 #include "tests/support/temp_dir.h"
@@ -108,6 +109,50 @@ TEST_F(HttpTest, SendsTheUserAgentAndBypassesCaches) {
   EXPECT_EQ(request->headers.at("user-agent"), "TarvMirenLauncher/1.0");
   EXPECT_EQ(request->headers.at("cache-control"), "no-cache");
   EXPECT_EQ(request->headers.at("pragma"), "no-cache");
+}
+
+TEST_F(HttpTest, OnlyASessionThatAsksForCompressionGetsTheAnswerDecoded) {
+  // The compressed "a" is longer than the text: no announced length may
+  // be held against the decoded one.
+  HttpBehaviour gzip;
+  gzip.contentEncoding = "gzip";
+  server_.SetBody("/m.txt", miren::testing::GzipOfA());
+  server_.SetBehaviour("/m.txt", gzip);
+  const struct {
+    bool acceptCompressed;
+    std::string body;
+  } cases[] = {{true, "a"}, {false, miren::testing::GzipOfA()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.acceptCompressed);
+    InternetOptions options;
+    options.acceptCompressed = c.acceptCompressed;
+    std::string body;
+    std::string error;
+    ASSERT_TRUE(HttpGetToString(server_.Url("/m.txt"), options, &body, &error)) << error;
+    EXPECT_EQ(body, c.body);
+    const auto request = server_.LastRequest("/m.txt");
+    ASSERT_TRUE(request);
+    const auto asked = request->headers.find("accept-encoding");
+    if (c.acceptCompressed) {
+      ASSERT_NE(asked, request->headers.end());
+      EXPECT_NE(asked->second.find("gzip"), std::string::npos) << asked->second;
+    } else {
+      EXPECT_EQ(asked, request->headers.end()) << asked->second;
+    }
+  }
+}
+
+TEST_F(HttpTest, ACompressedAnswerThatCannotBeDecodedFails) {
+  HttpBehaviour gzip;
+  gzip.contentEncoding = "gzip";
+  server_.SetBody("/m.txt", "version 3\nnot compressed at all\n");
+  server_.SetBehaviour("/m.txt", gzip);
+  InternetOptions options;
+  options.acceptCompressed = true;
+  std::string body;
+  std::string error;
+  EXPECT_FALSE(HttpGetToString(server_.Url("/m.txt"), options, &body, &error));
+  EXPECT_NE(error, "");
 }
 
 TEST_F(HttpTest, StatusesFromFourHundredFailWithTheStatusInTheText) {

@@ -17,6 +17,7 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/trusting_namespace.h"
 
 namespace miren {
 namespace {
@@ -25,6 +26,45 @@ using namespace patch_now_testing;
 using miren::testing::Answering;
 using miren::testing::HttpBehaviour;
 using miren::testing::TestHttpServer;
+
+// Runs `argv` where the system trusts `authority` too. False when the
+// namespace that takes cannot be made here.
+bool RunTrusting(const std::string& authority, const std::string& folder,
+                 const std::vector<std::string>& argv, miren::testing::ProcessResult* result) {
+  if (miren::testing::RunProcess(
+          {"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "/bin/true"})
+          .exitCode != 0) {
+    return false;
+  }
+  const std::string bundle = miren::testing::WriteTrustingBundle(folder, authority);
+  *result = miren::testing::RunProcess(miren::testing::TrustingArgv(bundle, argv), "/", 300);
+  return true;
+}
+
+TEST_F(PatchNowTest, UpdatesOverHttpsWithTheSystemsAuthoritiesAndResumedSessions) {
+  // The workers' connections resume the TLS session of the manifest's: one
+  // full handshake for the whole run.
+  ScopedTempDir tls;
+  miren::testing::TestCertificates certificates;
+  ASSERT_TRUE(miren::testing::MakeTestCertificates(tls.path(), &certificates));
+  const std::vector<ReleaseFile> files = miren::testing::GeneratedFiles(24, {1, 5000, 70000});
+  miren::testing::WriteRelease(server_root_.path(), 12, files);
+  TestHttpServer secure(server_root_.path(), &certificates);
+  WriteSettingsForUrl(secure.BaseUrl(), "Threads = 4\r\n");
+
+  miren::testing::ProcessResult process;
+  if (!RunTrusting(certificates.authority, tls.path(), {launcher_, "/patchnow"}, &process)) {
+    GTEST_SKIP() << "user namespaces are not available";
+  }
+  EXPECT_EQ(process.exitCode, 0) << process.output;
+  std::optional<Report> report = ReadReport();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->values["result"], "ok") << report->values["error"];
+  EXPECT_EQ(report->values["downloaded"], "24");
+  ExpectReleaseInstalled(files);
+  EXPECT_EQ(secure.TlsHandshakes(), 5);
+  EXPECT_EQ(secure.ResumedTlsHandshakes(), 4);
+}
 
 TEST_F(PatchNowTest, UpdatesFromNginx) {
   std::vector<ReleaseFile> files = kRelease;

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -58,6 +59,8 @@ struct TestHttpServer::State {
   std::map<std::string, int> counts;                // guarded by mutex
   std::map<std::string, RecordedRequest> last;      // guarded by mutex
   int total = 0;                                    // guarded by mutex
+  std::atomic<int> tlsHandshakes{0};
+  std::atomic<int> resumedTlsHandshakes{0};
 
   // Waits up to `duration`; false when the server is stopping.
   bool Pause(std::chrono::milliseconds duration) {
@@ -138,6 +141,9 @@ void TestHttpServer::State::Handle(const httplib::Request& request, httplib::Res
   const size_t chunk = std::max<size_t>(behaviour.chunkBytes, 1);
   // The library serves the range a request asks for; the status says so.
   response.status = request.ranges.empty() ? 200 : 206;
+  if (!behaviour.contentEncoding.empty()) {
+    response.set_header("Content-Encoding", behaviour.contentEncoding);
+  }
   if (announced == 0) {
     response.set_header("Content-Length", "0");
     return;
@@ -168,7 +174,8 @@ bool MakeTestCertificates(const std::string& folder, TestCertificates* certifica
   const std::string extensions = folder + "server.ext";
   {
     std::ofstream out(extensions);
-    out << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
+    // The name too, for clients that check names but no addresses (Wine's).
+    out << "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n";
   }
   const std::vector<std::vector<std::string>> steps = {
       {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
@@ -195,13 +202,35 @@ bool MakeTestCertificates(const std::string& folder, TestCertificates* certifica
 
 namespace {
 
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+// Counts each connection's handshake once: TLS 1.3 reports another one when
+// the server sends its session tickets.
+void CountHandshake(const SSL* ssl, int where, int) {
+  static const int countedIndex = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+  if ((where & SSL_CB_HANDSHAKE_DONE) == 0 || SSL_get_ex_data(ssl, countedIndex) != nullptr) return;
+  static int counted = 1;
+  SSL_set_ex_data(const_cast<SSL*>(ssl), countedIndex, &counted);
+  auto* state = static_cast<TestHttpServer::State*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+  ++state->tlsHandshakes;
+  if (SSL_session_reused(ssl) == 1) ++state->resumedTlsHandshakes;
+}
+#endif
+
 // TLS needs OpenSSL, which only the Linux build of the server has.
-std::unique_ptr<httplib::Server> MakeServer(const TestCertificates* tls) {
+std::unique_ptr<httplib::Server> MakeServer(const TestCertificates* tls,
+                                            TestHttpServer::State* state) {
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
   if (tls) {
-    return std::make_unique<httplib::SSLServer>(tls->certificate.c_str(), tls->privateKey.c_str());
+    auto server =
+        std::make_unique<httplib::SSLServer>(tls->certificate.c_str(), tls->privateKey.c_str());
+    if (SSL_CTX* context = server->ssl_context()) {
+      SSL_CTX_set_app_data(context, state);
+      SSL_CTX_set_info_callback(context, &CountHandshake);
+    }
+    return server;
   }
 #else
+  (void)state;
   if (tls) ADD_FAILURE() << "this build of the test server has no TLS";
 #endif
   return std::make_unique<httplib::Server>();
@@ -210,7 +239,9 @@ std::unique_ptr<httplib::Server> MakeServer(const TestCertificates* tls) {
 }  // namespace
 
 TestHttpServer::TestHttpServer(std::string root, const TestCertificates* tls)
-    : state_(std::make_shared<State>()), server_(MakeServer(tls)), secure_(tls != nullptr) {
+    : state_(std::make_shared<State>()),
+      server_(MakeServer(tls, state_.get())),
+      secure_(tls != nullptr) {
   if (!root.empty() && root.back() != '/') root.push_back('/');
   state_->root = std::move(root);
   server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
@@ -283,5 +314,9 @@ std::optional<RecordedRequest> TestHttpServer::LastRequest(const std::string& pa
   if (it == state_->last.end()) return std::nullopt;
   return it->second;
 }
+
+int TestHttpServer::TlsHandshakes() const { return state_->tlsHandshakes.load(); }
+
+int TestHttpServer::ResumedTlsHandshakes() const { return state_->resumedTlsHandshakes.load(); }
 
 }  // namespace miren::testing

@@ -54,6 +54,9 @@ struct HttpBehaviour {
   std::map<std::string, std::string> headers;
   // Answer a Range request with the whole file, as a server may.
   bool ignoreRange = false;
+  // Sent as the answer's Content-Encoding: the body set is then taken to be
+  // encoded so already, as a server sends a file it keeps compressed.
+  std::string contentEncoding;
 };
 
 // The server answers with `status` instead of the content.
@@ -69,7 +72,7 @@ struct RecordedRequest {
   int remotePort = 0;  // the client's port: equal ports mean a reused connection
 };
 
-// A server certificate for 127.0.0.1 signed by a throw-away authority.
+// A server certificate for 127.0.0.1 and localhost signed by a throw-away authority.
 struct TestCertificates {
   std::string authority;    // PEM file of the authority, to trust in a client
   std::string certificate;  // PEM files of the server
@@ -106,9 +109,15 @@ class TestHttpServer {
   int TotalRequests() const;
   // The last request for `path`, if any.
   std::optional<RecordedRequest> LastRequest(const std::string& path) const;
+  // TLS handshakes completed, and how many of them resumed an earlier
+  // session (servers with TLS only).
+  int TlsHandshakes() const;
+  int ResumedTlsHandshakes() const;
+
+  // What the handlers share; public only so the TLS callbacks can reach it.
+  struct State;
 
  private:
-  struct State;
   std::shared_ptr<State> state_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;

@@ -15,6 +15,17 @@ namespace miren::testing {
 struct NginxOptions {
   int workerProcesses = 1;
   bool keepAlive = true;
+  // PEM files of a server certificate and its key: nginx then speaks HTTPS.
+  std::string certificate;
+  std::string privateKey;
+  // The ssl_protocols to offer, such as "TLSv1.2 TLSv1.3"; empty: nginx's
+  // defaults (which stop at TLS 1.2 in Debian 12's nginx).
+  std::string tlsProtocols;
+  // Compresses ".txt" answers (the manifest) for clients that ask for it.
+  bool gzip = false;
+  // A file that gets one line per request: the path and the bytes sent for
+  // it (status line, headers and body, before TLS).
+  std::string bytesLog;
   // One line per request in accessLogPath(): "<uri> <status> <body bytes> <bytes sent>".
   bool accessLog = false;
 };
@@ -31,7 +42,7 @@ class NginxServer {
   bool running() const { return pid_ > 0; }
   const std::string& error() const { return error_; }
 
-  // "http://127.0.0.1:<port>" without a trailing slash.
+  // "http://127.0.0.1:<port>" (https with a certificate) without a trailing slash.
   std::string BaseUrl() const;
 
   // Where the access log goes (with NginxOptions::accessLog).
@@ -44,6 +55,7 @@ class NginxServer {
   ScopedTempDir prefix_;
   pid_t pid_ = -1;
   int port_ = 0;
+  bool secure_ = false;
   std::string error_;
 };
 

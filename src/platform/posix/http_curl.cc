@@ -14,6 +14,7 @@
 
 #include "common/text.h"
 #include "platform/http.h"
+#include "platform/posix/curl_shared.h"
 
 namespace miren::platform {
 namespace {
@@ -92,8 +93,9 @@ class CurlRequest final : public HttpRequest {
     curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, IsSecureUrl(url) ? "https" : "http,https");
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options.extraCaFile.empty())
-      curl_easy_setopt(easy_, CURLOPT_CAINFO, options.extraCaFile.c_str());
+    UseProcessTls(easy_, options.extraCaFile);
+    // libcurl then decodes the answer; file bodies are never asked to be.
+    if (options.acceptCompressed) curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "gzip");
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     // A proxy's answer to the tunnel request must not pass for the final
     // response: its headers would end the wait before the server answered.

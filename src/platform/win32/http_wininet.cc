@@ -35,13 +35,21 @@ void SetTimeout(HINTERNET handle, DWORD option, std::uint32_t milliseconds) {
   InternetSetOptionW(handle, option, &value, sizeof value);  // the result is ignored
 }
 
+void EnableDecoding(HINTERNET handle) {
+  BOOL enabled = TRUE;
+  InternetSetOptionW(handle, INTERNET_OPTION_HTTP_DECODING, &enabled, sizeof enabled);
+}
+
 class WinInetRequest final : public HttpRequest {
  public:
-  WinInetRequest(RootHandle root, HINTERNET request) : root_(std::move(root)), request_(request) {
+  WinInetRequest(RootHandle root, HINTERNET request, bool decoding)
+      : root_(std::move(root)), request_(request) {
     DWORD length = 0;
     DWORD size = sizeof length;
-    // A body announced with a length is complete only at that length.
-    if (HttpQueryInfoW(request_, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size,
+    // A body announced with a length is complete only at that length; a
+    // decoded one has a length of its own, which nothing announces.
+    if (!(decoding && HasContentEncoding()) &&
+        HttpQueryInfoW(request_, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size,
                        nullptr)) {
       announced_ = length;
     }
@@ -61,6 +69,12 @@ class WinInetRequest final : public HttpRequest {
     text.resize(bytes / sizeof(wchar_t));
     *location = std::move(text);
     return !location->empty();
+  }
+
+  bool HasContentEncoding() {
+    DWORD size = 0;
+    HttpQueryInfoW(request_, HTTP_QUERY_CONTENT_ENCODING, nullptr, &size, nullptr);
+    return size > 0;
   }
 
   bool QueryStatusCode(std::uint32_t* status) override {
@@ -165,9 +179,13 @@ bool Combine(const std::wstring& base, const std::wstring& location, std::wstrin
 
 class WinInetSession final : public InternetSession {
  public:
-  WinInetSession(RootHandle root, const InternetOptions& options) : root_(std::move(root)) {
+  WinInetSession(RootHandle root, const InternetOptions& options)
+      : root_(std::move(root)), decoding_(options.acceptCompressed) {
     for (const std::string& header : options.extraHeaders)
       headers_ += WideFromUtf8(header) + L"\r\n";
+    // WinINet decodes once asked to (on the root, which its requests
+    // inherit it from) but never asks the server for it.
+    if (decoding_) headers_ += L"Accept-Encoding: gzip\r\n";
   }
 
   // WinINet follows the common redirects (301, 302, 303, 307, 308) itself.
@@ -194,7 +212,7 @@ class WinInetSession final : public InternetSession {
         *systemError = GetLastError();
         return nullptr;
       }
-      auto request = std::make_unique<WinInetRequest>(root_, opened);
+      auto request = std::make_unique<WinInetRequest>(root_, opened, decoding_);
       // Where WinINet's own redirects led, for the checks and as the base of
       // a relative Location.
       std::wstring reached;
@@ -224,6 +242,7 @@ class WinInetSession final : public InternetSession {
 
  private:
   RootHandle root_;
+  bool decoding_;
   std::wstring headers_;
 };
 
@@ -239,6 +258,7 @@ InternetHandle OpenInternetHandle(const InternetOptions& options) {
   if (root == nullptr) return nullptr;
   SetTimeout(root, INTERNET_OPTION_CONNECT_TIMEOUT, options.connectTimeoutMs);
   SetTimeout(root, INTERNET_OPTION_RECEIVE_TIMEOUT, options.receiveTimeoutMs);
+  if (options.acceptCompressed) EnableDecoding(root);
   return std::make_unique<WinInetSession>(RootHandle(root, InternetHandleCloser{}), options);
 }
 

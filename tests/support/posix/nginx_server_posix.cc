@@ -46,20 +46,36 @@ std::string Configuration(const std::string& prefix, const std::string& root, in
   text += "error_log " + prefix + "error.log warn;\n";
   text += "events { worker_connections 1024; }\n";
   text += "http {\n";
+  if (options.bytesLog.empty() && !options.accessLog) text += "  access_log off;\n";
+  if (!options.bytesLog.empty()) {
+    text += "  log_format bytes '$uri $bytes_sent';\n";
+    text += "  access_log " + options.bytesLog + " bytes;\n";
+  }
   if (options.accessLog) {
-    text += "  log_format bytes '$request_uri $status $body_bytes_sent $bytes_sent';\n";
-    text += "  access_log " + prefix + "access.log bytes;\n";
-  } else {
-    text += "  access_log off;\n";
+    text += "  log_format transfer '$request_uri $status $body_bytes_sent $bytes_sent';\n";
+    text += "  access_log " + prefix + "access.log transfer;\n";
   }
   text += "  sendfile on;\n  tcp_nopush on;\n";
   text += options.keepAlive ? "  keepalive_requests 100000;\n" : "  keepalive_timeout 0;\n";
   for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
     text += "  " + std::string(temp) + "_temp_path " + prefix + temp + ";\n";
   }
-  text += "  types { }\n  default_type application/octet-stream;\n";
+  text += options.gzip ? "  types { text/plain txt; }\n" : "  types { }\n";
+  text += "  default_type application/octet-stream;\n";
+  if (options.gzip) text += "  gzip on;\n  gzip_types text/plain;\n";
   text += "  server {\n";
-  text += "    listen 127.0.0.1:" + std::to_string(port) + ";\n";
+  if (options.certificate.empty()) {
+    text += "    listen 127.0.0.1:" + std::to_string(port) + ";\n";
+  } else {
+    text += "    listen 127.0.0.1:" + std::to_string(port) + " ssl;\n";
+    text += "    ssl_certificate " + options.certificate + ";\n";
+    text += "    ssl_certificate_key " + options.privateKey + ";\n";
+    if (!options.tlsProtocols.empty()) {
+      text += "    ssl_protocols " + options.tlsProtocols + ";\n";
+    }
+    // Resumed sessions, as production servers offer them.
+    text += "    ssl_session_cache shared:tls:1m;\n";
+  }
   text += "    root " + root + ";\n";
   text += "    location / { }\n";
   // The README's lines for the chunk store: its names never change meaning.
@@ -79,7 +95,9 @@ NginxServer::NginxServer(const std::string& root, NginxOptions options) {
 
 NginxServer::~NginxServer() { Stop(); }
 
-std::string NginxServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string NginxServer::BaseUrl() const {
+  return (secure_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
+}
 
 bool NginxServer::Start(const std::string& root, const NginxOptions& options) {
   if (access(kNginxBinary, X_OK) != 0) {
@@ -91,6 +109,7 @@ bool NginxServer::Start(const std::string& root, const NginxOptions& options) {
     error_ = "no free loopback port";
     return false;
   }
+  secure_ = !options.certificate.empty();
   const std::string prefix = prefix_.path();
   const std::string configPath = prefix + "nginx.conf";
   {
