@@ -34,6 +34,15 @@ inline constexpr std::uint64_t kMaxChunks = 1u << 20;
 // local file by its group's key): it is never fetched.
 inline constexpr std::uint32_t kUnknownStoredSize = 0xffffffffu;
 
+// For hash maps keyed by a digest: its first bytes are already uniform.
+struct DigestHash {
+  std::size_t operator()(const platform::Sha256Digest& digest) const {
+    std::size_t hash = 0;
+    for (std::size_t i = 0; i < sizeof hash; ++i) hash = (hash << 8) | digest[i];
+    return hash;
+  }
+};
+
 struct ChunkEntry {
   platform::Sha256Digest sha256{};
   std::uint32_t size = 0;        // bytes of the file this chunk holds

@@ -19,13 +19,6 @@
 namespace miren::delta {
 namespace {
 
-struct DigestHash {
-  std::size_t operator()(const platform::Sha256Digest& digest) const {
-    std::size_t hash = 0;
-    std::memcpy(&hash, digest.data(), sizeof hash);
-    return hash;
-  }
-};
 // A chunk's digest and where a file holds it.
 using ChunkOffsets = std::unordered_map<platform::Sha256Digest, std::uint64_t, DigestHash>;
 using DigestSet = std::unordered_set<platform::Sha256Digest, DigestHash>;

@@ -15,14 +15,6 @@
 namespace miren::delta {
 namespace {
 
-struct DigestHash {
-  std::size_t operator()(const platform::Sha256Digest& digest) const {
-    std::size_t hash = 0;
-    std::memcpy(&hash, digest.data(), sizeof hash);
-    return hash;
-  }
-};
-
 // Where in the local chunks each run of `count` chunks starts, by its key.
 std::unordered_map<platform::Sha256Digest, std::size_t, DigestHash> LocalKeys(
     const std::vector<LocalChunk>& local, std::uint32_t count) {
