@@ -88,5 +88,15 @@ foreach(name MIREN_WEB_HOST MIREN_DISCORD_API_HOST MIREN_DISCORD_INVITE_HOST MIR
   endif()
 endforeach()
 
+# --- Product mark ----------------------------------------------------------------
+# The executable's icon is the window's monogram: the first letter of this name
+# on this accent, as the window shows it for the game's own server name and logo.
+set(MIREN_PRODUCT_NAME "Miren Online" CACHE STRING "Name whose first letter the executable's icon shows")
+set(MIREN_PRODUCT_ACCENT "0xFFE0A23C" CACHE STRING "Accent colour of the executable's icon, as 0xAARRGGBB")
+if(NOT MIREN_PRODUCT_ACCENT MATCHES "^0[xX][0-9a-fA-F][0-9a-fA-F][0-9a-fA-F][0-9a-fA-F][0-9a-fA-F][0-9a-fA-F][0-9a-fA-F][0-9a-fA-F]$")
+  message(FATAL_ERROR "MIREN_PRODUCT_ACCENT must be 0x and 8 hex digits, not '${MIREN_PRODUCT_ACCENT}'")
+endif()
+miren_cxx_string(MIREN_PRODUCT_NAME_LITERAL "${MIREN_PRODUCT_NAME}")
+
 configure_file(${PROJECT_SOURCE_DIR}/src/common/build_settings.h.in
   ${PROJECT_BINARY_DIR}/generated/common/build_settings.h @ONLY)

@@ -2,6 +2,10 @@
 # subsystem the same shape (one static library, one test binary beside it).
 
 set(MIREN_WARNINGS -Wall -Wextra -Werror)
+# libFuzzer: every library carries the coverage it steers by.
+if(MIREN_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # Test code is built for compile speed: optimising it finds nothing. The
 # code under test keeps the preset's flags. (-O0 rather than -Og, whose flow

@@ -6,6 +6,9 @@
 # Wine: Wine's own implementation differs from Windows here; the Win32 code
 # is written to Windows' documented behaviour.
 set(MIREN_WINDOWS_EXCLUDED_TESTS
+  # Wine: closing a WinINet request handle from another thread does not end
+  # a read waiting on it there (Windows documents that it does).
+  HttpTest.ACancelBreaksOffAWaitingRead
   # POSIX only: a file name holding '\'.
   PruneTest.NamesHoldingABackslashAreLeftAlone
   # POSIX only: names a Windows folder cannot hold (line breaks, leading
@@ -51,6 +54,7 @@ set(MIREN_WINDOWS_EXCLUDED_TESTS
   # Wine: a symbolic link made under Wine is a Unix link to a Windows path,
   # which Wine's own file functions do not follow or list as a link.
   PruneTest.SymbolicLinksAreNeitherFollowedNorRemoved
+  UninstallTest.ALinkInTheLauncherFolderStaysWithItsFolder
   PruneModeTest.PruneLeavesALinkAndWhatItLeadsToAlone
   ReleaseScanTest.SkipsLinksTheManifestAndItsOwnOutput
   ManifestCommandTest.AnOutputInsideTheReleaseIsNeverListed
@@ -83,13 +87,6 @@ set(MIREN_WINDOWS_EXCLUDED_TESTS
   # Wine: GDI+ under Wine reduces a picture to an eighth by sampling single
   # pixels instead of averaging them.
   BackgroundCacheTest.ReductionAveragesInsteadOfSkippingPixels
-  # Wine: no "Segoe MDL2 Assets", so the icons are empty boxes.
-  CanvasTest.IconCodePointsDrawGlyphsOfTheIconFont
-  # Wine: Wine's GDI+ draws no ellipsis when it trims; and GDI+ keeps a
-  # sixth of an em free at each end of a text box, so text aligned to the
-  # far side ends a few pixels before where cairo puts it.
-  TextBoxTest.TooLongTextEndsInAnEllipsisInsideTheBox
-  TextBoxTest.ShortTextIsNotTrimmed
   # POSIX only: the expected reasons are the C library's texts ("No such
   # file or directory"); on Windows the system's own words stand there, as
   # FileCopyTest and SystemErrorTextTest check in their Windows form.

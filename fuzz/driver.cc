@@ -1,6 +1,10 @@
 // A small stand-alone fuzz driver: runs every seed file, then mutates seeds
 // at random for a bounded time. Deterministic for a given --seed, so a
 // finding can be replayed; under a sanitizer the failing input is saved.
+// An input after which the process's peak memory passed --rss_limit_mb
+// (1024 by default) is a finding too: a few bytes must never claim gigabytes.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -38,9 +42,22 @@ void WriteCrashInput() {
   std::fprintf(stderr, "input written to fuzz-crash-input (%zu bytes)\n", currentInput->size());
 }
 
+long rssLimitMb = 1024;
+
+long PeakMemoryMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;  // kilobytes on Linux
+}
+
 void Run(const std::string& input) {
   currentInput = &input;
   LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+  if (const long peak = PeakMemoryMb(); peak > rssLimitMb) {
+    std::fprintf(stderr, "memory limit of %ld MB passed: %ld MB at the peak\n", rssLimitMb, peak);
+    WriteCrashInput();
+    std::abort();
+  }
   currentInput = nullptr;
 }
 
@@ -113,6 +130,8 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg.rfind("--seconds=", 0) == 0) {
       seconds = std::atof(arg.c_str() + 10);
+    } else if (arg.rfind("--rss_limit_mb=", 0) == 0) {
+      rssLimitMb = std::atol(arg.c_str() + 15);
     } else if (arg.rfind("--seed=", 0) == 0) {
       seed = std::strtoull(arg.c_str() + 7, nullptr, 10);
     } else if (std::filesystem::is_directory(arg)) {

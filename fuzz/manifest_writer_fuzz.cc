@@ -40,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     previous = note.lineNumber;
     if (note.dropped) {
       miren::PatchManifest single;
-      miren::ParseManifest(note.line, &single);
+      // The note shows the line without the CR before its LF; one CR put
+      // back reads as the line did (the parser drops exactly one).
+      miren::ParseManifest(note.line + "\r", &single);
       Check(single.files.empty() && single.removeList.empty() && single.pruneList.empty());
     }
   }

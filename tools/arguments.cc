@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "tools/json_writer.h"
+
 namespace miren::tools {
 namespace {
 
@@ -57,7 +59,7 @@ bool ParseArguments(const Arguments& args, const std::vector<OptionRule>& rules,
       *error = "unknown option " + name;
       return false;
     }
-    if (!rule->takesValue && hasInlineValue) {
+    if (!rule->takesValue && hasInlineValue && !rule->inlineValue) {
       *error = "option " + name + " takes no value";
       return false;
     }
@@ -88,15 +90,40 @@ bool ParseInt32(std::string_view text, std::int32_t* value) {
   return problem == std::errc() && end == text.data() + text.size();
 }
 
+bool AsksForJson(const Arguments& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (arg == "--json") return true;
+  }
+  return false;
+}
+
+int Fail(CommandIo& io, std::string_view command, int exitCode, std::string_view error) {
+  io.err << "patchtool " << command << ": " << error << "\n";
+  if (io.json) {
+    JsonWriter json(io.out);
+    json.BeginObject();
+    json.Key("command").String(command);
+    json.Key("exit").Number(exitCode);
+    json.Key("error").String(error);
+    json.EndObject();
+    json.Finish();
+  }
+  return exitCode;
+}
+
 int UsageError(CommandIo& io, std::string_view command, std::string_view error) {
-  io.err << "patchtool " << command << ": " << error << " (patchtool " << command
-         << " --help shows the usage)\n";
-  return kExitUsage;
+  return Fail(
+      io, command, kExitUsage,
+      std::string(error) + " (patchtool " + std::string(command) + " --help shows the usage)");
 }
 
 int Failure(CommandIo& io, std::string_view command, std::string_view error) {
-  io.err << "patchtool " << command << ": " << error << "\n";
-  return kExitFailed;
+  return Fail(io, command, kExitFailed, error);
+}
+
+int CannotRun(CommandIo& io, std::string_view command, std::string_view error) {
+  return Fail(io, command, kExitUsage, error);
 }
 
 }  // namespace miren::tools

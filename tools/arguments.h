@@ -16,6 +16,8 @@ struct OptionRule {
   std::string name;  // with its dashes: "--version", "-o"
   bool takesValue = true;
   bool repeatable = false;
+  // For an option without a value: "--name=value" is still accepted.
+  bool inlineValue = false;
 };
 
 struct ParsedArguments {
@@ -37,11 +39,23 @@ bool ParseArguments(const Arguments& args, const std::vector<OptionRule>& rules,
 // Whole-text decimal integers with an optional sign, inside the type's range.
 bool ParseInt32(std::string_view text, std::int32_t* value);
 
-// Prints "patchtool <command>: <error>" and where the usage is; returns
-// kExitUsage.
+// True when "--json" comes before any "--": a command sets io.json from it
+// before parsing, so that even a usage error answers in JSON.
+bool AsksForJson(const Arguments& args);
+
+// Prints "patchtool <command>: <error>" on the error stream and, when io.json
+// is set, the JSON object {"command", "exit", "error"} on the output stream;
+// returns `exitCode`.
+int Fail(CommandIo& io, std::string_view command, int exitCode, std::string_view error);
+
+// Fail with the error and where the usage is; returns kExitUsage.
 int UsageError(CommandIo& io, std::string_view command, std::string_view error);
 
-// Prints "patchtool <command>: <error>"; returns kExitFailed.
+// Fail for a release or folder that is wrong; returns kExitFailed.
 int Failure(CommandIo& io, std::string_view command, std::string_view error);
+
+// Fail for what could not be checked or run (a server down, a manifest that
+// cannot be read, a publish already running); returns kExitUsage.
+int CannotRun(CommandIo& io, std::string_view command, std::string_view error);
 
 }  // namespace miren::tools

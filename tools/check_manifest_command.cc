@@ -13,8 +13,9 @@ constexpr char kUsage[] =
     "\n"
     "Reads FILE with the launcher's own parser and prints its version, maintenance\n"
     "flag and counts, and every line the launcher drops or ignores, with its line\n"
-    "number and the reason. Exits with 1 when there is no \"version\" line (the\n"
-    "launcher rejects the manifest).\n"
+    "number and the reason. Exits with 1 when the launcher refuses the manifest\n"
+    "(no \"version\" line, longer than it reads, one path listed with two digests,\n"
+    "a file named like another's download) and 2 when FILE cannot be read.\n"
     "\n"
     "  --strict  also exit with 1 when a line is dropped or two entries name the\n"
     "            same file (the launcher compares paths without case)\n"
@@ -25,6 +26,7 @@ constexpr char kUsage[] =
 int RunCheckManifestCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
+  io.json = AsksForJson(args);
   if (!ParseArguments(args, {{"--strict", false}, {"--json", false}}, &parsed, &error)) {
     return UsageError(io, "check-manifest", error);
   }
@@ -38,7 +40,7 @@ int RunCheckManifestCommand(const Arguments& args, CommandIo& io) {
   const std::string& path = parsed.positionals[0];
   std::string text;
   if (!platform::ReadWholeFile(path, &text)) {
-    return Failure(io, "check-manifest", CannotRead(path));
+    return CannotRun(io, "check-manifest", CannotRead(path));
   }
   const ManifestCheck check = CheckManifestText(text);
   if (parsed.Has("--json")) {
@@ -51,9 +53,10 @@ int RunCheckManifestCommand(const Arguments& args, CommandIo& io) {
   } else {
     PrintManifestCheck(check, false, io.out);
   }
-  if (!check.valid) {
-    return Failure(io, "check-manifest",
-                   Printable(path) + " has no \"version\" line; the launcher rejects it");
+  // The document above already says why.
+  io.json = false;
+  if (check.rejection.rejected()) {
+    return Failure(io, "check-manifest", DescribeRejection(check.rejection, path));
   }
   const std::size_t dropped = check.DroppedLines();
   if (parsed.Has("--strict") && (dropped > 0 || !check.clashes.empty())) {

@@ -150,7 +150,7 @@ TEST(CheckManifestCommandTest, EchoesControlBytesAndJunkEscaped) {
       << run.out;
 }
 
-TEST(CheckManifestCommandTest, WarnsAboutAManifestLongerThanTheLauncherFetches) {
+TEST(CheckManifestCommandTest, RefusesAManifestLongerThanTheLauncherFetches) {
   ScopedTempDir dir;
   for (const std::size_t size : {platform::kMaxBodyBytes, platform::kMaxBodyBytes + 1}) {
     SCOPED_TRACE(size);
@@ -158,7 +158,7 @@ TEST(CheckManifestCommandTest, WarnsAboutAManifestLongerThanTheLauncherFetches) 
     text.resize(size, 'p');
     WriteTestFile(dir.path(), "manifest.txt", text);
     const CommandResult run = RunCheck({dir.Native("manifest.txt")});
-    EXPECT_EQ(run.exit, kExitOk) << run.err;
+    EXPECT_EQ(run.exit, size > platform::kMaxBodyBytes ? kExitFailed : kExitOk) << run.err;
     EXPECT_EQ(run.out.find("the launcher reads no more than 67108864") != std::string::npos,
               size > platform::kMaxBodyBytes)
         << run.out;
@@ -177,8 +177,9 @@ TEST(CheckManifestCommandTest, FailsWithoutVersionLineOrFile) {
   WriteTestFile(dir.path(), "empty.txt", "");
   EXPECT_EQ(RunCheck({dir.Native("empty.txt")}).exit, kExitFailed);
 
+  // Nothing could be checked.
   run = RunCheck({dir.Native("missing.txt")});
-  EXPECT_EQ(run.exit, kExitFailed);
+  EXPECT_EQ(run.exit, kExitUsage);
   EXPECT_NE(
       run.err.find("cannot read " + dir.Native("missing.txt") + ": No such file or directory\n"),
       std::string::npos)

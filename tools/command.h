@@ -8,6 +8,8 @@
 
 namespace miren::tools {
 
+// 0: all good; 1: the release or folder is wrong; 2: could not check or
+// could not run (usage, a server down, a manifest that cannot be used).
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
@@ -17,6 +19,8 @@ struct CommandIo {
   std::ostream& err;
   // Live progress lines are drawn on `err` only when a person watches it.
   bool progressOnTerminal = false;
+  // --json was asked for: failures also print a JSON error object on `out`.
+  bool json = false;
 };
 
 using Arguments = std::vector<std::string>;
@@ -35,5 +39,7 @@ int RunStatusCommand(const Arguments& args, CommandIo& io);
 int RunPublishCommand(const Arguments& args, CommandIo& io);
 int RunStoreCommand(const Arguments& args, CommandIo& io);
 int RunGcCommand(const Arguments& args, CommandIo& io);
+int RunInstallerCommand(const Arguments& args, CommandIo& io);
+int RunRollbackCommand(const Arguments& args, CommandIo& io);
 
 }  // namespace miren::tools

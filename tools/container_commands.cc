@@ -6,6 +6,7 @@
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/format_writers.h"
+#include "tools/output_file.h"
 #include "tools/output_text.h"
 
 namespace miren::tools {
@@ -16,12 +17,14 @@ constexpr char kPackUsage[] =
     "\n"
     "Wraps the game file IN (plain or encrypted text) in a packed container:\n"
     "\"QZT2\" compressed with zstd (default level 19), or \"QZT1\" stored as it is.\n"
-    "The result is checked with the launcher's own reader before OUT is written.\n";
+    "The result is checked with the launcher's own reader before OUT is written;\n"
+    "OUT - writes it to standard output.\n";
 
 constexpr char kUnpackUsage[] =
     "usage: patchtool unpack IN OUT\n"
     "\n"
-    "Writes the content of the packed container IN to OUT, as the launcher reads it.\n";
+    "Writes the content of the packed container IN to OUT (- for standard output),\n"
+    "as the launcher reads it.\n";
 
 constexpr int kDefaultZstdLevel = 19;
 
@@ -64,14 +67,13 @@ int RunPackCommand(const Arguments& args, CommandIo& io) {
   if (!Unpack(&check) || std::string(check.begin(), check.end()) != content) {
     return Failure(io, "pack", in + ": the launcher would not read the container back");
   }
-  if (!platform::ReplaceFileContents(out, container)) {
-    return Failure(io, "pack", CannotWrite(out));
-  }
-  io.out << "packed " << in << " into " << out << ": " << content.size() << " -> "
-         << container.size() << " bytes ("
-         << (kind == ContainerKind::kStored ? std::string("QZT1, stored")
-                                            : "QZT2, zstd level " + std::to_string(level))
-         << ")\n";
+  if (!WriteCommandOutput(io, out, container, &error)) return Failure(io, "pack", error);
+  SummaryStream(io, out) << "packed " << in << " into " << out << ": " << content.size() << " -> "
+                         << container.size() << " bytes ("
+                         << (kind == ContainerKind::kStored
+                                 ? std::string("QZT1, stored")
+                                 : "QZT2, zstd level " + std::to_string(level))
+                         << ")\n";
   return kExitOk;
 }
 
@@ -99,11 +101,10 @@ int RunUnpackCommand(const Arguments& args, CommandIo& io) {
   if (!Unpack(&data)) {
     return Failure(io, "unpack", in + " is a damaged packed container; nothing written");
   }
-  if (!platform::ReplaceFileContents(out, std::string(data.begin(), data.end()))) {
-    return Failure(io, "unpack", CannotWrite(out));
-  }
-  io.out << "unpacked " << in << " (" << bytes.substr(0, 4) << ") into " << out << ": "
-         << data.size() << " bytes\n";
+  const std::string_view content(reinterpret_cast<const char*>(data.data()), data.size());
+  if (!WriteCommandOutput(io, out, content, &error)) return Failure(io, "unpack", error);
+  SummaryStream(io, out) << "unpacked " << in << " (" << bytes.substr(0, 4) << ") into " << out
+                         << ": " << data.size() << " bytes\n";
   return kExitOk;
 }
 

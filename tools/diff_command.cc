@@ -3,6 +3,7 @@
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/json_writer.h"
+#include "tools/manifest_check.h"
 #include "tools/output_text.h"
 #include "tools/progress_bar.h"
 #include "tools/release_diff.h"
@@ -26,8 +27,9 @@ bool LoadManifest(const std::string& path, PatchManifest* manifest, std::string*
     *error = CannotRead(path);
     return false;
   }
-  if (!ParseManifest(text, manifest)) {
-    *error = path + " has no \"version\" line; the launcher rejects it";
+  const ManifestRejection rejection = ReadManifestAsLauncher(text, manifest);
+  if (rejection.rejected()) {
+    *error = DescribeRejection(rejection, path);
     return false;
   }
   return true;
@@ -58,6 +60,10 @@ void PrintDiff(const PatchManifest& before, const PatchManifest& after, const Re
   list("removed", diff.removed);
   out << "left on clients " << CountOf(diff.orphaned.size(), "file") << " no longer listed\n";
   list("kept", diff.orphaned);
+  out << "renamed " << CountOf(diff.renamed.size(), "file") << " (same bytes under a new path)\n";
+  for (const ReleaseDiff::Rename& rename : diff.renamed) {
+    out << "  renamed " << Printable(rename.from) << " -> " << Printable(rename.to) << "\n";
+  }
 
   if (warnings.pruneRefused) {
     out << "warning: the new manifest has prune or remove lines but only "
@@ -105,6 +111,11 @@ void WriteDiffJson(const PatchManifest& before, const PatchManifest& after, cons
   json.Key("files").Unsigned(diff.orphaned.size());
   paths("kept", diff.orphaned);
   json.EndObject();
+  json.Key("renamed").BeginArray();
+  for (const ReleaseDiff::Rename& rename : diff.renamed) {
+    json.BeginObject().Key("from").String(rename.from).Key("to").String(rename.to).EndObject();
+  }
+  json.EndArray();
   json.Key("warnings").BeginArray();
   if (warnings.pruneRefused) {
     json.BeginObject().Key("kind").String("prune-refused");
@@ -123,6 +134,7 @@ void WriteDiffJson(const PatchManifest& before, const PatchManifest& after, cons
 int RunDiffCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
+  io.json = AsksForJson(args);
   if (!ParseArguments(args, {{"--json", false}}, &parsed, &error)) {
     return UsageError(io, "diff", error);
   }
@@ -137,7 +149,7 @@ int RunDiffCommand(const Arguments& args, CommandIo& io) {
   PatchManifest after;
   if (!LoadManifest(parsed.positionals[0], &before, &error) ||
       !LoadManifest(parsed.positionals[1], &after, &error)) {
-    return Failure(io, "diff", Printable(error));
+    return CannotRun(io, "diff", Printable(error));
   }
   const ReleaseDiff diff = DiffManifests(before, after);
   const DiffWarnings warnings{diff.pruneRefused, after.version <= before.version,

@@ -11,6 +11,7 @@
 #include "tools/command.h"
 #include "tools/format_writers.h"
 #include "tools/native_folder.h"
+#include "tools/output_file.h"
 #include "tools/output_text.h"
 
 namespace miren::tools {
@@ -24,7 +25,8 @@ constexpr char kUsage[] =
     "the images in DIR/logos, DIR/backgrounds and DIR/thumbs, stored unchanged and\n"
     "sorted by name. Logos are PNG; backgrounds JPEG or PNG; thumbs are the gallery\n"
     "slides named in launcher.ini. Every name must fit 95 bytes with its folder.\n"
-    "--list shows the entries of a pack and whether each image decodes.\n";
+    "--list shows the entries of a pack and whether each image decodes. OUT -\n"
+    "writes the pack to standard output.\n";
 
 constexpr const char* kFolders[] = {"logos", "backgrounds", "thumbs"};
 
@@ -107,6 +109,9 @@ int RunImagePackCommand(const Arguments& args, CommandIo& io) {
   if (parsed.positionals.size() != 2) return UsageError(io, "imagepack", "give DIR and OUT");
   const std::string root = WithTrailingSeparator(parsed.positionals[0]);
   const std::string& out = parsed.positionals[1];
+  if (!CheckIsFolder(parsed.positionals[0], &error)) return Failure(io, "imagepack", error);
+  const std::string outputProblem = DescribeOutputProblem(out);
+  if (!outputProblem.empty()) return Failure(io, "imagepack", outputProblem);
 
   std::vector<ImagePackFile> files;
   bool anyFolder = false;
@@ -163,11 +168,9 @@ int RunImagePackCommand(const Arguments& args, CommandIo& io) {
       check.count() != files.size()) {
     return Failure(io, "imagepack", "the launcher would not read the pack back; nothing written");
   }
-  if (!platform::ReplaceFileContents(out, pack)) {
-    return Failure(io, "imagepack", CannotWrite(out));
-  }
-  io.out << "wrote " << out << ": " << CountOf(files.size(), "image") << ", "
-         << CountOf(pack.size(), "byte") << "\n";
+  if (!WriteCommandOutput(io, out, pack, &error)) return Failure(io, "imagepack", error);
+  SummaryStream(io, out) << "wrote " << out << ": " << CountOf(files.size(), "image") << ", "
+                         << CountOf(pack.size(), "byte") << "\n";
   return kExitOk;
 }
 

@@ -92,7 +92,7 @@ TEST(ImagePackCommandTest, RefusesWhatTheLauncherCannotTake) {
       {"long name", "long", kExitFailed, "longer than 95 bytes"},
       {"no images", "empty", kExitFailed, "no images"},
       {"no folders", "unrelated", kExitFailed, "none of logos/"},
-      {"missing", "missing", kExitFailed, "none of logos/"},
+      {"missing", "missing", kExitFailed, "cannot read the folder"},
       {"unreadable folder", "not-a-folder", kExitFailed, "cannot read the folder"},
   };
   for (const auto& c : kCases) {

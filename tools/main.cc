@@ -29,6 +29,7 @@ constexpr Subcommand kSubcommands[] = {
      miren::tools::RunPublishCommand},
     {"store", "write the chunk store for a release in a web root", miren::tools::RunStoreCommand},
     {"gc", "delete store chunks no recent release uses", miren::tools::RunGcCommand},
+    {"rollback", "make an earlier published release live again", miren::tools::RunRollbackCommand},
     {"verify", "check a folder or a published release against its manifest",
      miren::tools::RunVerifyCommand},
     {"status", "what clients see at a release URL right now", miren::tools::RunStatusCommand},
@@ -38,6 +39,7 @@ constexpr Subcommand kSubcommands[] = {
     {"encrypt", "encrypt a game text file", miren::tools::RunEncryptCommand},
     {"decrypt", "read a game text file in any form as plain text", miren::tools::RunDecryptCommand},
     {"imagepack", "build or list the launcher's image pack", miren::tools::RunImagePackCommand},
+    {"installer", "make the installer players download", miren::tools::RunInstallerCommand},
 };
 
 void PrintUsage(std::ostream& out) {

@@ -29,7 +29,36 @@ ManifestCheck CheckManifestText(std::string_view text) {
   check.pruneRefused = PruneRefused(check.manifest);
   check.textBytes = text.size();
   check.cutByLauncher = text.size() > platform::kMaxBodyBytes;
+  PatchManifest launcherView;
+  check.rejection = ReadManifestAsLauncher(text, &launcherView);
   return check;
+}
+
+std::string DescribeRejection(const ManifestRejection& rejection, std::string_view source) {
+  std::string why;
+  switch (rejection.kind) {
+    case ManifestRejectionKind::kNone:
+      return {};
+    case ManifestRejectionKind::kTooLarge:
+      why = "it is longer than the " + std::to_string(platform::kMaxBodyBytes) +
+            " bytes the launcher reads";
+      break;
+    case ManifestRejectionKind::kNoVersion:
+      why = "it has no \"version\" line";
+      break;
+    case ManifestRejectionKind::kCutOrAltered:
+      why = "its \"end\" line does not count its file lines or is not last";
+      break;
+    case ManifestRejectionKind::kConflictingPath:
+      why = Printable(rejection.path) + " is listed twice with other digests or sizes";
+      break;
+    case ManifestRejectionKind::kDownloadName:
+      why =
+          "the launcher downloads another listed file under the name " + Printable(rejection.path);
+      break;
+  }
+  return Printable(source) + ": the launcher refuses it (\"" + rejection.LauncherText() +
+         "\"): " + why;
 }
 
 void PrintManifestCheck(const ManifestCheck& check, bool listEntries, std::ostream& out) {
@@ -63,7 +92,8 @@ void PrintManifestCheck(const ManifestCheck& check, bool listEntries, std::ostre
   }
 }
 
-void WriteManifestCheckJson(const ManifestCheck& check, JsonWriter& json) {
+void WriteManifestCheckJson(const ManifestCheck& check, JsonWriter& json,
+                            const std::vector<std::string>& moreWarnings) {
   const PatchManifest& manifest = check.manifest;
   json.Key("valid").Bool(check.valid);
   json.Key("version").Number(manifest.version);
@@ -109,7 +139,20 @@ void WriteManifestCheckJson(const ManifestCheck& check, JsonWriter& json) {
     json.Key("limit").Unsigned(platform::kMaxBodyBytes);
     json.EndObject();
   }
+  for (const std::string& kind : moreWarnings)
+    json.BeginObject().Key("kind").String(kind).EndObject();
   json.EndArray();
+  json.Key("accepted").Bool(!check.rejection.rejected());
+  json.Key("rejection");
+  if (!check.rejection.rejected()) {
+    json.Null();
+    return;
+  }
+  json.BeginObject();
+  json.Key("kind").String(RejectionKindName(check.rejection.kind));
+  json.Key("path").String(check.rejection.path);
+  json.Key("message").String(check.rejection.LauncherText());
+  json.EndObject();
 }
 
 }  // namespace miren::tools

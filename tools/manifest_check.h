@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "patch/manifest.h"
+#include "patch/manifest_rules.h"
 #include "tools/json_writer.h"
 #include "tools/manifest_lines.h"
 
@@ -28,11 +29,17 @@ struct ManifestCheck {
   bool pruneRefused = false;  // prune or remove lines the launcher will not act on
   std::uint64_t textBytes = 0;
   bool cutByLauncher = false;  // longer than the launcher fetches
+  // Why the launcher refuses the whole manifest, when it does: clients
+  // cannot update to it.
+  ManifestRejection rejection;
 
   std::size_t DroppedLines() const;
 };
 
 ManifestCheck CheckManifestText(std::string_view text);
+
+// "<source>: the launcher refuses it (<its words>)" plus the reason.
+std::string DescribeRejection(const ManifestRejection& rejection, std::string_view source);
 
 // The report as text lines: version, maintenance, counts (with every prune
 // and remove entry when `listEntries`), then each noted line and warning.
@@ -41,7 +48,12 @@ void PrintManifestCheck(const ManifestCheck& check, bool listEntries, std::ostre
 
 // The same facts as members of the open object of `json`: "valid",
 // "version", "maintenance", "files", "bytes", "remove", "prune" (arrays of
-// paths), "dropped", "ignored" and "warnings" (objects with a "kind").
-void WriteManifestCheckJson(const ManifestCheck& check, JsonWriter& json);
+// paths), "dropped", "ignored", "warnings" (objects with a "kind"),
+// "accepted" and "rejection" (null, or an object with the "kind", the
+// "path" at fault and the launcher's "message").
+// `moreWarnings` are further kinds the caller found (objects with only a
+// "kind").
+void WriteManifestCheckJson(const ManifestCheck& check, JsonWriter& json,
+                            const std::vector<std::string>& moreWarnings = {});
 
 }  // namespace miren::tools

@@ -1,14 +1,18 @@
+#include <algorithm>
 #include <set>
 
 #include "common/text.h"
+#include "patch/manifest_rules.h"
 #include "patch/prune.h"
 #include "platform/files.h"
 #include "platform/system_info.h"
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/file_hasher.h"
+#include "tools/json_writer.h"
 #include "tools/manifest_writer.h"
 #include "tools/native_folder.h"
+#include "tools/output_file.h"
 #include "tools/output_text.h"
 #include "tools/path_rules.h"
 #include "tools/progress_bar.h"
@@ -20,6 +24,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: patchtool manifest RELEASE_DIR --version N [--maintenance 0|1]\n"
     "                          [--prune FOLDER]... [--remove PATH]... [-o FILE]\n"
+    "                          [--allow-launcher-ini] [--json]\n"
     "\n"
     "Hashes every file under RELEASE_DIR (on all processors) and writes the manifest\n"
     "the launcher fetches as manifest.txt: '\\' separators, lower-case MD5 digests,\n"
@@ -33,7 +38,42 @@ constexpr char kUsage[] =
     "                     launcher prunes only manifests of 1000 files or more)\n"
     "  --remove PATH      clients delete the single file PATH (repeatable)\n"
     "  -o FILE            where to write (default RELEASE_DIR/manifest.txt); written\n"
-    "                     atomically; - writes to standard output\n";
+    "                     atomically; - writes to standard output\n"
+    "  --allow-launcher-ini  list launcher\\launcher.ini (it names the patch server;\n"
+    "                     refused by default). The launcher's state files are\n"
+    "                     always refused.\n"
+    "  --json             print a JSON summary (or error) instead of the text\n";
+
+// The launcher's own files in a release overwrite what each client keeps
+// about itself, or where it fetches patches from.
+void RefuseLauncherFiles(bool allowLauncherIni, ReleaseScan* scan) {
+  for (const ReleaseFile& file : scan->files) {
+    if (IsLauncherStateFile(file.relativePath)) {
+      scan->problems.push_back(file.relativePath +
+                               ": the launcher writes this file about itself; clients would take "
+                               "this copy for their own");
+    } else if (IsLauncherSettingsFile(file.relativePath) && !allowLauncherIni) {
+      scan->problems.push_back(file.relativePath +
+                               ": it tells every client where its patch server is (give "
+                               "--allow-launcher-ini if it is meant to ship)");
+    }
+  }
+}
+
+void WriteSummaryJson(const std::string& output, const PatchManifest& manifest, std::uint64_t bytes,
+                      const std::vector<std::string>& warnings, std::ostream& out) {
+  JsonWriter json(out);
+  json.BeginObject();
+  json.Key("output").String(output);
+  json.Key("version").Number(manifest.version);
+  json.Key("files").Unsigned(manifest.files.size());
+  json.Key("bytes").Unsigned(bytes);
+  json.Key("warnings").BeginArray();
+  for (const std::string& warning : warnings) json.String(warning);
+  json.EndArray();
+  json.EndObject();
+  json.Finish();
+}
 
 bool TakeFolderOption(const std::string& value, std::vector<std::string>* folders,
                       std::string* error) {
@@ -82,8 +122,14 @@ void WarnAboutRemovals(const PatchManifest& manifest, CommandIo& io) {
 int RunManifestCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
-  const std::vector<OptionRule> rules = {
-      {"--version"}, {"--maintenance"}, {"--prune", true, true}, {"--remove", true, true}, {"-o"}};
+  io.json = AsksForJson(args);
+  const std::vector<OptionRule> rules = {{"--version"},
+                                         {"--maintenance"},
+                                         {"--prune", true, true},
+                                         {"--remove", true, true},
+                                         {"-o"},
+                                         {"--allow-launcher-ini", false},
+                                         {"--json", false}};
   if (!ParseArguments(args, rules, &parsed, &error)) {
     return UsageError(io, "manifest", error);
   }
@@ -119,11 +165,16 @@ int RunManifestCommand(const Arguments& args, CommandIo& io) {
   const std::string& root = parsed.positionals[0];
   const std::string output = parsed.Value("-o", WithTrailingSeparator(root) + "manifest.txt");
   const bool toStandardOutput = output == "-";
+  if (toStandardOutput && io.json) {
+    return UsageError(io, "manifest", "--json prints on standard output; give -o FILE");
+  }
 
   ReleaseScan scan;
   if (!ScanRelease(root, toStandardOutput ? "" : output, &scan, &error)) {
     return Failure(io, "manifest", error);
   }
+  RefuseLauncherFiles(parsed.Has("--allow-launcher-ini"), &scan);
+  std::sort(scan.problems.begin(), scan.problems.end());
   for (const std::string& warning : scan.warnings) io.err << "warning: " << warning << "\n";
   if (!scan.problems.empty()) {
     for (const std::string& problem : scan.problems) {
@@ -157,10 +208,12 @@ int RunManifestCommand(const Arguments& args, CommandIo& io) {
     io.err << "wrote the manifest to standard output: " << summary << "\n";
     return kExitOk;
   }
-  if (!platform::ReplaceFileContents(output, text)) {
-    return Failure(io, "manifest", CannotWrite(output));
+  if (!WriteCommandOutput(io, output, text, &error)) return Failure(io, "manifest", error);
+  if (io.json) {
+    WriteSummaryJson(output, manifest, scan.totalBytes, scan.warnings, io.out);
+  } else {
+    io.out << "wrote " << output << ": " << summary << "\n";
   }
-  io.out << "wrote " << output << ": " << summary << "\n";
   return kExitOk;
 }
 

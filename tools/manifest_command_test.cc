@@ -39,7 +39,8 @@ TEST_F(ManifestCommandTest, WritesWhatTheLauncherReadsBack) {
             "file 827ccb0eea8a706c4c34a16891f84e7b 5 data\\Big Map+1.bin\n"
             "file d41d8cd98f00b204e9800998ecf8427e 0 data\\empty.bin\n"
             "remove old\\stale.bin\n"
-            "prune data\n");
+            "prune data\n"
+            "end 3\n");
   PatchManifest parsed;
   EXPECT_TRUE(ParseManifest(text, &parsed));
   EXPECT_EQ(parsed.files.size(), 3u);

@@ -91,7 +91,10 @@ std::vector<ManifestLineNote> FindUnusedLines(std::string_view text) {
 
     std::string_view rest = line;
     const std::string_view keyword = TakeToken(&rest);
-    if (keyword.empty() || keyword == "version" || keyword == "maintenance") continue;
+    // "end" closes the manifest; whether it holds is checked on its own.
+    if (keyword.empty() || keyword == "version" || keyword == "maintenance" || keyword == "end") {
+      continue;
+    }
     ManifestLineNote note;
     note.lineNumber = lineNumber;
     note.line.assign(line);

@@ -1,5 +1,6 @@
 #include "tools/manifest_writer.h"
 
+#include "patch/manifest_end.h"
 #include "platform/http.h"
 
 namespace miren::tools {
@@ -13,6 +14,8 @@ std::string FormatManifest(const PatchManifest& manifest) {
   }
   for (const std::string& path : manifest.removeList) text += "remove " + path + "\n";
   for (const std::string& folder : manifest.pruneList) text += "prune " + folder + "\n";
+  // Last, so a launcher can tell this text from one cut on the way.
+  text += ManifestEndLine(manifest.files.size());
   return text;
 }
 
@@ -24,6 +27,7 @@ bool VerifyManifestText(std::string_view text, const PatchManifest& expected, st
              " bytes; the launcher reads no more than " + std::to_string(platform::kMaxBodyBytes);
     return false;
   }
+  if (!CheckManifestEnd(text, error)) return false;
   PatchManifest parsed;
   if (!ParseManifest(text, &parsed)) {
     *error = "the launcher finds no version line";

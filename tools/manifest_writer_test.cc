@@ -14,16 +14,18 @@ TEST(VerifyManifestTextTest, RefusesWhatTheLauncherReadsDifferently) {
   expected.version = 4;
   expected.files = {{"data\\a.bin", std::string(32, 'a'), 3}};
   const std::string text = FormatManifest(expected);
-  // Comment lines fill a text up to the size the launcher still fetches whole.
-  const auto padded = [&text](std::size_t size) {
-    std::string padding = text;
-    while (padding.size() < size) {
-      const std::size_t line = std::min<std::size_t>(size - padding.size(), 4096);
+  // Comment lines fill a text up to the size the launcher still fetches
+  // whole; the end line stays last.
+  const std::string endLine = text.substr(text.find("end "));
+  const auto padded = [&text, &endLine](std::size_t size) {
+    std::string padding = text.substr(0, text.size() - endLine.size());
+    while (padding.size() + endLine.size() < size) {
+      const std::size_t line = std::min<std::size_t>(size - endLine.size() - padding.size(), 4096);
       padding.push_back('#');
       padding.append(line - 1, 'p');
       padding.back() = '\n';
     }
-    return padding;
+    return padding + endLine;
   };
   const struct {
     const char* name;
@@ -37,8 +39,15 @@ TEST(VerifyManifestTextTest, RefusesWhatTheLauncherReadsDifferently) {
       {"no version line", text.substr(text.find('\n') + 1), "no version line"},
       {"another version", "version 5\n" + text.substr(text.find('\n') + 1), "another version"},
       {"a file lost", text.substr(0, text.find("file ")), "misread the entry for data\\a.bin"},
-      {"a file more", text + "file " + std::string(32, 'b') + " 1 b.bin\n", "more file entries"},
-      {"a prune line more", text + "prune data\n", "prune entry"},
+      {"a file lost before the end line",
+       text.substr(0, text.find("file ")) + text.substr(text.find("end ")), "cut or altered"},
+      {"a file more after the end line", text + "file " + std::string(32, 'b') + " 1 b.bin\n",
+       "cut or altered"},
+      {"a file more, counted",
+       text.substr(0, text.find("end ")) + "file " + std::string(32, 'b') + " 1 b.bin\nend 2\n",
+       "more file entries"},
+      {"a prune line more", text.substr(0, text.find("end ")) + "prune data\nend 1\n",
+       "prune entry"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -49,6 +58,15 @@ TEST(VerifyManifestTextTest, RefusesWhatTheLauncherReadsDifferently) {
       EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
   }
+}
+
+TEST(FormatManifestTest, EndsWithTheLineThatCountsTheFiles) {
+  PatchManifest manifest;
+  manifest.version = 2;
+  manifest.files = {{"a.bin", std::string(32, 'a'), 1}, {"b.bin", std::string(32, 'b'), 2}};
+  manifest.pruneList = {"data"};
+  const std::string text = FormatManifest(manifest);
+  EXPECT_TRUE(text.ends_with("prune data\nend 2\n")) << text;
 }
 
 }  // namespace

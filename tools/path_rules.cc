@@ -33,6 +33,12 @@ std::string DescribePathProblem(std::string_view path, ManifestPathKind kind) {
   if (path.find('\0') != std::string_view::npos) return "it holds a zero byte";
   if (path.find_first_of("\r\n") != std::string_view::npos) return "it holds a line break";
   if (IsBlankOrTab(path.front())) return "it starts with a blank";
+  if (std::any_of(path.begin(), path.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+      })) {
+    return "it holds a control byte";
+  }
   if (path.front() == '\\' || path.front() == '/') return "it starts with a separator (absolute)";
   if (path.find(':') != std::string_view::npos) return "it holds ':'";
   if (path.find('/') != std::string_view::npos) return "it holds '/', which becomes '\\'";

@@ -57,7 +57,33 @@ ReleaseDiff DiffManifests(const PatchManifest& before, const PatchManifest& afte
       diff.orphaned.push_back(file->path);
     }
   }
+  std::map<std::pair<std::string, std::uint64_t>, const ManifestFile*> gone;
+  for (const auto& [lower, file] : old) {
+    if (!listed.count(lower))
+      gone.emplace(std::make_pair(std::string(file->md5), file->size), file);
+  }
+  for (const ManifestFile* file : diff.added) {
+    const auto it = gone.find({std::string(file->md5), file->size});
+    if (it != gone.end()) diff.renamed.push_back({it->second->path, file->path});
+  }
   return diff;
+}
+
+std::vector<std::string> VanishedPaths(const PatchManifest& before, const PatchManifest& after) {
+  std::set<std::string> taken;  // listed, removed already, or chosen
+  for (const ManifestFile& file : after.files) taken.insert(LowerAscii(file.path));
+  for (const std::string& path : after.removeList) taken.insert(LowerAscii(path));
+  std::vector<std::string> pruneFolders;
+  for (const std::string& folder : after.pruneList) pruneFolders.push_back(LowerAscii(folder));
+  std::vector<std::string> vanished;
+  auto consider = [&](const std::string& path) {
+    const std::string lower = LowerAscii(path);
+    if (IsProtectedPath(path) || InsideAnyFolder(lower, pruneFolders)) return;
+    if (taken.insert(lower).second) vanished.push_back(path);
+  };
+  for (const ManifestFile& file : before.files) consider(file.path);
+  for (const std::string& path : before.removeList) consider(path);
+  return vanished;
 }
 
 }  // namespace miren::tools

@@ -94,8 +94,11 @@ TEST(DiffCommandTest, ReportsCountsAndWarnings) {
 
   miren::testing::WriteTestFile(dir.path(), "bad.txt", "no version here\n");
   run = RunCommand(RunDiffCommand, {dir.Native("old.txt"), dir.Native("bad.txt")});
-  EXPECT_EQ(run.exit, kExitFailed);
-  EXPECT_NE(run.err.find("bad.txt has no \"version\" line"), std::string::npos) << run.err;
+  EXPECT_EQ(run.exit, kExitUsage);
+  EXPECT_NE(run.err.find(
+                "bad.txt: the launcher refuses it (\"bad manifest\"): it has no \"version\" line"),
+            std::string::npos)
+      << run.err;
 }
 
 }  // namespace

@@ -2,19 +2,26 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <set>
 
+#include "common/text.h"
 #include "patch/delta/store_layout.h"
-#include "platform/clock.h"
+#include "patch/manifest_rules.h"
 #include "platform/file_copy.h"
 #include "platform/file_digest.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/published_files.h"
 #include "platform/system_error.h"
+#include "tools/manifest_check.h"
 #include "tools/native_folder.h"
 #include "tools/output_text.h"
 #include "tools/parallel_work.h"
+#include "tools/path_rules.h"
+#include "tools/release_diff.h"
+#include "tools/release_history.h"
 
 namespace miren::tools {
 namespace {
@@ -39,17 +46,16 @@ class FirstError {
   std::string error_;  // guarded by mutex_
 };
 
-// A name beside `finalPath` that no earlier, interrupted publish left behind.
-std::string TemporaryBeside(const std::string& finalPath, std::size_t index) {
-  static const std::uint64_t kRun = platform::TickCount64();
-  return finalPath + ".publishing-" + std::to_string(kRun) + "-" + std::to_string(index);
-}
-
+// Folders a web server must be able to enter are created readable by it,
+// whatever the umask.
 bool CreateParentsIn(const std::string& root, const std::string& relativePath, std::string* error) {
   for (size_t slash = relativePath.find('\\'); slash != std::string::npos;
        slash = relativePath.find('\\', slash + 1)) {
     const std::string folder = platform::NativePath(root, relativePath.substr(0, slash));
-    if (!platform::CreateFolder(folder)) {
+    platform::FileAttributes attributes;
+    const bool existed = platform::GetFileAttributes(folder, &attributes);
+    if (!platform::CreateFolder(folder) ||
+        (!existed && !platform::MakeReadableByEveryone(folder, true))) {
       *error = "cannot create the folder " + folder + ": " + platform::LastSystemErrorText();
       return false;
     }
@@ -70,6 +76,7 @@ bool ListUnlisted(const std::string& nativeFolder, const std::string& relativeFo
     // The chunk store is not a release file; gc alone deletes in it.
     if (relativeFolder.empty() && entry.name == delta::kStoreFolder) continue;
     const std::string relative = relativeFolder + entry.name;
+    if (IsReleaseHistoryPath(relative)) continue;
     if (entry.attributes.isFolder) {
       if (!ListUnlisted(nativeFolder + entry.name + platform::kNativeSeparator, relative + "\\",
                         listed, unlisted, error)) {
@@ -83,63 +90,111 @@ bool ListUnlisted(const std::string& nativeFolder, const std::string& relativeFo
   return true;
 }
 
+std::string RefusedPath(const PatchManifest& manifest, const PublishRules& rules) {
+  for (const ManifestFile& file : manifest.files) {
+    if (file.path == kManifestName) {
+      return "it lists manifest.txt itself; publishing would overwrite it";
+    }
+    if (IsLauncherStateFile(file.path)) {
+      return "it lists " + Printable(file.path) +
+             ", a file the launcher writes about itself; clients would take this copy for their "
+             "own (rebuild the release without it)";
+    }
+    if (IsLauncherSettingsFile(file.path) && !rules.allowLauncherIni) {
+      return "it lists " + Printable(file.path) +
+             ", which tells every client where its patch server is; give --allow-launcher-ini "
+             "if it is meant to ship";
+    }
+    if (IsReleaseHistoryPath(file.path)) {
+      return "it lists " + Printable(file.path) + ", under the folder \"" + kReleasesFolder +
+             "\" where publish keeps the release history";
+    }
+  }
+  return {};
+}
+
+enum class ServedState : char { kVouched, kHashedSame, kNeedsCopy };
+
+// Whether the served file needs the release's copy.
+ServedState CheckServed(const ManifestFile& file, const std::string& served,
+                        const ServedFileCache& cache, bool rehash) {
+  if (!rehash && CacheVouchesFor(cache, file, served)) return ServedState::kVouched;
+  platform::FileAttributes attributes;
+  const bool differs = !platform::GetFileAttributes(served, &attributes) || attributes.isFolder ||
+                       attributes.isReparsePoint || attributes.isSpecial ||
+                       attributes.size != file.size || platform::ComputeFileMd5(served) != file.md5;
+  return differs ? ServedState::kNeedsCopy : ServedState::kHashedSame;
+}
+
 }  // namespace
 
-bool PlanPublish(const std::string& releaseDir, const std::string& webRoot, unsigned threads,
-                 PublishPlan* plan, std::string* error) {
-  *plan = PublishPlan();
+std::string ReadReleaseManifest(const std::string& releaseDir, const PublishRules& rules,
+                                std::string* text, PatchManifest* manifest) {
   const std::string manifestPath = WithTrailingSeparator(releaseDir) + kManifestName;
-  if (!platform::ReadWholeFile(manifestPath, &plan->manifestText)) {
-    *error = CannotRead(manifestPath) + " (patchtool manifest writes it)";
-    return false;
+  if (!platform::ReadWholeFile(manifestPath, text)) {
+    return CannotRead(manifestPath) + " (patchtool manifest writes it)";
   }
-  if (!ParseManifest(plan->manifestText, &plan->manifest)) {
-    *error = manifestPath + " has no \"version\" line; the launcher rejects it";
-    return false;
+  const ManifestRejection rejection = ReadManifestAsLauncher(*text, manifest);
+  if (rejection.rejected()) return DescribeRejection(rejection, manifestPath);
+  const std::string refused = RefusedPath(*manifest, rules);
+  return refused.empty() ? std::string() : Printable(manifestPath) + ": " + refused;
+}
+
+void PlanPublish(std::string text, PatchManifest manifest, const std::string& webRoot,
+                 const ServedFileCache& cache, const PublishRules& rules, unsigned threads,
+                 PublishPlan* plan) {
+  *plan = PublishPlan();
+  std::string liveText;
+  plan->hadLive = platform::ReadWholeFile(webRoot + kManifestName, &liveText) &&
+                  ParseManifest(liveText, &plan->live);
+  if (!plan->hadLive) plan->live = PatchManifest();
+  if (!rules.keepVanished && plan->hadLive) {
+    for (std::string& path : VanishedPaths(plan->live, manifest)) {
+      // A name the parser would read back otherwise cannot be removed by a line.
+      if (ParserKeepsPath(path, ManifestPathKind::kRemove)) plan->addedRemoves.push_back(path);
+    }
+    text = WithRemoveLines(std::move(text), plan->addedRemoves);
+    for (const std::string& path : plan->addedRemoves) manifest.removeList.push_back(path);
   }
+  plan->manifest = std::move(manifest);
+  plan->manifestText = std::move(text);
+
   std::set<std::string> seen;
   std::vector<const ManifestFile*> candidates;
   for (const ManifestFile& file : plan->manifest.files) {
-    if (file.path == kManifestName) {
-      *error = manifestPath + " lists manifest.txt itself; publishing would overwrite it";
-      return false;
-    }
     if (seen.insert(file.path).second) candidates.push_back(&file);
   }
-  // A file already served with the listed size and digest needs no copy.
-  std::vector<char> needed(candidates.size(), 1);
-  const std::string root = WithTrailingSeparator(webRoot);
+  std::vector<ServedState> states(candidates.size(), ServedState::kNeedsCopy);
   RunJobs(
       candidates.size(), threads,
       [&]() -> Job {
         return [&](std::size_t index) {
           const ManifestFile& file = *candidates[index];
-          const std::string served = platform::NativePath(root, file.path);
-          platform::FileAttributes attributes;
-          needed[index] = !platform::GetFileAttributes(served, &attributes) ||
-                          attributes.isFolder || attributes.isReparsePoint ||
-                          attributes.isSpecial || attributes.size != file.size ||
-                          platform::ComputeFileMd5(served) != file.md5;
+          states[index] =
+              CheckServed(file, platform::NativePath(webRoot, file.path), cache, rules.rehash);
           return true;
         };
       },
       nullptr);
+  plan->cacheVouchedForAll = true;
   for (size_t i = 0; i < candidates.size(); ++i) {
-    if (needed[i]) {
+    plan->cacheVouchedForAll = plan->cacheVouchedForAll && states[i] == ServedState::kVouched;
+    if (states[i] == ServedState::kNeedsCopy) {
       plan->copies.push_back(candidates[i]);
       plan->copyBytes += candidates[i]->size;
     } else {
       ++plan->unchanged;
     }
   }
-  return true;
+  plan->noChange = plan->copies.empty() && plan->hadLive && liveText == plan->manifestText &&
+                   IsKept(webRoot, plan->manifest.version, plan->manifestText);
 }
 
 bool CopyPlannedFiles(const PublishPlan& plan, const std::string& releaseDir,
-                      const std::string& webRoot, unsigned threads, const PublishProgress& progress,
+                      PublishSession& session, unsigned threads, const PublishProgress& progress,
                       std::string* error) {
   const std::string source = WithTrailingSeparator(releaseDir);
-  const std::string root = WithTrailingSeparator(webRoot);
+  const std::string& root = session.webRoot();
   std::atomic<std::size_t> filesDone{0};
   std::atomic<std::uint64_t> bytesDone{0};
   FirstError firstError;
@@ -152,7 +207,7 @@ bool CopyPlannedFiles(const PublishPlan& plan, const std::string& releaseDir,
           if (!CreateParentsIn(root, file.path, &failure)) return firstError.Set(failure);
           const std::string from = platform::NativePath(source, file.path);
           const std::string to = platform::NativePath(root, file.path);
-          const std::string temporary = TemporaryBeside(to, index);
+          const std::string temporary = session.NewTemporary();
           platform::Md5Stream md5;
           std::uint64_t size = 0;
           if (!platform::CopyToNewFile(
@@ -171,7 +226,8 @@ bool CopyPlannedFiles(const PublishPlan& plan, const std::string& releaseDir,
             return firstError.Set(from + " no longer matches its manifest entry; run patchtool " +
                                   "manifest again");
           }
-          if (!platform::MoveFileReplacing(temporary, to)) {
+          if (!platform::MakeReadableByEveryone(temporary, false) ||
+              !platform::MoveFileReplacing(temporary, to)) {
             failure = "cannot put " + to + " in place: " + platform::LastSystemErrorText();
             platform::DeleteFile(temporary);
             return firstError.Set(failure);
@@ -187,11 +243,43 @@ bool CopyPlannedFiles(const PublishPlan& plan, const std::string& releaseDir,
   return copied;
 }
 
-bool PlaceManifest(const PublishPlan& plan, const std::string& webRoot, std::string* error) {
-  const std::string target = WithTrailingSeparator(webRoot) + kManifestName;
-  const std::string temporary = TemporaryBeside(target, plan.copies.size());
-  if (!platform::WriteNewFile(temporary, plan.manifestText, error)) return false;
-  if (!platform::MoveFileReplacing(temporary, target)) {
+bool MakeListedFilesReadable(const std::string& webRoot, const PatchManifest& manifest,
+                             std::string* error) {
+  std::set<std::string> folders = {""};
+  std::set<std::string> files;
+  for (const ManifestFile& file : manifest.files) {
+    files.insert(file.path);
+    for (size_t slash = file.path.find('\\'); slash != std::string::npos;
+         slash = file.path.find('\\', slash + 1)) {
+      folders.insert(file.path.substr(0, slash));
+    }
+  }
+  auto fix = [&](const std::string& relative, bool isFolder) {
+    const std::string native = relative.empty() ? webRoot : platform::NativePath(webRoot, relative);
+    if (platform::IsReadableByEveryone(native, isFolder) ||
+        (platform::MakeReadableByEveryone(native, isFolder) &&
+         platform::IsReadableByEveryone(native, isFolder))) {
+      return true;
+    }
+    *error = native + " is not readable by the web server and cannot be made so: " +
+             platform::LastSystemErrorText();
+    return false;
+  };
+  for (const std::string& folder : folders) {
+    if (!fix(folder, true)) return false;
+  }
+  for (const std::string& file : files) {
+    if (!fix(file, false)) return false;
+  }
+  return true;
+}
+
+bool PlaceManifest(std::string_view text, PublishSession& session, std::string* error) {
+  const std::string target = session.webRoot() + kManifestName;
+  const std::string temporary = session.NewTemporary();
+  if (!platform::WriteNewFile(temporary, text, error)) return false;
+  if (!platform::MakeReadableByEveryone(temporary, false) ||
+      !platform::MoveFileReplacing(temporary, target)) {
     *error = "cannot put " + target + " in place: " + platform::LastSystemErrorText();
     platform::DeleteFile(temporary);
     return false;
@@ -199,11 +287,14 @@ bool PlaceManifest(const PublishPlan& plan, const std::string& webRoot, std::str
   return true;
 }
 
-bool FindUnlistedFiles(const std::string& webRoot, const PatchManifest& manifest,
+bool FindUnlistedFiles(const std::string& webRoot,
+                       const std::vector<const PatchManifest*>& manifests,
                        std::vector<std::string>* unlisted, std::string* error) {
   unlisted->clear();
   std::set<std::string> listed;
-  for (const ManifestFile& file : manifest.files) listed.insert(file.path);
+  for (const PatchManifest* manifest : manifests) {
+    for (const ManifestFile& file : manifest->files) listed.insert(file.path);
+  }
   if (!ListUnlisted(WithTrailingSeparator(webRoot), "", listed, unlisted, error)) return false;
   std::sort(unlisted->begin(), unlisted->end());
   return true;
@@ -230,6 +321,69 @@ std::vector<std::string> DeleteFiles(const std::string& webRoot,
     platform::RemoveFolder(platform::NativePath(root, *it));
   }
   return errors;
+}
+
+bool IsOldPublishTemporary(std::string_view relativePath) {
+  const size_t at = relativePath.rfind(".publishing-");
+  if (at == std::string_view::npos || at == 0 || relativePath[at - 1] == '\\') return false;
+  const std::string_view numbers = relativePath.substr(at + std::strlen(".publishing-"));
+  const size_t dash = numbers.find('-');
+  auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return dash != std::string_view::npos && digits(numbers.substr(0, dash)) &&
+         digits(numbers.substr(dash + 1));
+}
+
+std::string WithVersion(std::string_view text, std::int32_t version) {
+  std::string result;
+  result.reserve(text.size() + 16);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    const std::string_view line = text.substr(start, end - start);
+    start = end;
+    const size_t first = line.find_first_not_of(" \t");
+    const bool isVersion =
+        first != std::string_view::npos && line.substr(first, 7) == "version" &&
+        (line.size() == first + 7 ||
+         std::string_view(" \t\r\n\v\f").find(line[first + 7]) != std::string_view::npos);
+    if (!isVersion || line.front() == '#') {
+      result += line;
+      continue;
+    }
+    result += "version " + std::to_string(version);
+    if (line.ends_with("\r\n")) {
+      result += "\r\n";
+    } else if (line.ends_with('\n')) {
+      result += '\n';
+    }
+  }
+  return result;
+}
+
+std::string WithRemoveLines(std::string text, const std::vector<std::string>& paths) {
+  if (paths.empty()) return text;
+  std::string lines;
+  for (const std::string& path : paths) lines += "remove " + path + "\n";
+  // A closing "end" line (and a signature after it) stays last.
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t next = text.find('\n', start);
+    const size_t end = next == std::string::npos ? text.size() : next;
+    const std::string_view line(text.data() + start, end - start);
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line.substr(first, 3) == "end" &&
+        (line.size() == first + 3 || line[first + 3] == ' ' || line[first + 3] == '\t' ||
+         line[first + 3] == '\r')) {
+      text.insert(start, lines);
+      return text;
+    }
+    start = end + 1;
+  }
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  return text + lines;
 }
 
 }  // namespace miren::tools

@@ -4,6 +4,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/web_root.h"
 #include "tools/command_result.h"
 
 namespace miren::tools {
@@ -34,7 +35,7 @@ class PublishTest : public ::testing::Test {
   }
 
   ScopedTempDir release_;
-  ScopedTempDir web_;
+  miren::testing::ScopedWebRoot web_;
 };
 
 TEST_F(PublishTest, CopiesWhatDiffersAndDeletesOnlyUnlistedFilesAfterTheManifest) {
@@ -63,9 +64,11 @@ TEST_F(PublishTest, CopiesWhatDiffersAndDeletesOnlyUnlistedFilesAfterTheManifest
   // folder goes, with the folders above it.
   EXPECT_TRUE(PathExists(web_.Native("Kept/link.bin")));
   EXPECT_FALSE(PathExists(web_.Native("Old")));
-  EXPECT_EQ(
-      ListTreeFiles(web_.path()),
-      (std::vector<std::string>{"Data\\Maps\\m1.map", "Data\\new.bin", "a.bin", "manifest.txt"}));
+  EXPECT_EQ(ListTreeFiles(web_.path()),
+            (std::vector<std::string>{"Data\\Maps\\m1.map", "Data\\new.bin", "a.bin",
+                                      "manifest.txt", "releases\\2\\files\\Data\\Maps\\m1.map",
+                                      "releases\\2\\files\\Data\\new.bin",
+                                      "releases\\2\\files\\a.bin", "releases\\2\\manifest.txt"}));
 
   // Without --delete-unlisted old files stay for clients still on them.
   WriteTestFile(web_.path(), "Old/again.bin", "old");
@@ -121,6 +124,27 @@ TEST_F(PublishTest, RefusesWhatItCannotPublishWithOneLine) {
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     EXPECT_EQ(ReadTestFile(web_.Native("manifest.txt")), "version 1\n");
   }
+}
+
+TEST(PublishTextTest, RemoveLinesGoBeforeTheClosingLineAndVersionsAreRewritten) {
+  EXPECT_EQ(WithRemoveLines("version 1\nfile x\nend 1\n", {"a", "b c"}),
+            "version 1\nfile x\nremove a\nremove b c\nend 1\n");
+  EXPECT_EQ(WithRemoveLines("version 1\nendless 2", {"a"}), "version 1\nendless 2\nremove a\n");
+  EXPECT_EQ(WithRemoveLines("version 1\n", {}), "version 1\n");
+  EXPECT_EQ(WithVersion("#version 1\r\n  version 4\r\nversions 3\nversion\n", 9),
+            "#version 1\r\nversion 9\r\nversions 3\nversion 9\n");
+}
+
+TEST_F(PublishTest, TemporariesAnOlderPublishLeftInTheWebRootGo) {
+  WriteTestFile(web_.path(), "a.bin.publishing-8133-2", "half");
+  WriteTestFile(web_.path(), "Data/Maps/m1.map.publishing-8133-0", "half");
+  WriteTestFile(web_.path(), "Data/notes.publishing-draft", "an operator's file");
+  ASSERT_EQ(Publish({release_.path(), web_.path()}).exit, kExitOk);
+  EXPECT_FALSE(PathExists(web_.Native("a.bin.publishing-8133-2")));
+  EXPECT_FALSE(PathExists(web_.Native("Data/Maps/m1.map.publishing-8133-0")));
+  EXPECT_TRUE(PathExists(web_.Native("Data/notes.publishing-draft")));
+  EXPECT_FALSE(IsOldPublishTemporary(".publishing-1-2"));
+  EXPECT_FALSE(IsOldPublishTemporary("a.publishing-1-"));
 }
 
 }  // namespace

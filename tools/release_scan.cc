@@ -7,6 +7,7 @@
 #include <set>
 
 #include "common/text.h"
+#include "common/windows_names.h"
 #include "patch/manifest.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -62,6 +63,11 @@ struct Walker {
       const std::string problem = DescribePathProblem(relative, ManifestPathKind::kFile);
       if (!problem.empty()) {
         scan->problems.push_back(relative + ": " + problem);
+        continue;
+      }
+      // Players on Windows could never install it.
+      if (!FindWindowsForbiddenName(entry.name).empty()) {
+        scan->problems.push_back(relative + ": Windows cannot hold the name " + entry.name);
         continue;
       }
       if (entry.attributes.isFolder) {

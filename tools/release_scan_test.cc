@@ -76,12 +76,27 @@ TEST(ReleaseScanTest, ReportsEveryNameTheLauncherWouldMisread) {
   std::ofstream(dir.Native("ok") + "/back\\slash") << "x";
   WriteTestFile(dir.path(), "ok/line\nbreak", "x");
   WriteTestFile(dir.path(), "ok/fine.txt", "x");
+  WriteTestFile(dir.path(), "ok/\vlead.txt", "x");
+  WriteTestFile(dir.path(), "ok/title\x1b]0;owned\x07", "x");
+  WriteTestFile(dir.path(), "ok/CON.txt", "x");
+  WriteTestFile(dir.path(), "ok/com1", "x");
+  WriteTestFile(dir.path(), "ok/dotted.", "x");
+  WriteTestFile(dir.path(), "ok/blank ", "x");
+  WriteTestFile(dir.path(), "nul/inside.txt", "x");
 
   ReleaseScan scan;
   std::string error;
   ASSERT_TRUE(ScanRelease(dir.path(), "", &scan, &error)) << error;
   EXPECT_EQ(Paths(scan), (std::vector<std::string>{"ok\\fine.txt"}));
-  ASSERT_EQ(scan.problems.size(), 4u);
+  ASSERT_EQ(scan.problems.size(), 11u);
+  EXPECT_TRUE(Mentions(scan.problems, "ok\\\vlead.txt: it holds a control byte"));
+  EXPECT_TRUE(Mentions(scan.problems, "ok\\title\x1b]0;owned\x07: it holds a control byte"));
+  for (const char* name : {"CON.txt", "com1", "dotted.", "blank "}) {
+    EXPECT_TRUE(Mentions(scan.problems,
+                         "ok\\" + std::string(name) + ": Windows cannot hold the name " + name))
+        << name;
+  }
+  EXPECT_TRUE(Mentions(scan.problems, "nul: Windows cannot hold the name nul"));
   EXPECT_TRUE(Mentions(scan.problems, " leading.txt: it starts with a blank"));
   EXPECT_TRUE(Mentions(scan.problems, "ok\\drive:stream: it holds ':'"));
   EXPECT_TRUE(Mentions(scan.problems, "ok\\back\\slash: the name holds '\\'"));
@@ -90,7 +105,6 @@ TEST(ReleaseScanTest, ReportsEveryNameTheLauncherWouldMisread) {
 
 TEST(ReleaseScanTest, WarnsAboutNamesTheFileCacheLoses) {
   ScopedTempDir dir;
-  WriteTestFile(dir.path(), "\vlead.txt", "x");
   const std::string deep = std::string(200, 'a') + "/" + std::string(200, 'b') + "/" +
                            std::string(200, 'c') + "/" + std::string(200, 'd') + "/" +
                            std::string(200, 'e');
@@ -99,9 +113,8 @@ TEST(ReleaseScanTest, WarnsAboutNamesTheFileCacheLoses) {
   ReleaseScan scan;
   std::string error;
   ASSERT_TRUE(ScanRelease(dir.path(), "", &scan, &error)) << error;
-  EXPECT_EQ(scan.files.size(), 3u);
-  ASSERT_EQ(scan.warnings.size(), 2u);
-  EXPECT_TRUE(Mentions(scan.warnings, "\vlead.txt: it starts with white space"));
+  EXPECT_EQ(scan.files.size(), 2u);
+  ASSERT_EQ(scan.warnings.size(), 1u);
   EXPECT_TRUE(Mentions(scan.warnings, "eeee: it is longer than 948 bytes"));
   EXPECT_TRUE(Mentions(scan.warnings, "clients hash the file again on every run"));
 }

@@ -85,7 +85,7 @@ class UrlEntryChecker final : public EntryChecker {
       std::uint32_t code = 0;
       platform::RequestHandle request = session_->OpenUrl(url, &code);
       if (!request) {
-        failure = "cannot open " + shown + " (error " + std::to_string(code) + ")";
+        failure = platform::CannotOpenText(*session_, url, code);
         continue;
       }
       std::uint32_t status = 0;
@@ -97,9 +97,13 @@ class UrlEntryChecker final : public EntryChecker {
       platform::Md5Stream md5;
       std::uint64_t received = 0;
       bool complete = false;
-      for (;;) {
+      // One byte past the listed size tells the body is wrong: an endless
+      // answer is never read to its end.
+      while (received <= entry.size) {
+        const std::size_t wanted = static_cast<std::size_t>(
+            std::min<std::uint64_t>(buffer_.size(), entry.size + 1 - received));
         std::size_t got = 0;
-        if (!request->Read(buffer_.data(), buffer_.size(), &got)) break;
+        if (!request->Read(buffer_.data(), wanted, &got)) break;
         if (got == 0) {
           complete = true;
           break;
@@ -108,6 +112,7 @@ class UrlEntryChecker final : public EntryChecker {
         received += got;
         onBytes(got);
       }
+      if (received > entry.size) return WrongSize(entry, received);
       if (!complete) {
         failure = "download interrupted: " + shown;
         continue;

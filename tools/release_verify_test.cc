@@ -73,7 +73,8 @@ TEST(VerifyFilesTest, AFolderCheckNamesEachFileThatDiffersAndWhy) {
 TEST(VerifyFilesTest, AnHttpCheckTellsMissingFromBrokenAndRetriesABrokenTransfer) {
   ScopedTempDir root;
   const std::string body(100000, 'h');
-  for (const char* name : {"good.bin", "short.bin", "flaky.bin", "broken.bin", "e500.bin"}) {
+  for (const char* name :
+       {"good.bin", "short.bin", "flaky.bin", "broken.bin", "e500.bin", "endless.bin"}) {
     WriteTestFile(root.path(), std::string("d/") + name, body);
   }
   WriteTestFile(root.path(), "d/changed.bin", std::string(100000, 'x'));
@@ -87,10 +88,13 @@ TEST(VerifyFilesTest, AnHttpCheckTellsMissingFromBrokenAndRetriesABrokenTransfer
   broken.times = 2;
   server.SetBehaviour("/d/flaky.bin", broken);
   server.SetBehaviour("/d/e500.bin", miren::testing::Answering(500));
+  miren::testing::HttpBehaviour endless;
+  endless.endless = true;  // read no further than one byte past the size
+  server.SetBehaviour("/d/endless.bin", endless);
 
   std::vector<ManifestFile> files;
   for (const char* name : {"good.bin", "short.bin", "flaky.bin", "broken.bin", "e500.bin",
-                           "changed.bin", "gone.bin"}) {
+                           "changed.bin", "gone.bin", "endless.bin"}) {
     files.push_back(Entry(std::string("d\\") + name, body));
   }
   const VerifyResult result = VerifyFiles(files, 3, UrlChecker(server.BaseUrl()), nullptr);
@@ -98,6 +102,8 @@ TEST(VerifyFilesTest, AnHttpCheckTellsMissingFromBrokenAndRetriesABrokenTransfer
                              {FindingKind::kUnreadable, "d\\broken.bin", "download interrupted: "},
                              {FindingKind::kWrongDigest, "d\\changed.bin", ", the manifest lists "},
                              {FindingKind::kUnreadable, "d\\e500.bin", "returned HTTP 500"},
+                             {FindingKind::kWrongSize, "d\\endless.bin",
+                              "100001 bytes, the manifest lists 100000 bytes"},
                              {FindingKind::kMissing, "d\\gone.bin", "returned HTTP 404"},
                              {FindingKind::kWrongSize, "d\\short.bin", "1000 bytes"},
                          });
@@ -137,18 +143,18 @@ TEST(VerifyCommandTest, RefusesWhatItCannotCheckWithOneLine) {
       {"no folder",
        RunVerifyCommand,
        {dir.Native("nope")},
-       kExitFailed,
+       kExitUsage,
        "cannot read the folder " + dir.Native("nope") + ": No such file or directory"},
       {"no manifest",
        RunVerifyCommand,
        {dir.Native("empty")},
-       kExitFailed,
+       kExitUsage,
        "cannot read " + dir.Native("empty") + "/manifest.txt: No such file or directory"},
       {"no version line",
        RunVerifyCommand,
        {dir.Native("noversion")},
-       kExitFailed,
-       "manifest.txt has no \"version\" line"},
+       kExitUsage,
+       "manifest.txt: the launcher refuses it (\"bad manifest\")"},
       {"threads",
        RunVerifyCommand,
        {dir.Native("one"), "--threads", "0"},
@@ -157,7 +163,7 @@ TEST(VerifyCommandTest, RefusesWhatItCannotCheckWithOneLine) {
       {"server down",
        RunVerifyCommand,
        {closed + "/"},
-       kExitFailed,
+       kExitUsage,
        "cannot open " + closed + "/manifest.txt (error 7)"},
       {"status of a folder",
        RunStatusCommand,
@@ -167,7 +173,7 @@ TEST(VerifyCommandTest, RefusesWhatItCannotCheckWithOneLine) {
       {"status of a server down",
        RunStatusCommand,
        {closed},
-       kExitFailed,
+       kExitUsage,
        "cannot open " + closed + "/manifest.txt (error 7)"},
   };
   for (const auto& c : kCases) {

@@ -1,4 +1,5 @@
 #include "common/text.h"
+#include "platform/http.h"
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/json_writer.h"
@@ -15,8 +16,8 @@ constexpr char kUsage[] =
     "Fetches URL/manifest.txt as the launcher does and shows what clients see\n"
     "right now: the version, the maintenance flag, the file count and bytes,\n"
     "every prune and remove entry, the answer's Last-Modified and cache headers,\n"
-    "and every line the launcher drops or ignores. Exits with 1 when the manifest\n"
-    "cannot be fetched or has no \"version\" line.\n"
+    "and every line the launcher drops or ignores. Exits with 1 when the launcher\n"
+    "refuses the manifest (clients cannot update) and 2 when it cannot be fetched.\n"
     "\n"
     "  --json  print one JSON document with the same facts instead\n";
 
@@ -36,6 +37,7 @@ bool CachesRevalidate(const ServedManifest& served) {
 int RunStatusCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
+  io.json = AsksForJson(args);
   if (!ParseArguments(args, {{"--json", false}}, &parsed, &error)) {
     return UsageError(io, "status", error);
   }
@@ -50,7 +52,7 @@ int RunStatusCommand(const Arguments& args, CommandIo& io) {
 
   ServedManifest served;
   if (!FetchServedManifest(ReleaseBaseUrl(target), &served, &error)) {
-    return Failure(io, "status", error);
+    return CannotRun(io, "status", error);
   }
   const ManifestCheck check = CheckManifestText(served.text);
   const bool revalidated = CachesRevalidate(served);
@@ -70,7 +72,9 @@ int RunStatusCommand(const Arguments& args, CommandIo& io) {
     }
     json.EndObject();
     json.Key("caches_revalidate").Bool(revalidated);
-    WriteManifestCheckJson(check, json);
+    WriteManifestCheckJson(check, json,
+                           revalidated ? std::vector<std::string>{}
+                                       : std::vector<std::string>{"caches-not-revalidated"});
     json.EndObject();
     json.Finish();
   } else {
@@ -86,9 +90,10 @@ int RunStatusCommand(const Arguments& args, CommandIo& io) {
                 "hand out an old one\n";
     }
   }
-  if (!check.valid) {
-    return Failure(io, "status",
-                   served.shownUrl() + " has no \"version\" line; the launcher rejects it");
+  // The document above already says why.
+  io.json = false;
+  if (check.rejection.rejected()) {
+    return Failure(io, "status", DescribeRejection(check.rejection, served.shownUrl()));
   }
   return kExitOk;
 }

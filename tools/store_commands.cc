@@ -9,6 +9,7 @@
 #include "tools/output_text.h"
 #include "tools/progress_bar.h"
 #include "tools/publish_delta.h"
+#include "tools/publish_session.h"
 #include "tools/release_publish.h"
 #include "tools/store_gc.h"
 
@@ -57,7 +58,10 @@ int RunStoreCommand(const Arguments& args, CommandIo& io) {
                          &publish, &error)) {
     return Failure(io, "store", error + "; manifest.txt unchanged");
   }
-  if (!PlaceManifest(plan, webRoot, &error)) {
+  // The publish lock too: no publish may replace manifest.txt meanwhile.
+  PublishSession session;
+  if (session.Open(webRoot, /*wait=*/false, {}, &error) != PublishSession::Outcome::kOpen ||
+      !PlaceManifest(plan.manifestText, session, &error)) {
     return Failure(io, "store", error + "; clients see the old manifest");
   }
   io.out << DeltaSummary(publish.stats) << "\nmanifest.txt in place with "

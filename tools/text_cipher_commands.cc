@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "common/build_settings.h"
@@ -9,6 +11,7 @@
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/format_writers.h"
+#include "tools/output_file.h"
 #include "tools/output_text.h"
 
 namespace miren::tools {
@@ -19,14 +22,17 @@ constexpr char kEncryptUsage[] =
     "\n"
     "Encrypts the plain text file IN as the game's encrypted text files are made:\n"
     "the 4-byte version, then AES in ECB with that version's key, zero-padded.\n"
-    "Version 5 (the default) is what the launcher itself writes.\n";
+    "Version 5 (the default) is what the launcher itself writes. OUT - writes to\n"
+    "standard output.\n";
 
 constexpr char kDecryptUsage[] =
     "usage: patchtool decrypt IN OUT\n"
     "\n"
     "Reads IN in any form the launcher reads (plain, encrypted, packed) with the\n"
     "launcher's own text reader and writes its lines to OUT with CR LF line ends.\n"
-    "Empty lines are left out, as the launcher skips them.\n";
+    "Empty lines are left out, as the launcher skips them; lines are kept whole\n"
+    "however long. OUT - writes to standard output. A file that is neither\n"
+    "encrypted nor plain text (it holds zero bytes) is refused.\n";
 
 constexpr int kDefaultVersion = 5;
 // Long enough for any sensible line; the launcher's own readers use 4096.
@@ -90,10 +96,11 @@ int RunEncryptCommand(const Arguments& args, CommandIo& io) {
     io.err << "warning: " << in << " line " << line << " is longer than "
            << kIniReaderBufferSize - 2 << " bytes; the launcher reads it in pieces and warns\n";
   }
-  if (!platform::ReplaceFileContents(out, EncryptTextFile(version, text))) {
-    return Failure(io, "encrypt", CannotWrite(out));
+  if (!WriteCommandOutput(io, out, EncryptTextFile(version, text), &error)) {
+    return Failure(io, "encrypt", error);
   }
-  io.out << "encrypted " << in << " into " << out << " (version " << version << ")\n";
+  SummaryStream(io, out) << "encrypted " << in << " into " << out << " (version " << version
+                         << ")\n";
   return kExitOk;
 }
 
@@ -124,8 +131,19 @@ int RunDecryptCommand(const Arguments& args, CommandIo& io) {
     probe = std::string_view(reinterpret_cast<const char*>(content.data()), content.size());
   }
   const std::optional<int> version = EncryptionVersionOf(probe);
-
-  CStringFile reader(kDecryptLineBytes);
+  // Game text files hold no zero bytes: this is another kind of file (or
+  // one whose version the launcher does not know).
+  if (!version && probe.find('\0') != std::string_view::npos) {
+    return Failure(io, "decrypt",
+                   in + " is not a game text file: not encrypted with a version from 1 to 5, and "
+                        "not plain text (it holds zero bytes)");
+  }
+  // No line can be longer than the file, so none is ever read in pieces.
+  const std::size_t longest = std::max<std::size_t>(kDecryptLineBytes, raw.size() + 16);
+  if (longest > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    return Failure(io, "decrypt", in + " is too large for the text reader");
+  }
+  CStringFile reader(static_cast<int>(longest));
   if (!reader.Open(in, version.has_value())) return Failure(io, "decrypt", "cannot read " + in);
   std::string text;
   std::string line;
@@ -139,13 +157,12 @@ int RunDecryptCommand(const Arguments& args, CommandIo& io) {
     ++lines;
   }
   reader.Close();
-  if (!platform::ReplaceFileContents(out, text)) {
-    return Failure(io, "decrypt", CannotWrite(out));
-  }
-  io.out << "read " << in << " ("
-         << (version ? "encrypted, version " + std::to_string(*version) : std::string("plain"))
-         << (packed ? ", packed" : "") << ") into " << out << ": " << CountOf(lines, "line")
-         << "\n";
+  if (!WriteCommandOutput(io, out, text, &error)) return Failure(io, "decrypt", error);
+  SummaryStream(io, out) << "read " << in << " ("
+                         << (version ? "encrypted, version " + std::to_string(*version)
+                                     : std::string("plain"))
+                         << (packed ? ", packed" : "") << ") into " << out << ": "
+                         << CountOf(lines, "line") << "\n";
   return kExitOk;
 }
 

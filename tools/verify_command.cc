@@ -1,8 +1,10 @@
 #include "platform/files.h"
+#include "platform/http.h"
 #include "platform/system_info.h"
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/json_writer.h"
+#include "tools/manifest_check.h"
 #include "tools/native_folder.h"
 #include "tools/output_text.h"
 #include "tools/progress_bar.h"
@@ -18,7 +20,9 @@ constexpr char kUsage[] =
     "\n"
     "Checks that every file a manifest lists is in TARGET with the listed size and\n"
     "MD5 digest, and names each one that is missing, of another size or of other\n"
-    "bytes. Exits with 0 only when every file matches.\n"
+    "bytes. Exits with 0 when every file matches, 1 when one does not, and 2 when\n"
+    "nothing could be checked (no manifest, one the launcher refuses, a server\n"
+    "that does not answer).\n"
     "\n"
     "TARGET is a folder (a game folder or a release folder) or the URL a release\n"
     "is published under; over HTTP every file is fetched and hashed as it streams\n"
@@ -80,6 +84,7 @@ void WriteResultJson(const std::string& target, const std::string& manifestSourc
 int RunVerifyCommand(const Arguments& args, CommandIo& io) {
   ParsedArguments parsed;
   std::string error;
+  io.json = AsksForJson(args);
   const std::vector<OptionRule> rules = {{"--manifest"}, {"--threads"}, {"--json", false}};
   if (!ParseArguments(args, rules, &parsed, &error)) return UsageError(io, "verify", error);
   if (parsed.help) {
@@ -96,7 +101,9 @@ int RunVerifyCommand(const Arguments& args, CommandIo& io) {
     return UsageError(io, "verify", "--threads takes a number from 1 to 64");
   }
 
-  if (!overHttp && !CheckIsFolder(target, &error)) return Failure(io, "verify", error);
+  if (!overHttp && !CheckIsFolder(target, &error)) return CannotRun(io, "verify", error);
+  // A URL's user information is a password: it is never printed.
+  const std::string shownTarget = overHttp ? platform::UrlWithoutUserInfo(target) : target;
   std::string text;
   std::string manifestSource;
   const std::string baseUrl = overHttp ? ReleaseBaseUrl(target) : "";
@@ -104,7 +111,7 @@ int RunVerifyCommand(const Arguments& args, CommandIo& io) {
     manifestSource = parsed.Value("--manifest");
   } else if (overHttp) {
     ServedManifest served;
-    if (!FetchServedManifest(baseUrl, &served, &error)) return Failure(io, "verify", error);
+    if (!FetchServedManifest(baseUrl, &served, &error)) return CannotRun(io, "verify", error);
     manifestSource = served.shownUrl();
     text = std::move(served.text);
   } else {
@@ -112,21 +119,21 @@ int RunVerifyCommand(const Arguments& args, CommandIo& io) {
   }
   if (!overHttp || parsed.Has("--manifest")) {
     if (!platform::ReadWholeFile(manifestSource, &text)) {
-      return Failure(io, "verify", CannotRead(manifestSource));
+      return CannotRun(io, "verify", CannotRead(manifestSource));
     }
   }
   PatchManifest manifest;
-  if (!ParseManifest(text, &manifest)) {
-    return Failure(io, "verify",
-                   Printable(manifestSource) + " has no \"version\" line; the launcher rejects it");
+  const ManifestRejection rejection = ReadManifestAsLauncher(text, &manifest);
+  if (rejection.rejected()) {
+    return CannotRun(io, "verify", DescribeRejection(rejection, manifestSource));
   }
   const bool json = parsed.Has("--json");
   std::uint64_t totalBytes = 0;
   for (const ManifestFile& file : manifest.files) totalBytes += file.size;
   if (!json) {
-    io.out << "verifying " << target << " against " << Printable(manifestSource) << ": version "
-           << manifest.version << ", " << CountOf(manifest.files.size(), "file") << " ("
-           << FormatBytes(totalBytes) << ")" << std::endl;
+    io.out << "verifying " << Printable(shownTarget) << " against " << Printable(manifestSource)
+           << ": version " << manifest.version << ", " << CountOf(manifest.files.size(), "file")
+           << " (" << FormatBytes(totalBytes) << ")" << std::endl;
   }
   ProgressBar bar(io.err, io.progressOnTerminal, manifest.files.size(), totalBytes);
   VerifyResult result =
@@ -143,7 +150,7 @@ int RunVerifyCommand(const Arguments& args, CommandIo& io) {
   if (json) {
     // The store's findings are findings like the files', named by their store paths.
     result.findings.insert(result.findings.end(), store.findings.begin(), store.findings.end());
-    WriteResultJson(target, manifestSource, manifest.version, result, io.out);
+    WriteResultJson(shownTarget, manifestSource, manifest.version, result, io.out);
     return result.findings.empty() ? kExitOk : kExitFailed;
   }
   PrintResult(result, io.out);

@@ -24,6 +24,10 @@ CommandLine ClassifyCommandLine(std::string_view rawTail) {
   } else if (StartsWithIgnoreCaseAscii(line, "/patchnow") && (line.size() == 9 || line[9] == ' ')) {
     command.mode = LaunchMode::kPatchNow;
     command.argument = std::string(TrimSpace(line.substr(9)));
+  } else if (EqualsIgnoreCaseAscii(line, "/uninstallcheck")) {
+    command.mode = LaunchMode::kUninstallCheck;
+  } else if (EqualsIgnoreCaseAscii(line, "/uninstall")) {
+    command.mode = LaunchMode::kUninstall;
   } else if (StartsWithIgnoreCaseAscii(line, "/uishot ")) {
     command.snapshotFolder = TrimmedPathArgument(line.substr(8));
     if (!command.snapshotFolder.empty() && command.snapshotFolder.back() != '\\') {

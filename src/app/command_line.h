@@ -7,10 +7,12 @@
 namespace miren {
 
 enum class LaunchMode {
-  kPruneCheck,  // "/prunecheck <manifest>": list what a prune would delete
-  kPrune,       // "/prune <manifest>": delete it
-  kPatchNow,    // "/patchnow [threads]": bring the game folder up to date headless
-  kMainWindow,  // anything else; "/uishot <folder>" adds snapshot mode
+  kPruneCheck,      // "/prunecheck <manifest>": list what a prune would delete
+  kPrune,           // "/prune <manifest>": delete it
+  kPatchNow,        // "/patchnow [threads]": bring the game folder up to date headless
+  kUninstallCheck,  // "/uninstallcheck": list what an uninstall would remove
+  kUninstall,       // "/uninstall": remove what the launcher installed
+  kMainWindow,      // anything else; "/uishot <folder>" adds snapshot mode
 };
 
 struct CommandLine {

@@ -37,6 +37,11 @@ TEST(ClassifyCommandLineTest, Table) {
       {"/uishot", LaunchMode::kMainWindow, "", ""},
       {"/uishot \"\"", LaunchMode::kMainWindow, "", ""},
       {"prune m.txt", LaunchMode::kMainWindow, "", ""},
+      {"/uninstall", LaunchMode::kUninstall, "", ""},
+      {"  /UnInstall ", LaunchMode::kUninstall, "", ""},
+      {"/uninstallcheck", LaunchMode::kUninstallCheck, "", ""},
+      {"/uninstall now", LaunchMode::kMainWindow, "", ""},  // takes no argument
+      {"/uninstallx", LaunchMode::kMainWindow, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

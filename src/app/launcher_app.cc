@@ -4,6 +4,7 @@
 #include "app/main_window_mode.h"
 #include "app/patch_now_mode.h"
 #include "app/prune_mode.h"
+#include "app/uninstall_mode.h"
 #include "platform/graphics_session.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -37,6 +38,10 @@ bool CLauncherApp::InitInstance(std::string_view commandLineTail) {
       break;
     case LaunchMode::kPatchNow:
       RunPatchNowMode(baseFolder_, command.argument);
+      break;
+    case LaunchMode::kUninstallCheck:
+    case LaunchMode::kUninstall:
+      exitCode_ = RunUninstallMode(baseFolder_, command.mode == LaunchMode::kUninstallCheck);
       break;
     case LaunchMode::kMainWindow:
       RunMainWindowMode(baseFolder_, command.snapshotFolder);

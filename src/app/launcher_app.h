@@ -17,10 +17,14 @@ class CLauncherApp {
   // system resolves against it.
   const std::string& baseFolder() const { return baseFolder_; }
 
+  // The process exit code: 0, except for the modes an installer acts on.
+  int exitCode() const { return exitCode_; }
+
  private:
   void SetUpBaseFolder();
 
   std::string baseFolder_;
+  int exitCode_ = 0;
 };
 
 }  // namespace miren

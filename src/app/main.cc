@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
   }
   miren::CLauncherApp app;
   app.InitInstance(tail);
-  return 0;
+  return app.exitCode();
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/message_box.h"
+#include "platform/single_instance.h"
 #include "ui/main/launcher_dlg.h"
 #include "ui/options/option_dialog_window.h"
 #include "ui/render/window_painting.h"
@@ -29,6 +30,14 @@ LauncherDlgHooks MainWindowHooks(const std::string& baseFolder, LauncherServices
 }  // namespace
 
 void RunMainWindowMode(const std::string& baseFolder, const std::string& snapshotFolder) {
+  // One window per game folder: a second start shows the first window and
+  // ends. Snapshot mode opens no window anyone sees, so it claims nothing.
+  std::unique_ptr<platform::InstanceClaim> claim;
+  if (snapshotFolder.empty() &&
+      platform::ClaimGameFolder(baseFolder, &claim) == platform::ClaimOutcome::kHeldElsewhere) {
+    platform::AskHolderToShowItsWindow(baseFolder);
+    return;
+  }
   std::unique_ptr<LauncherServices> services = CreateSystemServices();
   const std::unique_ptr<platform::DisplayModeSource> displayModes =
       platform::CreateSystemDisplayModes();
@@ -52,6 +61,7 @@ void RunMainWindowMode(const std::string& baseFolder, const std::string& snapsho
     platform::ShowMessageBox(box);
     return;
   }
+  if (claim) claim->ServeWindow(*dialog.window());
   dialog.RunModal();
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/report_file.h"
 #include "app/terminal_progress.h"
+#include "common/printable.h"
 #include "common/text.h"
 #include "config/launcher_settings.h"
 #include "gamefiles/ini_document.h"
@@ -12,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/stop_signal.h"
+#include "platform/system_error.h"
 #include "platform/terminal.h"
 
 namespace miren {
@@ -63,7 +65,7 @@ std::vector<std::string> FormatPatchNowReport(const PatchNowReport& report) {
       line("downloaded", report.result.downloaded),
       line("pruned", report.result.pruned),
       line("ms", report.elapsedMs),
-      "error " + report.error,
+      "error " + Printable(report.error),
       line("fetched", static_cast<long long>(report.result.bytesFetched)),
       line("reused", static_cast<long long>(report.result.bytesReused)),
   };
@@ -85,6 +87,7 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument) {
   CIniDocument settings;
   settings.Load(platform::NativePath(baseFolder, "launcher\\launcher.ini"));
   const std::string baseUrl(TrimSpace(settings.GetString("Patch", "Url", "")));
+  ApplyTransferRateFloor(settings);
 
   PatchNowReport report;
   report.threads = ConfiguredWorkerCount(settings, argument);
@@ -108,10 +111,17 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument) {
   }
   report.elapsedMs = platform::TickCount32() - startTick;
 
-  WriteReportFile(baseFolder, kReportName, FormatPatchNowReport(report));
+  // The terminal never claims more than the files on disk say.
+  const bool reported = WriteReportFile(baseFolder, kReportName, FormatPatchNowReport(report));
   if (terminal) {
-    terminal->Finish(FormatPatchNowSummary(report.success, report.result.version,
-                                           report.result.downloaded, report.error,
+    std::string error = report.error;
+    if (!reported) {
+      const std::string reason = "cannot write launcher\\" + std::string(kReportName) + ": " +
+                                 platform::LastSystemErrorText();
+      error = error.empty() ? reason : error + "; " + reason;
+    }
+    terminal->Finish(FormatPatchNowSummary(report.success && reported, report.result.version,
+                                           report.result.downloaded, Printable(error),
                                            report.elapsedMs));
     // A run that moved no bytes (a manifest that could not be had) says nothing of them.
     if (report.success || report.result.bytesFetched + report.result.bytesReused > 0) {

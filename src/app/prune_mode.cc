@@ -4,10 +4,15 @@
 #include <vector>
 
 #include "app/report_file.h"
+#include "common/printable.h"
+#include "patch/folder_lock.h"
 #include "patch/manifest.h"
+#include "patch/manifest_end.h"
 #include "patch/prune.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/terminal.h"
 
 namespace miren {
 
@@ -21,9 +26,17 @@ void RunPruneMode(std::string_view baseFolder, const std::string& manifestPath, 
   std::int32_t result = -1;
   PatchManifest manifest;
   std::vector<std::string> paths;
-  if (!text.empty() && ParseManifest(text, &manifest)) {
+  // A cut manifest lists fewer files than the release has: what it no
+  // longer lists would be pruned. A running update would lose the files it
+  // just verified. Either is refused; the reason goes to standard error,
+  // since the report holds only the result.
+  std::string error;
+  platform::FileLock lock;
+  if (!text.empty() && CheckManifestEnd(text, &error) && ParseManifest(text, &manifest) &&
+      LockGameFolder(baseFolder, &lock, &error)) {
     result = PruneStaleFiles(baseFolder, manifest, dryRun, &paths);
   }
+  if (!error.empty()) platform::WriteToStandardError(Printable(error) + "\n");
 
   char header[128];
   std::snprintf(header, sizeof header, "result %d (manifest files %d, prune folders %d)", result,
@@ -32,7 +45,8 @@ void RunPruneMode(std::string_view baseFolder, const std::string& manifestPath, 
   std::vector<std::string> lines;
   lines.reserve(paths.size() + 1);
   lines.emplace_back(header);
-  lines.insert(lines.end(), paths.begin(), paths.end());
+  // Names found on disk may hold any byte; none may forge a report line.
+  for (const std::string& path : paths) lines.push_back(Printable(path));
   WriteReportFile(baseFolder, dryRun ? "prune-check.txt" : "prune-done.txt", lines);
 }
 

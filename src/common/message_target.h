@@ -17,11 +17,17 @@ inline constexpr std::uint32_t kMsgPatchProgress = kAppMessageBase + 11;
 inline constexpr std::uint32_t kMsgPatchFinished = kAppMessageBase + 12;
 inline constexpr std::uint32_t kMsgNoticeFeed = kAppMessageBase + 20;
 inline constexpr std::uint32_t kMsgClubWarSchedule = kAppMessageBase + 30;
+// With a BringToFrontRequest record: handled by the window itself, never by
+// its handler; it restores and raises itself (a later start of the launcher
+// asks for its window).
+inline constexpr std::uint32_t kMsgBringToFront = kAppMessageBase + 40;
 
 // Base of every record carried by a message.
 struct MessageRecord {
   virtual ~MessageRecord() = default;
 };
+
+struct BringToFrontRequest final : MessageRecord {};
 
 struct Message {
   std::uint32_t id = 0;

@@ -1,9 +1,12 @@
 #include "config/launcher_settings.h"
 
+#include <algorithm>
+
 #include "common/build_settings.h"
 #include "common/text.h"
 #include "common/unicode.h"
 #include "common/url_policy.h"
+#include "platform/http.h"
 #include "platform/paths.h"
 
 namespace miren {
@@ -67,6 +70,13 @@ bool ParseLauncherNewsItem(const std::string& value, NoticeItem* item) {
   return true;
 }
 
+void ApplyTransferRateFloor(const CIniDocument& ini) {
+  const std::int32_t bytesPerSecond = ini.GetInt(
+      "Patch", "MinBytesPerSecond", static_cast<std::int32_t>(platform::kDefaultMinBytesPerSecond));
+  platform::SetTransferRateFloor(platform::TransferRateFloor{
+      static_cast<std::uint32_t>(std::max(bytesPerSecond, 0)), platform::kSlowTransferWindowMs});
+}
+
 void LoadLauncherSettings(const std::string& gameFolder, const LauncherSettingsTarget& window) {
   LauncherSettings& settings = *window.settings;
   settings = LauncherSettings();
@@ -81,6 +91,7 @@ void LoadLauncherSettings(const std::string& gameFolder, const LauncherSettingsT
 
   settings.patchBaseUrl = Trimmed(ini.GetString("Patch", "Url", ""));
   settings.patchWorkerCount = ini.GetInt("Patch", "Threads", kDefaultPatchWorkers);
+  ApplyTransferRateFloor(ini);
   if (IsWebUrl(settings.patchBaseUrl) && *window.patchPhase == kPatchPhaseNone) {
     *window.patchPhase = kPatchPhaseChecking;
   }

@@ -58,6 +58,11 @@ void LoadLauncherSettings(const std::string& gameFolder, const LauncherSettingsT
 // Splits a configured news item "kind|title|body|link" into its fields
 // (runs of '|' count as one separator, so empty fields shift the later ones
 // forward); false when it has no title.
+// Hands "[Patch] MinBytesPerSecond" (default 1024; 0 turns the floor off)
+// to the HTTP layer, for the sessions opened afterwards: a transfer that
+// stays slower for a minute fails like a time-out.
+void ApplyTransferRateFloor(const CIniDocument& ini);
+
 bool ParseLauncherNewsItem(const std::string& value, NoticeItem* item);
 
 // The feed URLs read from launcher.ini: the configured URL, or the built-in

@@ -15,8 +15,7 @@ constexpr std::uint32_t kLargestCompressedLength = 2147483646;
 constexpr int kDroppedKeystream = 768;
 
 // A zstd block produces at most 128 KiB and takes at least 4 bytes of the
-// frame, so no honest payload declares more than this. Checked before the
-// buffer is allocated, so a few hostile bytes cannot claim gigabytes.
+// frame, so no honest payload declares more than this.
 constexpr std::uint64_t kMostContentPerPayloadByte = 131072 / 4;
 
 std::uint32_t ReadLittleEndian32(const std::uint8_t* p) {
@@ -81,10 +80,13 @@ bool Unpack(std::vector<std::uint8_t>* data) {
     return true;
   }
   if (length > payloadSize * kMostContentPerPayloadByte) return Refuse(data);
-  std::vector<std::uint8_t> content(length);
-  const std::optional<std::size_t> produced =
-      platform::ZstdDecompress(content.data(), content.size(), payload, payloadSize);
-  if (!produced || *produced != length) return Refuse(data);
+  // The header's length is only a claim: the output grows with what the
+  // frame really produces, and stops one byte past the claim.
+  std::vector<std::uint8_t> content;
+  if (!platform::ZstdDecompressUpTo(payload, payloadSize, length, &content) ||
+      content.size() != length) {
+    return Refuse(data);
+  }
   *data = std::move(content);
   return true;
 }

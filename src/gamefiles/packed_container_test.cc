@@ -83,6 +83,13 @@ TEST(PackedContainerTest, RefusesDamagedContainersWhole) {
   truncatedFrame.resize(truncatedFrame.size() - 3);
   // A frame that declares almost 2 GiB of content in 13 bytes.
   const std::string hugeClaim("\x28\xb5\x2f\xfd\xa0\xfe\xff\xff\x7f\x09\x00\x00x", 13);
+  // 64 KiB that could hold 2 GiB (one-byte blocks repeated make that much)
+  // but holds one raw block of 65530 bytes and ends there: refused without
+  // room for the claim ever being taken.
+  std::string plausibleClaim("\x28\xb5\x2f\xfd\x80\x38\xfe\xff\xff\x7f", 10);
+  const std::uint32_t rawBlock = 65530u << 3;  // a raw block, not the last
+  for (int i = 0; i < 3; ++i) plausibleClaim.push_back(static_cast<char>(rawBlock >> (8 * i)));
+  plausibleClaim.append(65530, 'r');
   struct Case {
     const char* name;
     std::string container;
@@ -102,6 +109,8 @@ TEST(PackedContainerTest, RefusesDamagedContainersWhole) {
       {"compressed, truncated frame", MakeContainer("QZT2", size, truncatedFrame)},
       {"compressed, not a frame", MakeContainer("QZT2", size, text)},
       {"compressed, impossible size claim", MakeContainer("QZT2", 0x7ffffffe, hugeClaim)},
+      {"compressed, 2 GiB claimed by 64 KiB that stop short",
+       MakeContainer("QZT2", 0x7ffffffe, plausibleClaim)},
       {"compressed, not scrambled",
        "QZT2" + Compressed(text, size).substr(4, 12) + testing::CompressZstdFrame(text)},
   };

@@ -9,7 +9,9 @@
 #include "common/text.h"
 #include "patch/delta/delta_download.h"
 #include "patch/local_sources.h"
+#include "patch/part_record.h"
 #include "patch/resume_record.h"
+#include "patch/target_rules.h"
 #include "platform/file_copy.h"
 #include "platform/file_digest.h"
 #include "platform/file_stream.h"
@@ -19,6 +21,11 @@
 
 namespace miren {
 namespace {
+
+constexpr char kCancelledText[] = "update cancelled";
+
+// What becomes of the ".part" of a cancelled download: removed, like that of
+// any abandoned one.
 
 bool CancelOrAbort(const PatchSharedState& shared) {
   return PatchCancelRequested() || shared.abort.load() != 0;
@@ -220,6 +227,8 @@ bool DownloadWholeFile(platform::InternetSession& internet, const std::string& u
   platform::RequestHandle request = OpenWholeFile(internet, url, entry, gameFolder, &point, error);
   if (!request) return false;
 
+  // Recorded first: if this process dies, a later run still finds it.
+  if (shared.parts != nullptr) shared.parts->Add(entry.path + kPartSuffix);
   // A new file of our own: a link or another name planted at the ".part"
   // name is removed, never written through.
   platform::FileStream file;
@@ -247,7 +256,7 @@ bool DownloadWholeFile(platform::InternetSession& internet, const std::string& u
     return false;
   };
 
-  if (PatchCancelRequested()) return abandon("update cancelled", true);
+  if (PatchCancelRequested()) return abandon(kCancelledText, true);
   // Hashed on the way, so the file is checked before it replaces anything.
   // One byte beyond the manifest's size is enough to know the body is wrong:
   // an endless answer never fills the disk.
@@ -258,6 +267,8 @@ bool DownloadWholeFile(platform::InternetSession& internet, const std::string& u
         std::min<std::uint64_t>(chunk.size(), std::max<std::uint64_t>(limit - received, 1)));
     size_t got = 0;
     if (!request->Read(chunk.data(), wanted, &got)) {
+      // A cancel breaks off the wait for the next bytes.
+      if (PatchCancelRequested()) return abandon(kCancelledText, true);
       return abandon("download interrupted: " + platform::UrlWithoutUserInfo(url), true);
     }
     if (got == 0) break;
@@ -267,7 +278,7 @@ bool DownloadWholeFile(platform::InternetSession& internet, const std::string& u
     received += got;
     credit->Produced(shared, std::min(received, entry.size));
     ReportProgress(shared, entry);
-    if (PatchCancelRequested()) return abandon("update cancelled", true);
+    if (PatchCancelRequested()) return abandon(kCancelledText, true);
     if (received > entry.size) break;
   }
 
@@ -304,6 +315,7 @@ LocalWay CopyFromDisk(const ManifestFile& entry, PatchSharedState& shared, FileC
       continue;
     }
     CreateParentFolders(target);
+    if (shared.parts != nullptr) shared.parts->Add(entry.path + kPartSuffix);
     platform::DeleteFile(part);
     platform::Md5Stream digest;
     std::uint64_t copied = 0;
@@ -347,6 +359,7 @@ LocalWay BuildFromIndex(platform::InternetSession& internet, const ManifestFile&
   job.fetchedBytes = &shared.bytesFetched;
   job.reusedBytes = &shared.bytesReused;
   CreateParentFolders(job.target);
+  if (shared.parts != nullptr) shared.parts->Add(entry.path + kPartSuffix);
   const std::string baseUrl = shared.run->baseUrl;
   std::unique_ptr<delta::ChunkFetcher> fetcher = delta::HttpChunkFetcherOn(internet, baseUrl);
   std::string error;
@@ -372,6 +385,11 @@ bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& 
   const std::string url = platform::BuildFileUrl(shared.run->baseUrl, entry.path);
   const std::string target = platform::NativePath(shared.run->gameFolder, entry.path);
   const std::string key = LowerAscii(entry.path);
+  // No attempt can succeed, so none is made.
+  if (std::string refusal = WhyTargetIsRefused(shared.run->gameFolder, entry); !refusal.empty()) {
+    *error = std::move(refusal);
+    return false;
+  }
   FileCredit credit;
   bool triedLocalWays = false;
   for (int attempt = 1; attempt <= kDownloadAttempts; ++attempt) {
@@ -386,7 +404,7 @@ bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& 
       local = CopyFromDisk(entry, shared, &credit);
       if (local == LocalWay::kNone) local = BuildFromIndex(internet, entry, shared, &credit);
       if (local == LocalWay::kStopped) {
-        *error = "update cancelled";
+        *error = kCancelledText;
         return false;
       }
     }

@@ -39,10 +39,10 @@ bool ReadStateFile(std::string_view gameFolder, const char* relativePath, std::s
 // wherever they were written. Replaced whole: a link or pipe at the name is
 // replaced rather than written through (or waited on), and a full disk
 // keeps the old file.
-void WriteStateFile(std::string_view gameFolder, const char* relativePath,
+bool WriteStateFile(std::string_view gameFolder, const char* relativePath,
                     const std::string& lines) {
   platform::CreateFolder(platform::NativePath(gameFolder, "launcher"));
-  platform::ReplaceFileWhole(platform::NativePath(gameFolder, relativePath), lines);
+  return platform::ReplaceFileWhole(platform::NativePath(gameFolder, relativePath), lines);
 }
 
 // A leading signed decimal number (white space before it skipped); 0 when
@@ -69,8 +69,8 @@ std::int32_t ReadVersionFile(std::string_view gameFolder, const char* relativePa
   return ParseLeadingNumber(text);
 }
 
-void WriteVersionFile(std::string_view gameFolder, const char* relativePath, std::int32_t version) {
-  WriteStateFile(gameFolder, relativePath, std::to_string(version) + "\r\n");
+bool WriteVersionFile(std::string_view gameFolder, const char* relativePath, std::int32_t version) {
+  return WriteStateFile(gameFolder, relativePath, std::to_string(version) + "\r\n");
 }
 
 void LoadCacheLine(const std::string& piece, FileCache* cache) {
@@ -239,8 +239,8 @@ std::int32_t ReadLocalVersion(std::string_view gameFolder) {
   return ReadVersionFile(gameFolder, kVersionFile);
 }
 
-void WriteLocalVersion(std::string_view gameFolder, std::int32_t version) {
-  WriteVersionFile(gameFolder, kVersionFile, version);
+bool WriteLocalVersion(std::string_view gameFolder, std::int32_t version) {
+  return WriteVersionFile(gameFolder, kVersionFile, version);
 }
 
 std::int32_t ReadPrunedVersion(std::string_view gameFolder) {

@@ -29,7 +29,9 @@ void SaveFileCache(std::string_view gameFolder, const std::vector<ManifestFile>&
 
 // The number in "launcher\version.txt", or 0.
 std::int32_t ReadLocalVersion(std::string_view gameFolder);
-void WriteLocalVersion(std::string_view gameFolder, std::int32_t version);
+// False when the file could not be written (the old one then stays), with
+// the system's reason in LastSystemErrorText.
+bool WriteLocalVersion(std::string_view gameFolder, std::int32_t version);
 
 // The number in "launcher\pruned.txt", or 0.
 std::int32_t ReadPrunedVersion(std::string_view gameFolder);

@@ -119,11 +119,21 @@ bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-// The checks every stored path passes. A NUL byte would cut the path short at
-// the file system and hide a ".." component from the check, so it is refused.
+// Control bytes (NUL to 0x1F, DEL): NUL would cut the path short at the file
+// system and hide a ".." component from the check; the others would reach
+// terminals and reports raw, and no Windows name can hold them.
+bool HoldsControlByte(std::string_view path) {
+  for (char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return true;
+  }
+  return false;
+}
+
+// The checks every stored path passes.
 bool IsSafeRelativePath(const std::string& path) {
   if (path.empty() || path.front() == '\\') return false;
-  if (Contains(path, ":") || Contains(path, std::string_view("\0", 1))) return false;
+  if (Contains(path, ":") || HoldsControlByte(path)) return false;
   return !Contains("\\" + path + "\\", "\\..\\");
 }
 
@@ -201,6 +211,11 @@ void ParseDelta(LineReader* reader, PatchManifest* manifest) {
 }
 
 }  // namespace
+
+bool IsStorableFilePath(std::string_view path) {
+  return path.find('/') == std::string_view::npos && IsSafeRelativePath(std::string(path)) &&
+         NamesAFile(path);
+}
 
 std::string FindConflictingPath(const std::vector<ManifestFile>& files) {
   // Keyed by the paths themselves, compared without case: a large manifest

@@ -36,10 +36,14 @@ struct PatchManifest {
 // Appends what the text describes to `manifest` and overwrites the scalars it
 // meets; clears nothing. Returns true when at least one "version" line was
 // read. Every stored path is non-empty, uses '\', does not start with '\',
-// holds no ':' and no ".." component; files and remove entries name a file
+// holds no ':', no control byte and no ".." component; files and remove entries name a file
 // (no trailing '\', no final "." name); prune folders also have no "."
 // component.
 bool ParseManifest(std::string_view text, PatchManifest* manifest);
+
+// True when the parser stores `path` ('\' separators) as a file path, as it
+// stands: for paths read back from the launcher's own records.
+bool IsStorableFilePath(std::string_view path);
 
 // The name a file is downloaded under before it replaces the file.
 inline constexpr char kPartSuffix[] = ".part";

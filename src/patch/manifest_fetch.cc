@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "patch/manifest_rules.h"
 #include "platform/http.h"
 
 namespace miren {
@@ -15,14 +16,12 @@ bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::strin
   platform::InternetOptions options;
   options.acceptCompressed = true;
   if (!platform::HttpGetToString(url, options, &body, error)) return false;
-  // The HTTP layer cuts a body at its cap; a cut manifest would pass for a
-  // complete one that lists fewer files.
-  if (body.size() > platform::kMaxBodyBytes) {
-    *error = "manifest too large: " + platform::UrlWithoutUserInfo(url);
-    return false;
+  const ManifestRejection rejection = ReadFetchedManifest(body, manifest);
+  if (!rejection.rejected()) return true;
+  *error = rejection.LauncherText();
+  if (rejection.kind == ManifestRejectionKind::kTooLarge) {
+    *error += ": " + platform::UrlWithoutUserInfo(url);
   }
-  if (ParseManifest(body, manifest)) return true;
-  *error = "bad manifest";
   return false;
 }
 

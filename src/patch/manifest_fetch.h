@@ -19,7 +19,9 @@ struct FetchedManifest final : MessageRecord {
 
 // Downloads baseUrl + "/manifest.txt" and parses it into `manifest`. On false
 // *error holds the HTTP layer's text, "manifest too large: " + URL when the
-// body went past the HTTP layer's cap (nothing is parsed then), or "bad
+// body went past the HTTP layer's cap (nothing is parsed then),
+// kManifestCutError when its "end" line does not hold (nothing is parsed
+// either), or "bad
 // manifest" when the text arrived but does not parse (`manifest` then keeps
 // what was read).
 bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::string* error);

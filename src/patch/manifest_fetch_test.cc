@@ -27,6 +27,9 @@ TEST(ManifestFetchTest, PostsOneRecordPerFetch) {
     size_t files;
   } cases[] = {
       {"valid", 0, "version 12\nfile 0cc175b9c0f1b6a831c399e269772661 1 a.txt\n", 1, 12, 1},
+      {"valid, counted and signed", 0,
+       "version 12\nfile 0cc175b9c0f1b6a831c399e269772661 1 a.txt\nend 1\n\nsignature x y z\n", 1,
+       12, 1},
       {"no version line", 0, "file 0cc175b9c0f1b6a831c399e269772661 1 a.txt\n", 0, 0, 1},
       {"empty", 0, "", 0, 0, 0},
       {"missing", 404, "version 3\n", 0, 0, 0},
@@ -56,6 +59,9 @@ TEST(ManifestFetchTest, AFailedFetchSaysWhy) {
   TestHttpServer server;
   server.SetBody("/versionless/manifest.txt", "file 0cc175b9c0f1b6a831c399e269772661 1 a.txt\n");
   server.SetBody("/gone/manifest.txt", "version 3\n");
+  const std::string counted = "version 3\nfile 0cc175b9c0f1b6a831c399e269772661 1 a.txt\n";
+  server.SetBody("/miscounted/manifest.txt", counted + "end 2\n");
+  server.SetBody("/after-end/manifest.txt", counted + "end 1\nprune data\n");
   server.SetBehaviour("/gone/manifest.txt", Answering(404));
   const struct {
     const char* folder;
@@ -64,6 +70,8 @@ TEST(ManifestFetchTest, AFailedFetchSaysWhy) {
   } cases[] = {
       {"/versionless", "bad manifest", 1},
       {"/gone", server.Url("/gone/manifest.txt") + " returned HTTP 404", 0},
+      {"/miscounted", "bad manifest: cut or altered", 0},
+      {"/after-end", "bad manifest: cut or altered", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);

@@ -133,7 +133,13 @@ TEST(ParseManifestTest, FileLines) {
       {"file " + d + " 5 \\abs", false, "", 0},
       {"file " + d + " 5 ..x\\y..", true, "..x\\y..", 5},
       {"file " + d + " 5 " + std::string("a\0..", 4), false, "", 0},  // NUL would hide a ".."
-      {"file " + d + " 5 a\rb", true, "a\rb", 5},  // a lone CR stays part of the line
+      // A lone CR stays part of the line, and no path may hold a control byte:
+      // it would reach terminals and reports raw, and no Windows name holds one.
+      {"file " + d + " 5 a\rb", false, "", 0},
+      {"file " + d + " 5 a\x1b]0;owned\x07.bin", false, "", 0},
+      {"file " + d + " 5 tab\there", false, "", 0},
+      {"file " + d + " 5 del\x7f", false, "", 0},
+      {"file " + d + " 5 caf\xc3\xa9.txt", true, "caf\xc3\xa9.txt", 5},
       // Paths that name a folder, not a file.
       {"file " + d + " 5 .", false, "", 0},
       {"file " + d + " 5 Data/.", false, "", 0},
@@ -180,6 +186,8 @@ TEST(ParseManifestTest, RemoveLines) {
       {"remove Data\\.", {}},
       {"remove old/", {}},
       {"remove old\\  ", {}},
+      {"remove a\rresult ok", {}},
+      {"remove esc\x1b[2J", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -209,6 +217,8 @@ TEST(ParseManifestTest, PruneLines) {
       {"prune", {}},
       {"prune  //\\ ", {}},
       {"prune .hidden", {".hidden"}},
+      {"prune da\x1bta", {}},
+      {"prune da\x7fta", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -8,8 +8,11 @@
 
 #include "patch/check_phase.h"
 #include "patch/download.h"
+#include "patch/folder_lock.h"
 #include "patch/local_sources.h"
 #include "patch/local_state.h"
+#include "patch/manifest_rules.h"
+#include "patch/part_record.h"
 #include "patch/prune.h"
 #include "patch/run_finished_event.h"
 #include "platform/clock.h"
@@ -18,27 +21,13 @@
 #include "platform/http.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/system_error.h"
 #include "platform/system_info.h"
 
 namespace miren {
 namespace {
 
 constexpr char kCancelledText[] = "update cancelled";
-constexpr char kLockFile[] = "launcher\\patch.lock";
-
-// Two runs in one folder would both download and leave each other's ".old"
-// files behind: the second fails at once. A folder where the lock file
-// cannot even be created cannot be patched by anyone, so the run goes on
-// and meets the real error.
-bool LockGameFolder(const std::string& gameFolder, platform::FileLock* lock, std::string* error) {
-  platform::CreateFolder(platform::NativePath(gameFolder, "launcher"));
-  if (lock->TryAcquire(platform::NativePath(gameFolder, kLockFile)) !=
-      platform::LockOutcome::kHeldElsewhere) {
-    return true;
-  }
-  *error = "another update is running in this folder";
-  return false;
-}
 
 // Runs the workers; returns the files downloaded and verified, and the first
 // error the phase recorded.
@@ -60,6 +49,8 @@ std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std
   shared.reportProgress = ReportProgressThrottled;
   const LocalSources sources = FindLocalSources(context, *cache, *needed);
   shared.sources = &sources;
+  PartRecord parts(context.gameFolder);
+  shared.parts = &parts;
 
   PostPatchProgress(context.window, files[(*needed)[0]].path, 1, count, 0, bytesTotal,
                     /*checking=*/false);
@@ -200,7 +191,9 @@ void PatchWorker(PatchSharedState* shared) {
     shared->abort.exchange(1);
   };
 
-  const platform::InternetHandle internet = platform::OpenInternetHandle();
+  platform::InternetOptions options;
+  options.cancel = &PatchCancelFlag();  // a cancel breaks off a waiting read at once
+  const platform::InternetHandle internet = platform::OpenInternetHandle(options);
   if (!internet) {
     recordFailure("no internet access");
     return;
@@ -229,17 +222,23 @@ bool RunPatch(const PatchRunContext& context, PatchResult* result) {
   result->needed = 0;
   result->version = context.manifest.version;
 
-  const std::string conflict = FindConflictingPath(context.manifest.files);
-  if (!conflict.empty()) {
-    result->error = "bad manifest: " + conflict;
+  const ManifestRejection rejection = CheckManifestFileList(context.manifest);
+  if (rejection.rejected()) {
+    result->error = rejection.LauncherText();
     return false;
   }
   platform::FileLock lock;  // held until the run has written everything
   if (!LockGameFolder(context.gameFolder, &lock, &result->error)) return false;
 
-  const bool success = UpdateFiles(context, result);
+  bool success = UpdateFiles(context, result);
+  RemoveUnneededParts(context.gameFolder, context.manifest, /*allDone=*/success);
+  // A version that is not recorded is not reached: the next run and the
+  // window would still see the old one.
+  if (success && !WriteLocalVersion(context.gameFolder, context.manifest.version)) {
+    result->error = "cannot write launcher\\version.txt: " + platform::LastSystemErrorText();
+    success = false;
+  }
   if (success) {
-    WriteLocalVersion(context.gameFolder, context.manifest.version);
     std::vector<std::string> removed;
     result->pruned =
         PruneStaleFiles(context.gameFolder, context.manifest, /*dryRun=*/false, &removed);

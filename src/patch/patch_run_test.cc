@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -455,6 +456,93 @@ TEST_F(PatchRunTest, ClosedWindowLosesNoRecordAndTheRunStillCompletes) {
   ASSERT_TRUE(PatchRunFinishedEvent().WaitFor(std::chrono::seconds(60)));
   EXPECT_EQ(ReadLocalVersion(game_.path()), 30);
   EXPECT_EQ(GameFile("readme.txt"), "hello");
+}
+
+// Entries no download may touch: the run fails that file at once with the
+// reason, nothing is moved aside, and the version stays.
+TEST_F(PatchRunTest, AFolderOrAStateFileIsNeverReplacedByAFileEntry) {
+  const struct {
+    const char* name;
+    std::string entry;
+    const char* error;
+  } kCases[] = {
+      {"a game folder", "data", "cannot replace a folder with a file: data"},
+      {"the launcher folder", "launcher", "cannot replace a folder with a file: launcher"},
+      {"the version file", "launcher\\version.txt",
+       "cannot replace the launcher's own file: launcher\\version.txt"},
+      {"the lock, in capitals", "LAUNCHER\\Patch.lock",
+       "cannot replace the launcher's own file: LAUNCHER\\Patch.lock"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // A release of its own each time: one serves a file where the next
+    // serves a folder.
+    for (const auto& served : std::filesystem::directory_iterator(server_root_.path())) {
+      std::filesystem::remove_all(served.path());
+    }
+    const std::vector<ReleaseFile> release = {{"GameClient.exe", std::string(3000, 'g')},
+                                              {"readme.txt", "hello"},
+                                              {c.entry, "twelve bytes"}};
+    const PatchManifest manifest = Publish(7, release);
+    WriteLocalVersion(game_.path(), 6);
+    miren::testing::WriteTestFile(game_.path(), "data\\keep.bin", "kept");
+    PatchResult result;
+    EXPECT_FALSE(Run(manifest, 4, &result));
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(GameFile("data\\keep.bin"), "kept");
+    EXPECT_EQ(ReadLocalVersion(game_.path()), 6);
+    EXPECT_FALSE(miren::testing::PathExists(game_.Native("data.old")));
+    EXPECT_FALSE(miren::testing::PathExists(game_.Native("launcher.old")));
+    const std::string entryPath = c.entry;
+    std::string urlPath = "/" + entryPath;
+    std::replace(urlPath.begin(), urlPath.end(), '\\', '/');
+    EXPECT_EQ(server_.RequestCount(urlPath), 0) << "refused before any attempt";
+  }
+}
+
+// A version that cannot be recorded is not reached: the run says why.
+TEST_F(PatchRunTest, AVersionThatCannotBeWrittenFailsTheRun) {
+  const PatchManifest manifest = Publish(9, kSmallRelease);
+  miren::testing::MakeFolder(game_.path(), "launcher\\version.txt\\in the way");
+  PatchResult result;
+  EXPECT_FALSE(Run(manifest, 4, &result));
+  EXPECT_EQ(result.error.rfind("cannot write launcher\\version.txt: ", 0), 0u) << result.error;
+  EXPECT_EQ(result.downloaded, 4);
+  EXPECT_EQ(ReadPrunedVersion(game_.path()), 0);
+}
+
+// The ".part" files the launcher recorded go once they are not needed: all
+// of them after a run that brought everything up to date, only those whose
+// file left the manifest after one that did not. Others' ".part" files and
+// whatever a tampered record names outside them stay.
+TEST_F(PatchRunTest, RecordedPartFilesGoOnceTheirFileIsNoLongerNeeded) {
+  ScopedTempDir outside;
+  miren::testing::WriteTestFile(outside.path(), "victim.part", "outside");
+  const auto plant = [&] {
+    miren::testing::WriteTestFile(game_.path(), "old\\gone.bin.part", "left by a killed run");
+    miren::testing::WriteTestFile(game_.path(), "readme.txt.part", "left by a killed run");
+    miren::testing::WriteTestFile(game_.path(), "mine.part", "someone else's");
+    miren::testing::WriteTestFile(game_.path(), "launcher\\parts.txt",
+                                  "old\\gone.bin.part\r\nreadme.txt.part\r\n../victim.part\r\n" +
+                                      outside.path() + "victim.part\r\nmine.txt\r\n");
+  };
+  // readme.txt cannot be fetched: the run fails and its ".part" may still
+  // serve, the other's file left the manifest.
+  plant();
+  PatchManifest manifest = Publish(3, kSmallRelease);
+  server_.SetBehaviour("/readme.txt", miren::testing::Answering(404));
+  PatchResult result;
+  EXPECT_FALSE(Run(manifest, 2, &result));
+  EXPECT_FALSE(miren::testing::PathExists(game_.Native("old/gone.bin.part")));
+  EXPECT_EQ(GameFile("readme.txt.part"), "left by a killed run");
+  EXPECT_EQ(GameFile("launcher\\parts.txt"), "readme.txt.part\r\n");
+
+  server_.SetBehaviour("/readme.txt", HttpBehaviour{});
+  ASSERT_TRUE(Run(manifest, 2, &result)) << result.error;
+  EXPECT_FALSE(miren::testing::PathExists(game_.Native("readme.txt.part")));
+  EXPECT_FALSE(miren::testing::PathExists(game_.Native("launcher/parts.txt")));
+  EXPECT_EQ(GameFile("mine.part"), "someone else's");
+  EXPECT_EQ(miren::testing::ReadTestFile(outside.Native("victim.part")), "outside");
 }
 
 TEST(ClampWorkerCountTest, KeepsOneToSixtyFour) {

@@ -7,14 +7,18 @@
 namespace miren {
 namespace {
 
+// The running launcher is never stale: on targets that let a running
+// program's file be deleted, the next start would find no launcher.
+bool IsKept(const std::string& nativePath) { return platform::IsRunningExecutable(nativePath); }
+
 // Deletes one file, clearing its read-only attribute first when it has one.
 bool DeleteStaleFile(const std::string& nativePath, const platform::FileAttributes& attributes) {
   if (attributes.readOnly) platform::ClearReadOnly(nativePath);
   return platform::DeleteFile(nativePath);
 }
 
-// True when a folder on the way to `relativePath` (or the entry itself) is a
-// symbolic link: a prune or remove entry must never reach through one.
+}  // namespace
+
 bool CrossesLink(std::string_view gameFolder, std::string_view relativePath) {
   size_t end = 0;
   for (;;) {
@@ -31,14 +35,18 @@ bool CrossesLink(std::string_view gameFolder, std::string_view relativePath) {
   }
 }
 
-}  // namespace
-
-bool IsProtectedPath(std::string_view relativePath) {
+bool IsInProtectedFolder(std::string_view relativePath) {
   const std::string lower = LowerAscii(relativePath);
   const std::string rooted = "\\" + lower;
   for (std::string_view part : {"\\logs\\", "\\screenshot", "\\launcher\\"}) {
     if (rooted.find(part) != std::string::npos) return true;
   }
+  return false;
+}
+
+bool IsProtectedPath(std::string_view relativePath) {
+  if (IsInProtectedFolder(relativePath)) return true;
+  const std::string lower = LowerAscii(relativePath);
   const size_t dot = lower.rfind('.');
   if (dot == std::string::npos) return false;
   const std::string_view extension = std::string_view(lower).substr(dot);
@@ -73,12 +81,13 @@ bool PruneFolder(std::string_view gameFolder, const std::string& relativeFolder,
       }
       continue;
     }
-    if (listed.count(LowerAscii(rel)) != 0 || IsProtectedPath(rel)) {
+    const std::string native = platform::NativePath(gameFolder, rel);
+    if (listed.count(LowerAscii(rel)) != 0 || IsProtectedPath(rel) || IsKept(native)) {
       empty = false;
     } else if (dryRun) {
       list->push_back(rel);
       empty = false;
-    } else if (DeleteStaleFile(platform::NativePath(gameFolder, rel), entry.attributes)) {
+    } else if (DeleteStaleFile(native, entry.attributes)) {
       list->push_back(rel);
     } else {
       empty = false;
@@ -107,7 +116,7 @@ std::int32_t PruneStaleFiles(std::string_view gameFolder, const PatchManifest& m
     platform::FileAttributes attributes;
     if (!platform::GetFileAttributes(native, &attributes) || attributes.isFolder) continue;
     if (CrossesLink(gameFolder, entry)) continue;
-    if (listed.count(LowerAscii(entry)) != 0 || IsProtectedPath(entry)) continue;
+    if (listed.count(LowerAscii(entry)) != 0 || IsProtectedPath(entry) || IsKept(native)) continue;
     if (dryRun) {
       list->push_back(entry);
     } else if (DeleteStaleFile(native, attributes)) {

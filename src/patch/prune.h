@@ -40,4 +40,12 @@ bool PruneFolder(std::string_view gameFolder, const std::string& relativeFolder,
 // download leftovers are never deleted.
 bool IsProtectedPath(std::string_view relativePath);
 
+// The folder half of IsProtectedPath: logs, screenshots and the launcher's
+// own folder, at any depth.
+bool IsInProtectedFolder(std::string_view relativePath);
+
+// True when a folder on the way to `relativePath` (or the entry itself) is a
+// symbolic link: a deletion must never reach through one.
+bool CrossesLink(std::string_view gameFolder, std::string_view relativePath);
+
 }  // namespace miren

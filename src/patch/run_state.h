@@ -33,6 +33,7 @@ struct PatchRunContext {
 
 struct PatchSharedState;
 struct LocalSources;
+class PartRecord;
 
 // Called after every chunk a download writes and after every verified file.
 using PatchProgressReport = void (*)(PatchSharedState& shared, const ManifestFile& entry);
@@ -57,6 +58,7 @@ struct PatchSharedState {
   std::uint64_t bytesTotal = 0;
   std::string firstError;                        // guarded by lock
   PatchProgressReport reportProgress = nullptr;  // none: nothing is reported
+  PartRecord* parts = nullptr;                   // none: ".part" files are not recorded
 };
 
 }  // namespace miren

@@ -154,6 +154,10 @@ class Canvas {
 // A straight-alpha target receives the drawing at Flush and when the canvas
 // is destroyed. Null when the target is empty.
 std::unique_ptr<Canvas> CreateBitmapCanvas(Bitmap* target);
+// The same, with every coordinate multiplied by `scale` (above 0) on its way
+// to the target: a layout made for 1100 x 700 fills a target of 1650 x 1050
+// at 1.5, with text and images drawn at the target's resolution.
+std::unique_ptr<Canvas> CreateBitmapCanvas(Bitmap* target, float scale);
 
 // The image scaled to the given size with high-quality bicubic
 // interpolation, in the given format; empty when either size is invalid.

@@ -9,6 +9,7 @@
 
 #include "common/unicode.h"
 #include "platform/icon_glyphs.h"
+#include "platform/icon_shapes.h"
 
 namespace miren::platform {
 namespace {
@@ -483,6 +484,9 @@ Bitmap DrawCentred(const std::string& text, const char* family) {
   return d.bitmap;
 }
 
+// Every icon shows, centred, and unlike the others: from the icon font where
+// it is installed, from its stand-in font here on Linux, and from its vector
+// shape where neither exists (Windows 7 and 8.1, Wine).
 TEST(CanvasTest, IconCodePointsDrawGlyphsOfTheIconFont) {
   std::vector<Bitmap> drawn;
   for (const IconGlyph& icon : IconGlyphs()) {
@@ -492,7 +496,14 @@ TEST(CanvasTest, IconCodePointsDrawGlyphsOfTheIconFont) {
     ASSERT_GT(e.width(), 6);
     EXPECT_NEAR((e.left + e.right) / 2.0, 20, 7);
     EXPECT_NEAR((e.top + e.bottom) / 2.0, 20, 7);
+#ifdef _WIN32
+    Drawn shape = MakeCanvas(40, 40);
+    ASSERT_TRUE(DrawIconShape(*shape.canvas, icon.codePoint, RectF{8, 8, 24, 24}, 0xFFFFFFFF));
+    shape.canvas->Flush();
+    EXPECT_TRUE(SamePixels(b, shape.bitmap));
+#else
     EXPECT_TRUE(SamePixels(b, DrawCentred(Utf8FromCodePoint(icon.substitute), "Material Icons")));
+#endif
     for (const Bitmap& other : drawn) EXPECT_FALSE(SamePixels(b, other));
     drawn.push_back(std::move(b));
   }
@@ -509,6 +520,43 @@ TEST(CanvasTest, IconTableCoversTheLaunchersCodePoints) {
   EXPECT_FALSE(IconSubstitute(U'A').has_value());
   EXPECT_FALSE(IconSubstitute(0x266A).has_value());
   EXPECT_EQ(IconGlyphs().size(), std::size(used));
+}
+
+// The shapes that stand in for the icon font: one for every icon and for the
+// note sign, each filling a fair part of its em square and nothing outside
+// it, in the colour asked for.
+TEST(IconShapesTest, EveryIconHasAShapeInsideItsEmSquare) {
+  std::vector<char32_t> codePoints = {U'\u266A'};
+  for (const IconGlyph& icon : IconGlyphs()) codePoints.push_back(icon.codePoint);
+  for (char32_t c : codePoints) {
+    SCOPED_TRACE(static_cast<unsigned>(c));
+    ASSERT_TRUE(HasIconShape(c));
+    Drawn d = MakeCanvas(48, 48);
+    d.canvas->SetSmoothingMode(SmoothingMode::kAntiAlias);
+    ASSERT_TRUE(DrawIconShape(*d.canvas, c, RectF{12, 12, 24, 24}, 0xFF40D678));
+    d.canvas->Flush();
+    EXPECT_EQ(d.canvas->lastStatus(), CanvasStatus::kOk);
+    const Extent e = InkExtent(d.bitmap);
+    EXPECT_GE(e.left, 11);
+    EXPECT_GE(e.top, 11);
+    EXPECT_LE(e.right, 36);
+    EXPECT_LE(e.bottom, 36);
+    EXPECT_GE(std::max(e.width(), e.bottom - e.top + 1), 10);
+    int inked = 0;
+    for (int y = 0; y < 48; ++y) {
+      for (int x = 0; x < 48; ++x) {
+        const Argb p = d.bitmap.GetPixel(x, y);
+        if (AlphaOf(p) > 128) ++inked;
+        if (AlphaOf(p) == 0xFF) {
+          EXPECT_EQ(p, 0xFF40D678u);
+        }
+      }
+    }
+    EXPECT_GT(inked, 20);
+  }
+  Drawn none = MakeCanvas(8, 8);
+  EXPECT_FALSE(HasIconShape(U'A'));
+  EXPECT_FALSE(DrawIconShape(*none.canvas, U'A', RectF{0, 0, 8, 8}, 0xFFFFFFFF));
 }
 
 }  // namespace

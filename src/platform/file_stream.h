@@ -12,8 +12,9 @@ namespace miren::platform {
 class FileStream {
  public:
   enum class Mode {
-    kRead,   // an existing regular file; others may read and write it meanwhile
-    kWrite,  // created, or truncated when it exists (a device is written as it is)
+    kRead,    // an existing regular file; others may read and write it meanwhile
+    kWrite,   // created, or truncated when it exists (a device is written as it is)
+    kAppend,  // a regular file, created when missing, written at its end; no link is followed
     // An existing regular file, read and written from its first byte and
     // kept as it is; a link at the name is not followed (the open fails).
     kUpdate,

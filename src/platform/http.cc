@@ -12,7 +12,28 @@ bool IsUnreservedUrlByte(unsigned char c) {
          c == '_' || c == '.' || c == '~' || c == '/';
 }
 
+std::atomic<std::uint32_t> g_minBytesPerSecond{kDefaultMinBytesPerSecond};
+std::atomic<std::uint32_t> g_slowTransferWindowMs{kSlowTransferWindowMs};
+
 }  // namespace
+
+void SetTransferRateFloor(const TransferRateFloor& floor) {
+  g_minBytesPerSecond.store(floor.bytesPerSecond);
+  g_slowTransferWindowMs.store(std::max<std::uint32_t>(floor.windowMs, 1));
+}
+
+TransferRateFloor CurrentTransferRateFloor() {
+  return TransferRateFloor{g_minBytesPerSecond.load(), g_slowTransferWindowMs.load()};
+}
+
+std::string CannotOpenText(const InternetSession& internet, const std::string& url,
+                           std::uint32_t systemError) {
+  // The session's own name for the cause first, else the system's words.
+  std::string words = internet.LastFailureWords();
+  if (words.empty()) words = HttpErrorWords(systemError);
+  return "cannot open " + UrlWithoutUserInfo(url) + " (error " + std::to_string(systemError) +
+         (words.empty() ? "" : ": " + words) + ")";
+}
 
 RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
                              std::string* error) {
@@ -24,8 +45,7 @@ RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
   std::uint32_t systemError = 0;
   RequestHandle request = internet.OpenUrlWith(url, options, &systemError);
   if (!request) {
-    *error =
-        "cannot open " + UrlWithoutUserInfo(url) + " (error " + std::to_string(systemError) + ")";
+    *error = CannotOpenText(internet, url, systemError);
     return nullptr;
   }
   std::uint32_t status = 0;

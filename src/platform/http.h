@@ -8,6 +8,7 @@
 // check, body cap, URL building) is the same on every target (http.cc).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,11 @@ inline constexpr std::uint32_t kReceiveTimeoutMs = 20000;
 // HttpGetToString stops reading once the body is longer than this.
 inline constexpr std::size_t kMaxBodyBytes = 67108864;
 inline constexpr std::size_t kHttpReadChunkBytes = 16384;
+// A transfer that receives fewer bytes a second than this, over a whole
+// window, fails like a time-out: a server that dribbles never trips the
+// receive time-out.
+inline constexpr std::uint32_t kDefaultMinBytesPerSecond = 1024;
+inline constexpr std::uint32_t kSlowTransferWindowMs = 60000;
 
 struct InternetOptions {
   std::uint32_t connectTimeoutMs = kConnectTimeoutMs;
@@ -39,7 +45,20 @@ struct InternetOptions {
   // decodes: only for texts read whole, such as the manifest. A file's
   // bytes are never asked to be compressed: they are checked as stored.
   bool acceptCompressed = false;
+  // While it holds a non-zero value, a wait for an answer or for body bytes
+  // gives up at once (within a fraction of a second): a cancel.
+  const std::atomic<std::int32_t>* cancel = nullptr;
 };
+
+// The slowest transfer sessions opened afterwards accept: `bytesPerSecond`
+// on average over every `windowMs` spent waiting for the server. 0 bytes:
+// no floor. Process-wide, like the connection limit.
+struct TransferRateFloor {
+  std::uint32_t bytesPerSecond = kDefaultMinBytesPerSecond;
+  std::uint32_t windowMs = kSlowTransferWindowMs;
+};
+void SetTransferRateFloor(const TransferRateFloor& floor);
+TransferRateFloor CurrentTransferRateFloor();
 
 // One open request. Its status line and headers have arrived; the body is
 // read in chunks. Used by one thread at a time.
@@ -85,6 +104,9 @@ class InternetSession {
   // The same with the request's own options.
   virtual RequestHandle OpenUrlWith(const std::string& url, const RequestOptions& options,
                                     std::uint32_t* systemError) = 0;
+  // A few words naming the cause of the last failed OpenUrl ("certificate
+  // not trusted"), shown beside its code; empty when none are known.
+  virtual std::string LastFailureWords() const = 0;
 };
 
 using InternetHandle = std::unique_ptr<InternetSession>;
@@ -99,8 +121,18 @@ InternetHandle OpenInternetHandle(const InternetOptions& options);
 // below 1 mean 1.
 void SetMaxConnectionsPerServer(int connections);
 
+// The system's own words for an error code of OpenUrl, without a final
+// full stop; empty where the system has none (libcurl's codes are listed in
+// the README instead).
+std::string HttpErrorWords(std::uint32_t systemError);
+
+// "cannot open <url> (error <code>)", or "(error <code>: <words>)" when the
+// session names the cause or the system has words for the code.
+std::string CannotOpenText(const InternetSession& internet, const std::string& url,
+                           std::uint32_t systemError);
+
 // Opens `url` and checks its status. Null on failure, with *error set to
-// "cannot open <url> (error <code>)" or "<url> returned HTTP <status>" (the
+// CannotOpenText or "<url> returned HTTP <status>" (the
 // URL shown without user information, as in every message here). Any
 // status below 400 is success; so is a status that cannot be queried.
 RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url, std::string* error);

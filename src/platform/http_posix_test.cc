@@ -167,7 +167,8 @@ TEST_F(HttpsTest, ASecureRequestIsNeverRedirectedToPlainHttp) {
   upThenDown.redirectTo = secure_->Url("/a");
   plain_.SetBehaviour("/up-down", upThenDown);
   EXPECT_FALSE(Fetch(plain_.Url("/up-down"), &body, &error));
-  EXPECT_EQ(error, "cannot open " + plain_.Url("/up-down") + " (error 1)");
+  EXPECT_EQ(error,
+            "cannot open " + plain_.Url("/up-down") + " (error 1: redirect to plain http refused)");
   EXPECT_EQ(secure_->RequestCount("/a"), 2);
   EXPECT_EQ(plain_.RequestCount("/b"), 0);
 

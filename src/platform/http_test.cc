@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "tests/support/files.h"
 #include "tests/support/gzip_fixtures.h"
@@ -224,7 +227,9 @@ TEST(HttpConnectTest, ARefusedConnectionNamesTheUrlAndTheErrorCode) {
   std::string error;
   EXPECT_FALSE(HttpGetToString(url, &body, &error));
   EXPECT_EQ(error, "cannot open " + url + " (error " +
-                       std::to_string(miren::testing::kRefusedConnectionError) + ")");
+                       std::to_string(miren::testing::kRefusedConnectionError) +
+                       miren::testing::ErrorWordsSuffix(miren::testing::kRefusedConnectionError) +
+                       ")");
 }
 
 TEST(HttpConnectTest, AnUnsupportedSchemeCannotBeOpened) {
@@ -232,7 +237,9 @@ TEST(HttpConnectTest, AnUnsupportedSchemeCannotBeOpened) {
   std::string error;
   EXPECT_FALSE(HttpGetToString("file:///etc/hostname", &body, &error));
   EXPECT_EQ(error, "cannot open file:///etc/hostname (error " +
-                       std::to_string(miren::testing::kUnsupportedSchemeError) + ")");
+                       std::to_string(miren::testing::kUnsupportedSchemeError) +
+                       miren::testing::ErrorWordsSuffix(miren::testing::kUnsupportedSchemeError) +
+                       ")");
 }
 
 TEST_F(HttpTest, RedirectsAreFollowedButNeverToAnotherScheme) {
@@ -394,7 +401,7 @@ TEST_F(HttpTest, HeadersThatNeverComeFailTheOpenWithATimeout) {
   std::string error;
   EXPECT_EQ(OpenUrlChecked(*internet, server_.Url("/silent"), &error), nullptr);
   EXPECT_EQ(error, "cannot open " + server_.Url("/silent") + " (error " +
-                       std::to_string(miren::testing::kTimedOutError) + ")");
+                       std::to_string(miren::testing::kTimedOutError) + ": timed out)");
 }
 
 TEST_F(HttpTest, TheDefaultReceiveTimeoutEndsAStalledFetch) {
@@ -542,6 +549,87 @@ TEST(TestHttpServerTest, StopsPromptlyWithARequestStalled) {
   server.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   client.join();
+}
+
+// Sets the rate floor for the sessions a test opens, and puts it back.
+class ScopedRateFloor {
+ public:
+  explicit ScopedRateFloor(TransferRateFloor floor) : saved_(CurrentTransferRateFloor()) {
+    SetTransferRateFloor(floor);
+  }
+  ~ScopedRateFloor() { SetTransferRateFloor(saved_); }
+
+ private:
+  TransferRateFloor saved_;
+};
+
+// One byte every few milliseconds never trips the receive time-out; over a
+// whole window below the floor, the transfer fails as a time-out would. A
+// transfer above the floor is left alone.
+TEST_F(HttpTest, ATransferBelowTheRateFloorFailsLikeATimeout) {
+  server_.SetBody("/dribble", PatternBody(4000));
+  HttpBehaviour dribble;
+  dribble.chunkBytes = 1;
+  dribble.chunkDelay = 5ms;  // about 200 bytes a second, 20 s for the body
+  server_.SetBehaviour("/dribble", dribble);
+  const std::string steadyBody = PatternBody(60000);
+  server_.SetBody("/steady", steadyBody);
+  HttpBehaviour steady;
+  steady.chunkBytes = 2000;
+  steady.chunkDelay = 5ms;  // hundreds of kilobytes a second
+  server_.SetBehaviour("/steady", steady);
+
+  const ScopedRateFloor floor({1024, 300});
+  std::string body;
+  std::string error;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(HttpGetToString(server_.Url("/dribble"), &body, &error));
+  EXPECT_EQ(error, "download interrupted: " + server_.Url("/dribble"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "the whole body was waited for";
+  ASSERT_TRUE(HttpGetToString(server_.Url("/steady"), &body, &error)) << error;
+  EXPECT_EQ(body, steadyBody);
+}
+
+// A cancel breaks off a read that waits for bytes which do not come, long
+// before the receive time-out; a session without the flag is not touched.
+TEST_F(HttpTest, ACancelBreaksOffAWaitingRead) {
+  server_.SetBody("/stall", PatternBody(100000));
+  HttpBehaviour stalled;
+  stalled.stall = 60s;
+  stalled.stallAfterBytes = 1000;
+  server_.SetBehaviour("/stall", stalled);
+  std::atomic<std::int32_t> cancel{0};
+  InternetOptions options = ShortTimeouts(30s);
+  options.cancel = &cancel;
+  InternetHandle internet = OpenInternetHandle(options);
+  ASSERT_TRUE(internet);
+  std::string error;
+  RequestHandle request = OpenUrlChecked(*internet, server_.Url("/stall"), &error);
+  ASSERT_TRUE(request) << error;
+  std::vector<char> buffer(65536);
+  std::size_t got = 0;
+  std::size_t received = 0;
+  while (received < 1000) {
+    ASSERT_TRUE(request->Read(buffer.data(), buffer.size(), &got));
+    ASSERT_GT(got, 0u);
+    received += got;
+  }
+  std::chrono::steady_clock::time_point cancelledAt;
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(100ms);  // the read below is waiting by then
+    cancelledAt = std::chrono::steady_clock::now();
+    cancel.store(1);
+  });
+  EXPECT_FALSE(request->Read(buffer.data(), buffer.size(), &got));
+  const auto returnedAt = std::chrono::steady_clock::now();
+  canceller.join();
+  EXPECT_LT(returnedAt - cancelledAt, 5s) << "the read waited for the time-out";
+  std::printf(
+      "read returned %lld ms after the cancel\n",
+      static_cast<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(returnedAt - cancelledAt).count()));
+  // A new open on the cancelled session gives up at once too.
+  EXPECT_FALSE(OpenUrlChecked(*internet, server_.Url("/stall"), &error));
 }
 
 }  // namespace

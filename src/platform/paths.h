@@ -9,6 +9,10 @@ namespace miren::platform {
 // The native folder separator of this target.
 extern const char kNativeSeparator;
 
+// True where the file system follows Windows' naming rules (reserved device
+// names, no name ending in a dot or a blank).
+extern const bool kWindowsFileNames;
+
 // Full native path of the running executable; empty when it cannot be found.
 std::string ExecutablePath();
 

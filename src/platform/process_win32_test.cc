@@ -12,6 +12,7 @@ namespace {
 
 // Error codes of the system, as the launcher reports them.
 constexpr unsigned long kFileNotFound = 2;
+constexpr unsigned long kPathNotFound = 3;
 constexpr unsigned long kInvalidParameter = 87;
 constexpr unsigned long kBadExeFormat = 193;
 
@@ -58,6 +59,29 @@ TEST(StartProcessWin32Test, ReportsTheSystemsReason) {
     EXPECT_EQ(start.wrongArchitecture, c.wrongArchitecture);
   }
   EXPECT_TRUE(RunsWindowsPrograms());
+}
+
+// A game folder deeper than the classic limit: the program starts in the
+// long-path form, with the folder as its working folder.
+TEST(StartProcessWin32Test, AProgramBeyondTheClassicPathLimitStarts) {
+  miren::testing::ScopedTempDir dir;
+  std::string relative;
+  while (dir.path().size() + relative.size() < 290) relative += "deep folder of the game\\";
+  miren::testing::MakeFolder(dir.path(), relative);
+  miren::testing::WriteTestFile(dir.path(), relative + "GameClient.exe",
+                                miren::testing::ReadTestFile("C:\\windows\\system32\\cmd.exe"));
+  const std::string folder = dir.path() + relative;
+  const std::string program = folder + "GameClient.exe";
+  ASSERT_GT(program.size(), kLongestProgramPath);
+  const ProcessStart start = StartProcess({program, "/c", "exit"}, folder);
+  EXPECT_TRUE(start.started) << start.errorCode;
+  EXPECT_FALSE(start.pathTooLong);
+  // Missing there is missing, not too long.
+  const ProcessStart missing = StartProcess({folder + "Missing.exe"}, folder);
+  EXPECT_FALSE(missing.started);
+  EXPECT_FALSE(missing.pathTooLong);
+  EXPECT_TRUE(missing.errorCode == kFileNotFound || missing.errorCode == kPathNotFound)
+      << missing.errorCode;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <string_view>
@@ -21,6 +22,18 @@ namespace {
 // connection; every connection holds a server thread while it lasts.
 constexpr size_t kServerThreads = 72;
 
+// A publish's staging folder beside a web root holds its temporaries and
+// lock; serving the web root's parent must not hand them out.
+bool IsStagingFolderName(std::string_view component) {
+  constexpr std::string_view kSuffix = ".publishing";
+  if (component.size() < kSuffix.size()) return false;
+  const std::string_view tail = component.substr(component.size() - kSuffix.size());
+  for (size_t i = 0; i < kSuffix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(tail[i])) != kSuffix[i]) return false;
+  }
+  return true;
+}
+
 bool SplitServedPath(std::string_view path, std::vector<std::string>* components) {
   components->clear();
   if (path.empty() || path.front() != '/') return false;
@@ -29,7 +42,8 @@ bool SplitServedPath(std::string_view path, std::vector<std::string>* components
     size_t end = path.find('/', start);
     if (end == std::string_view::npos) end = path.size();
     const std::string_view component = path.substr(start, end - start);
-    if (component == "." || component == ".." || component.find('\0') != std::string_view::npos) {
+    if (component == "." || component == ".." || component.find('\0') != std::string_view::npos ||
+        IsStagingFolderName(component)) {
       return false;
     }
     if (!component.empty()) components->emplace_back(component);

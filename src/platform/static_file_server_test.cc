@@ -30,6 +30,9 @@ class StaticFileServerTest : public ::testing::Test {
     MakeSymlink(outside_.Native("secret.txt"), root_.Native("link.txt"));
     MakeSymlink(outside_.path(), root_.Native("linked"));
     MakeFolder(root_.path(), "folder");
+    // A publish's staging folder beside a web root that lies inside the tree.
+    WriteTestFile(root_.path(), "patch.publishing/tmp/0", "secret temporary");
+    WriteTestFile(root_.path(), "patch.PUBLISHING/lock", "secret");
     std::string error;
     ASSERT_TRUE(server_.Start(
         root_.path(), "127.0.0.1", 0,
@@ -101,7 +104,8 @@ TEST_F(StaticFileServerTest, ServesFilesByTheirEncodedPaths) {
 TEST_F(StaticFileServerTest, ServesNothingOutsideTheFolder) {
   for (const char* path :
        {"/", "/missing", "/folder", "/folder/", "/link.txt", "/linked/secret.txt", "/../secret.txt",
-        "/%2e%2e/secret.txt", "/Game%20Data/../manifest.txt", "/./manifest.txt"}) {
+        "/%2e%2e/secret.txt", "/Game%20Data/../manifest.txt", "/./manifest.txt",
+        "/patch.publishing/tmp/0", "/patch.PUBLISHING/lock"}) {
     SCOPED_TRACE(path);
     const httplib::Result result = Get(path);
     ASSERT_TRUE(result);

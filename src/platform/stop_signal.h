@@ -26,7 +26,8 @@ class StopSignalWaiter {
   std::unique_ptr<Saved> saved_;
 };
 
-// While it lives, the first stop request (Ctrl+C or the terminate signal)
+// While it lives, the first stop request (Ctrl+C, the terminate signal, or
+// the terminal closing)
 // stores 1 into `flag` and is remembered; a second one ends the process at
 // once, as if no handler were there. Threads keep running undisturbed. The
 // previous handling comes back on destruction. One at a time per process.

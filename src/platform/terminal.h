@@ -14,4 +14,8 @@ bool IsTerminal(StandardStream stream);
 // Writes the text to standard error as it is, unbuffered.
 void WriteToStandardError(std::string_view text);
 
+// From now on bytes written to standard output reach it unchanged (no line
+// end translation), so a binary file can be written there.
+void UseBinaryStandardOutput();
+
 }  // namespace miren::platform

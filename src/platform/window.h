@@ -36,9 +36,14 @@ class WindowHandler {
   virtual ~WindowHandler() = default;
 
   // Draws at least `area` of the window into `frame` (premultiplied ARGB of
-  // the window's size, kept between paints: what lies outside `area` is
-  // still the previous picture). Only reads the dialog's state.
+  // the window's size times its scale, kept between paints: what lies
+  // outside `area` is still the previous picture). Only reads the dialog's
+  // state. Every point and area the handler sees is in layout pixels, the
+  // window's size at scale 1.
   virtual void OnPaint(Bitmap& frame, const Rect& area) = 0;
+  // The window is now drawn at another scale (it moved to a monitor of
+  // another scale); a repaint of everything follows.
+  virtual void OnScaleChanged(float scale) { (void)scale; }
 
   virtual void OnButtonDown(MouseButton button, Point point) {
     (void)button;
@@ -99,8 +104,12 @@ class Window {
  public:
   virtual ~Window() = default;
 
+  // The size in layout pixels.
   virtual int width() const = 0;
   virtual int height() const = 0;
+  // Physical pixels per layout pixel: the monitor's scale, as far as the
+  // window fits its work area at it.
+  virtual float scale() const { return 1; }
   // The window's rectangle in screen pixels.
   virtual Rect ScreenBounds() const = 0;
   // Moves the window's top-left corner (screen pixels) without activating it

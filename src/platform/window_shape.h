@@ -10,4 +10,9 @@ namespace miren::platform {
 // ellipses (0 or less: a plain rectangle).
 bool RoundedShapeContains(int width, int height, int cornerEllipse, int x, int y);
 
+// The share of the pixel (x, y) that lies inside the same outline, from 0
+// to 255 (16 samples a pixel), for smooth edges where a window's pixels
+// carry their own alpha.
+int RoundedShapeCoverage(int width, int height, int cornerEllipse, int x, int y);
+
 }  // namespace miren::platform

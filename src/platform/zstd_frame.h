@@ -1,10 +1,12 @@
 // The zstd frame decompressor, as the packed container needs it: the content
-// size a frame declares, and one-shot decompression into a buffer of that size.
+// size a frame declares, and decompression that grows its output as the
+// content really arrives.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace miren::platform {
 
@@ -12,10 +14,11 @@ namespace miren::platform {
 // not declare one or is not a zstd frame.
 std::optional<std::uint64_t> ZstdFrameContentSize(const void* frame, std::size_t size);
 
-// Decompresses the frame into `out` (room for `capacity` bytes) and returns
-// the number of bytes produced; nothing when the frame is damaged or does not
-// fit.
-std::optional<std::size_t> ZstdDecompress(void* out, std::size_t capacity, const void* frame,
-                                          std::size_t size);
+// Decompresses the one frame that fills `frame` into `out`, which grows with
+// the content produced (a header's claim reserves nothing). False when the
+// frame is damaged, incomplete, followed by other bytes, or would produce
+// more than `limit` bytes; `out` is then cleared.
+bool ZstdDecompressUpTo(const void* frame, std::size_t size, std::size_t limit,
+                        std::vector<std::uint8_t>* out);
 
 }  // namespace miren::platform

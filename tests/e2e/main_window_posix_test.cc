@@ -264,6 +264,79 @@ TEST_F(MainWindowManagedTest, TheStripMovesTheWindowAndMinimiseHidesIt) {
   EXPECT_EQ(Recorded(), "");
 }
 
+// A second start in the same folder opens no second window: it ends at once
+// and the first window, minimised before, is shown again.
+TEST_F(MainWindowManagedTest, ASecondStartShowsTheFirstWindowAndEnds) {
+  WriteSettings(kOfflineFeeds);
+  InstallRecordingGame();
+  ASSERT_TRUE(StartLauncher()) << process_->output();
+  ASSERT_TRUE(display_->ClickAt(OnWindow({1022, 34})));  // minimise
+  auto visibleWindows = [this] {
+    std::string visible;
+    display_->XdoTool({"search", "--onlyvisible", "--name", " - Launcher"}, &visible);
+    return visible;
+  };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!visibleWindows().empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(visibleWindows(), "");
+
+  const miren::testing::ProcessResult second = miren::testing::RunProcess(
+      {"/usr/bin/env", "DISPLAY=" + display_->name(), launcher_}, "", 30);
+  EXPECT_EQ(second.exitCode, 0) << second.output;
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (visibleWindows().empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  // One window, the first one, and the first launcher still runs.
+  EXPECT_EQ(visibleWindows(), windowId_ + "\n");
+  EXPECT_FALSE(process_->WaitForExit(0));
+  ASSERT_TRUE(display_->ClickAt(OnWindow(kClose)));
+  EXPECT_TRUE(LauncherEnds()) << process_->output();
+  EXPECT_EQ(Recorded(), "");
+}
+
+// A desktop whose settings say 144 DPI (Xft.dpi): the window is drawn at 1.5
+// times its layout, centred, and a click at the scaled place of PLAY starts
+// the game.
+class MainWindowHighDpiTest : public MainWindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    display_ = new miren::testing::XDisplay;
+    std::string error;
+    if (!display_->Start(false, &error)) {
+      startError_ = error;
+      return;
+    }
+    const miren::testing::ProcessResult set = miren::testing::RunProcess(
+        {"/usr/bin/env", "DISPLAY=" + display_->name(), "xprop", "-root", "-f", "RESOURCE_MANAGER",
+         "8s", "-set", "RESOURCE_MANAGER", "Xft.dpi:\t144\n"},
+        "", 30);
+    if (set.exitCode != 0) startError_ = "xprop: " + set.output;
+  }
+};
+
+TEST_F(MainWindowHighDpiTest, TheWindowIsDrawnAtTheDesktopsScale) {
+  WriteSettings(kOfflineFeeds);
+  InstallRecordingGame();
+  ASSERT_TRUE(StartLauncher()) << process_->output();
+  EXPECT_EQ(bounds_, (Rect{135, 15, 1785, 1065}));
+  platform::Bitmap screen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  do {
+    screen = display_->Screenshot(ScreenshotPath("main-window-144dpi.png"));
+  } while ((screen.GetPixel(150, 30) & 0xFFFFFF) == 0 &&
+           std::chrono::steady_clock::now() < deadline);
+  ASSERT_FALSE(screen.empty());
+  // The corner is cut at the scaled radius.
+  EXPECT_EQ(screen.GetPixel(137, 17) & 0xFFFFFF, 0u);
+  EXPECT_NE(screen.GetPixel(150, 30) & 0xFFFFFF, 0u);
+  ASSERT_TRUE(display_->ClickAt({135 + 1431, 15 + 939}));  // PLAY at (954, 626) times 1.5
+  EXPECT_TRUE(LauncherEnds()) << process_->output();
+  EXPECT_EQ(Recorded(), GameFolderWithoutSeparator() + "|/app_run\n");
+}
+
 TEST(MainWindowWithoutDisplayTest, SaysWhyAndEnds) {
   ScopedTempDir game;
   const std::string launcher = miren::testing::InstallLauncher(MIREN_LAUNCHER_PATH, game.path());

@@ -207,8 +207,27 @@ TEST_F(BusyPatchNowTest, ASecondRunInTheFolderFailsAtOnce) {
   }
 }
 
+// A pipe planted at the lock's name locks nothing: the first run replaces it
+// with a file of its own, and the second still finds the folder busy.
+TEST_F(BusyPatchNowTest, APipeAtTheLockNameStillLetsOneRunAtATime) {
+  ASSERT_EQ(mkfifo(game_.Native("launcher/patch.lock").c_str(), 0600), 0);
+  SlowDown(Trickling());
+  auto first = Start();
+  ASSERT_TRUE(first->started());
+  ASSERT_TRUE(WaitForDownload());
+  std::optional<Report> second = RunPatchNow();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->values["error"], "another update is running in this folder");
+  int status = 0;
+  ASSERT_TRUE(first->WaitForExitStatus(120, &status));
+  std::optional<Report> report = ReadReport();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->values["result"], "ok") << report->values["error"];
+}
+
 TEST_F(BusyPatchNowTest, CtrlCCancelsTheRunAndWritesTheReport) {
-  for (int signalNumber : {SIGINT, SIGTERM}) {
+  // SIGHUP: the terminal closed.
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signalNumber);
     std::filesystem::remove_all(game_.Native("data"));
     std::filesystem::remove(game_.Native("launcher/filecache.txt"));
@@ -235,24 +254,75 @@ TEST_F(BusyPatchNowTest, CtrlCCancelsTheRunAndWritesTheReport) {
 
 TEST_F(BusyPatchNowTest, ASecondSignalEndsTheProcessAtOnceAndLeavesNoOldReport) {
   miren::testing::WriteTestFile(game_.path(), "launcher\\patchnow.txt", "result ok\r\nerror \r\n");
-  // The body never starts, so the cancelled run cannot end by itself for a
-  // while.
+  // The manifest never comes, so the cancelled run cannot end by itself for
+  // a while: only a transfer of the patch run breaks off at a cancel.
   HttpBehaviour stalled;
   stalled.stall = std::chrono::seconds(60);
-  stalled.stallAfterBytes = 0;  // right after the headers
-  SlowDown(stalled);
+  server_.SetBehaviour("/manifest.txt", stalled);
   auto run = Start();
   ASSERT_TRUE(run->started());
-  ASSERT_TRUE(WaitForDownload());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (server_.RequestCount("/manifest.txt") == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(server_.RequestCount("/manifest.txt"), 1);
   run->Signal(SIGINT);
   int status = 0;
-  EXPECT_FALSE(run->WaitForExitStatus(1, &status)) << "the run waits for the stalled body";
-  // Well before the stalled body's receive time-out of 20 s.
+  EXPECT_FALSE(run->WaitForExitStatus(1, &status)) << "the run waits for the stalled manifest";
+  // Well before the stalled answer's receive time-out of 20 s.
   run->Signal(SIGINT);
   ASSERT_TRUE(run->WaitForExitStatus(5, &status));
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   EXPECT_FALSE(miren::testing::PathExists(game_.Native("launcher/patchnow.txt")))
       << "a run that never finished reports nothing";
+}
+
+// A body that stops coming: the cancel breaks off the waiting read at once,
+// long before the receive time-out, and the ".part" goes.
+TEST_F(BusyPatchNowTest, ACancelBreaksOffAStalledBody) {
+  HttpBehaviour stalled;
+  stalled.stall = std::chrono::seconds(60);
+  stalled.stallAfterBytes = 100000;
+  SlowDown(stalled);
+  auto run = Start();
+  ASSERT_TRUE(run->started());
+  ASSERT_TRUE(WaitForDownload());
+  run->Signal(SIGTERM);
+  int status = 0;
+  // The receive time-out is 20 s; a run that waited for it fails here.
+  ASSERT_TRUE(run->WaitForExitStatus(10, &status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::optional<Report> report = ReadReport();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->values["error"], "update cancelled");
+  ExpectNoPartLeft();
+}
+
+// A run killed halfway leaves its ".part"; once the file leaves the
+// manifest, the next run removes it (a ".part" of someone else stays).
+TEST_F(BusyPatchNowTest, APartLeftByAKilledRunGoesOnceItsFileLeavesTheManifest) {
+  HttpBehaviour stalled;
+  stalled.stall = std::chrono::seconds(60);
+  stalled.stallAfterBytes = 100000;
+  SlowDown(stalled);
+  miren::testing::WriteTestFile(game_.path(), "data\\mine.part", "not the launcher's");
+  auto run = Start();
+  ASSERT_TRUE(run->started());
+  ASSERT_TRUE(WaitForDownload());
+  run->Signal(SIGKILL);
+  int status = 0;
+  ASSERT_TRUE(run->WaitForExitStatus(10, &status));
+  ASSERT_TRUE(miren::testing::PathExists(game_.Native("data/big.bin.part")));
+
+  std::vector<ReleaseFile> without = kRelease;
+  miren::testing::WriteRelease(server_root_.path(), 62, without);
+  std::optional<Report> report = RunPatchNow();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->values["result"], "ok") << report->values["error"];
+  EXPECT_FALSE(miren::testing::PathExists(game_.Native("data/big.bin.part")));
+  EXPECT_EQ(GameFile("data\\mine.part"), "not the launcher's");
+  EXPECT_FALSE(miren::testing::PathExists(game_.Native("launcher/parts.txt")));
 }
 
 // The terminal's text with the redraws of the progress line split apart.
@@ -309,6 +379,35 @@ TEST_F(BusyPatchNowTest, AtATerminalTheRunDrawsOneProgressLineAndASummary) {
   EXPECT_EQ(TerminalLines(failed.output),
             std::vector<std::string>{"failed: " + server_.Url("/manifest.txt") +
                                      " returned HTTP 503" + erase});
+}
+
+// When the version or the report cannot be written (a full disk, or here a
+// folder in the way), the terminal says "failed: " and why; it never claims
+// a version the folder does not record.
+TEST_F(PatchNowTest, AtATerminalTheSummaryNeverClaimsWhatIsNotRecorded) {
+  miren::testing::WriteRelease(server_root_.path(), 6, kRelease);
+  TestHttpServer server(server_root_.path());
+  WriteSettingsForUrl(server.BaseUrl());
+  const std::string erase = "\x1b[K";
+  const struct {
+    const char* blocked;
+    const char* summary;
+  } kCases[] = {
+      {"version.txt", "failed: cannot write launcher\\version.txt: Is a directory"},
+      {"patchnow.txt", "failed: cannot write launcher\\patchnow.txt: Is a directory"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.blocked);
+    std::filesystem::remove_all(game_.Native("launcher/version.txt"));
+    std::filesystem::remove_all(game_.Native(std::string("launcher/") + c.blocked));
+    miren::testing::MakeFolder(game_.path(), std::string("launcher\\") + c.blocked + "\\x");
+    const miren::testing::ProcessResult run =
+        miren::testing::RunOnPseudoTerminal({launcher_, "/patchnow"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> lines = TerminalLines(run.output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), c.summary + erase);
+  }
 }
 
 }  // namespace

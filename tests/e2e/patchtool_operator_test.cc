@@ -23,6 +23,7 @@
 #include "tests/support/process.h"
 #include "tests/support/release_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/web_root.h"
 
 namespace miren {
 namespace {
@@ -174,7 +175,11 @@ TEST_P(PatchtoolServerTest, StatusShowsWhatClientsSeeWithTheCacheHeaders) {
                 .exitCode,
             0);
   std::string manifest = ReadTestFile(web.Native("manifest.txt"));
-  WriteTestFile(web.path(), "manifest.txt", manifest + "file 123 4 short-digest.bin\n");
+  // A line the launcher drops, counted by the end line as every file line is.
+  const std::string endLine = "end 33\n";
+  ASSERT_NE(manifest.find(endLine), std::string::npos) << manifest;
+  manifest.replace(manifest.find(endLine), endLine.size(), "file 123 4 short-digest.bin\nend 34\n");
+  WriteTestFile(web.path(), "manifest.txt", manifest);
   auto server = StartServer(GetParam(), web.path());
   ASSERT_TRUE(server->running()) << server->Problem();
 
@@ -203,7 +208,7 @@ TEST_P(PatchtoolServerTest, StatusShowsWhatClientsSeeWithTheCacheHeaders) {
   EXPECT_TRUE(parsed["headers"]["cache-control"].is_null());
 
   const ProcessResult missing = Patchtool({"status", server->BaseUrl() + "nowhere/"});
-  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.exitCode, 2);
   EXPECT_NE(missing.output.find("nowhere/manifest.txt returned HTTP 404"), std::string::npos)
       << missing.output;
 }
@@ -268,7 +273,7 @@ std::string FirstFileNotInPlace(const std::string& webRoot, const PatchManifest&
 TEST(PatchtoolPublishTest, ClientsPollingDuringPublishNeverSeeAManifestAheadOfItsFiles) {
   ScopedTempDir release1;
   ScopedTempDir release2;
-  ScopedTempDir web;
+  miren::testing::ScopedWebRoot web;
   // Version 2 changes a third of the files, adds some and drops some.
   const auto files = miren::testing::GeneratedFiles(400, {3000, 40000, 200000});
   for (const auto& file : files) WriteTestFile(release1.path(), file.path, file.contents);
@@ -346,7 +351,9 @@ TEST(PatchtoolPublishTest, ClientsPollingDuringPublishNeverSeeAManifestAheadOfIt
   EXPECT_TRUE(miren::testing::PathExists(web.Native("data/360.bin")));
   const ProcessResult again =
       Patchtool({"publish", release2.path(), web.path(), "--dry-run", "--delete-unlisted"});
-  EXPECT_NE(again.output.find("0 files to copy (0 B), 400 unchanged, 50 unlisted files to delete"),
+  // The live manifest's remove lines for them are carried into the republished one.
+  EXPECT_NE(again.output.find("0 files to copy (0 B), 400 unchanged, 50 remove lines to add, 50 "
+                              "unlisted files to delete"),
             std::string::npos)
       << again.output;
   EXPECT_NE(again.output.find("would delete data\\360.bin\n"), std::string::npos) << again.output;
@@ -355,7 +362,9 @@ TEST(PatchtoolPublishTest, ClientsPollingDuringPublishNeverSeeAManifestAheadOfIt
   EXPECT_EQ(cleaned.exitCode, 0) << cleaned.output;
   EXPECT_NE(cleaned.output.find("deleted 50 unlisted files"), std::string::npos) << cleaned.output;
   std::vector<std::string> expected = miren::testing::ListTreeFiles(release2.path());
-  EXPECT_EQ(miren::testing::ListTreeFiles(web.path()), expected);
+  std::vector<std::string> served = miren::testing::ListTreeFiles(web.path());
+  std::erase_if(served, [](const std::string& path) { return path.starts_with("releases\\"); });
+  EXPECT_EQ(served, expected);
   EXPECT_EQ(Patchtool({"verify", base}).exitCode, 0);
 }
 

@@ -163,7 +163,7 @@ TEST(PatchToolTest, BadInputGivesOneMessageAndNoOutput) {
       {"unknown command", {"publsh"}, 2, "unknown command \"publsh\" (patchtool --help lists"},
       {"missing input",
        {"check-manifest", dir.Native("nosuch.txt")},
-       1,
+       2,
        ": No such file or directory\n"},
       {"negative version", {"manifest", dir.path(), "--version", "-1"}, 2, "0 or more"},
       {"missing folder",

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_lock.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -62,7 +63,8 @@ TEST_F(PruneModeTest, DryRunReportsWithoutDeleting) {
   const std::string report = Run({"/PRUNECHECK", "\"my manifest.txt\""}, "prune-check.txt");
   const std::string header = "result 2 (manifest files 1000, prune folders 1)\r\n";
   EXPECT_EQ(report, header + "data\\stale\\one.bin\r\nloose.bin\r\n");
-  EXPECT_EQ(ListTreeFiles(game_.path()).size(), before.size() + 1);  // + the report
+  // + the report and the folder's lock, which a dry run takes too
+  EXPECT_EQ(ListTreeFiles(game_.path()).size(), before.size() + 2);
   EXPECT_TRUE(PathExists(game_.Native("data/stale/one.bin")));
 }
 
@@ -169,7 +171,34 @@ TEST_F(PruneModeTest, BaseFolderWithBlanksBeyondTheOldPathLimit) {
             "result 1 (manifest files 1000, prune folders 1)\r\ndata\\stale.bin\r\n");
 }
 
-// A report that cannot be created is skipped; the mode itself still runs.
+// Another process holding the folder's lock (a running update) stops both
+// prune modes at once: nothing is deleted, the result is -1 and standard
+// error says why.
+TEST_F(PruneModeTest, APruneBesideARunningUpdateDoesNothing) {
+  testing::MakeFolder(game_.path(), "launcher");
+  platform::FileLock update;
+  ASSERT_EQ(update.TryAcquire(game_.Native("launcher/patch.lock")),
+            platform::LockOutcome::kAcquired);
+  for (const char* mode : {"/prunecheck", "/prune"}) {
+    SCOPED_TRACE(mode);
+    std::vector<std::string> argv = {launcher_, mode, "my manifest.txt"};
+    const testing::ProcessResult result = RunProcess(argv, outside_.path());
+    EXPECT_EQ(result.exitCode, 0);
+#ifndef _WIN32  // a window program's standard error goes nowhere there
+    EXPECT_NE(result.output.find("another update is running in this folder"), std::string::npos)
+        << result.output;
+#endif
+    const bool dryRun = std::string(mode) == "/prunecheck";
+    const std::string report =
+        ReadTestFile(game_.Native(dryRun ? "launcher/prune-check.txt" : "launcher/prune-done.txt"));
+    EXPECT_EQ(report, "result -1 (manifest files 1000, prune folders 1)\r\n");
+  }
+  EXPECT_TRUE(PathExists(game_.Native("loose.bin")));
+  EXPECT_TRUE(PathExists(game_.Native("data/stale/one.bin")));
+}
+
+// A report that cannot be created is skipped. Where the report folder
+// cannot be made, neither can the folder's lock: the prune refuses to run.
 TEST_F(PruneModeTest, ReportThatCannotBeWrittenIsSkipped) {
   WriteTestFile(game_.path(), "launcher", "a file where the report folder belongs");
   const std::vector<std::vector<std::string>> lines = {
@@ -179,7 +208,7 @@ TEST_F(PruneModeTest, ReportThatCannotBeWrittenIsSkipped) {
     Run(line, "");
     EXPECT_EQ(ReadTestFile(game_.Native("launcher")), "a file where the report folder belongs");
   }
-  EXPECT_FALSE(PathExists(game_.Native("loose.bin")));
+  EXPECT_TRUE(PathExists(game_.Native("loose.bin")));
 }
 
 }  // namespace

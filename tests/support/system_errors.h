@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "platform/http.h"
 
 namespace miren::testing {
 
@@ -16,5 +19,12 @@ inline constexpr std::uint32_t kRefusedConnectionError = 7;  // CURLE_COULDNT_CO
 inline constexpr std::uint32_t kUnsupportedSchemeError = 1;  // CURLE_UNSUPPORTED_PROTOCOL
 inline constexpr std::uint32_t kTimedOutError = 28;          // CURLE_OPERATION_TIMEDOUT
 #endif
+
+// What follows the number in "(error <number>...)": the system's words for
+// it on Windows, nothing after libcurl's numbers.
+inline std::string ErrorWordsSuffix(std::uint32_t error) {
+  const std::string words = platform::HttpErrorWords(error);
+  return words.empty() ? "" : ": " + words;
+}
 
 }  // namespace miren::testing

@@ -3,7 +3,8 @@
 # this test starts and stops, driven with xdotool from a temporary game
 # folder. One case per run:
 #   window_test.sh CASE LAUNCHER_EXE GAME_STAND_IN_EXE ARTIFACT_FOLDER
-# CASE: play, enter, start_error, close, move, options or uishot.
+# CASE: play, enter, start_error, close, move, second_start, dpi144, options
+# or uishot.
 set -euo pipefail
 case_name=$1
 launcher_exe=$2
@@ -25,6 +26,9 @@ launcher_pid=
 
 cleanup() {
   if [ -n "$launcher_pid" ] && kill -0 "$launcher_pid" 2>/dev/null; then kill "$launcher_pid"; fi
+  if [ -n "${dpi_set:-}" ]; then
+    "$wine_run" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
+  fi
   WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
   if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
@@ -80,6 +84,20 @@ click_at() {
   xdo mousemove --sync "$1" "$2"
   sleep 0.2
   xdo click 1
+}
+
+# True when one of the first 8 pixels of row $3 + 1 from column $2 lies
+# strictly between black and the brightness of the pixel 16 further in.
+smooth_edge() {
+  local reference x value brightness
+  reference=$(pixel "$1" $(($2 + 16)) $(($3 + 1)))
+  reference=$((16#${reference:0:2} + 16#${reference:2:2} + 16#${reference:4:2}))
+  for x in $(seq "$2" $(($2 + 7))); do
+    value=$(pixel "$1" "$x" $(($3 + 1)))
+    brightness=$((16#${value:0:2} + 16#${value:2:2} + 16#${value:4:2}))
+    [ "$brightness" -gt 0 ] && [ $((brightness * 5)) -lt $((reference * 4)) ] && return 0
+  done
+  return 1
 }
 
 # "RRGGBB" of a screenshot's pixel.
@@ -139,6 +157,9 @@ case_play() {
   # The rounded corner shows the screen behind; inside is the painted frame.
   [ "$(pixel "$artifacts/wine-main-window.png" 410 190)" = 000000 ] || fail "corner not cut"
   [ "$(pixel "$artifacts/wine-main-window.png" 420 200)" != 000000 ] || fail "frame not shown"
+  # The corner's edge is smooth: along the top row some pixel is neither
+  # the black behind the window nor as bright as the frame beside it.
+  smooth_edge "$artifacts/wine-main-window.png" 410 190 || fail "the corner's edge is not smooth"
   click_at $((main_x + 954)) $((main_y + 626))  # PLAY
   launcher_ends 20 || fail "the launcher is still running after PLAY"
   expect_game_started
@@ -192,6 +213,58 @@ case_move() {
     fail "the window is still shown after minimise"
   kill -0 "$launcher_pid" 2>/dev/null || fail "minimise ended the launcher"
   [ -z "$(recorded)" ] || fail "the game was started: $(recorded)"
+}
+
+# Under a window manager: a second start in the same folder opens no second
+# window; it ends, and the first window, minimised before, shows again.
+case_second_start() {
+  start_display
+  start_window_manager
+  install_game
+  start_launcher
+  click_at $((main_x + 1022)) $((main_y + 34))  # minimise
+  for _ in $(seq 50); do
+    [ -z "$(xdo search --onlyvisible --name '^TARV Online - Launcher$' 2>/dev/null || true)" ] && break
+    sleep 0.1
+  done
+  (cd "$game" && MIREN_WINE_DISPLAY=$display exec "$wine_run" Launcher.exe) >"$work/second.log" 2>&1 &
+  local second_pid=$! ended=
+  for _ in $(seq 300); do
+    if ! kill -0 "$second_pid" 2>/dev/null; then ended=1 && break; fi
+    sleep 0.1
+  done
+  [ -n "$ended" ] || fail "the second launcher is still running: $(cat "$work/second.log")"
+  local shown=
+  for _ in $(seq 100); do
+    shown=$(xdo search --onlyvisible --name '^TARV Online - Launcher$' 2>/dev/null || true)
+    [ -n "$shown" ] && break
+    sleep 0.1
+  done
+  [ "$shown" = "$main_window" ] || fail "the windows shown after the second start: '$shown'"
+  kill -0 "$launcher_pid" 2>/dev/null || fail "the first launcher ended"
+  click_at $((main_x + 1062)) $((main_y + 34))  # close
+  launcher_ends 20 || fail "the launcher did not close"
+}
+
+# The desktop at 144 DPI (150 %): the window is drawn at 1.5 times its
+# layout, 1650 x 1050, centred, with its rounded corners scaled, and a click
+# at the scaled place of PLAY starts the game.
+case_dpi144() {
+  dpi_set=1
+  "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+  start_display
+  install_game
+  start_launcher
+  [ "$X,$Y,$WIDTH,$HEIGHT" = "135,15,1650,1050" ] || fail "window at $X,$Y size ${WIDTH}x$HEIGHT"
+  sleep 1
+  import -display "$display" -window root "$artifacts/wine-main-window-144dpi.png"
+  # The corner is cut at the scaled radius: 4 pixels in along the diagonal
+  # is still outside at 1.5 (12 x 12 ellipse), inside at 1 (8 x 8).
+  [ "$(pixel "$artifacts/wine-main-window-144dpi.png" 137 17)" = 000000 ] || fail "corner not cut"
+  [ "$(pixel "$artifacts/wine-main-window-144dpi.png" 150 30)" != 000000 ] || fail "frame not shown"
+  click_at $((main_x + 1431)) $((main_y + 939))  # PLAY at (954, 626) times 1.5
+  launcher_ends 20 || fail "the launcher is still running after PLAY"
+  expect_game_started
 }
 
 # A game file the system refuses: the box captioned with the game title,

@@ -1,6 +1,7 @@
 #include "patch/delta/chunk_pipeline.h"
 
 #include <system_error>
+#include <vector>
 
 #include "patch/delta/store_layout.h"
 #include "platform/zstd_frame.h"
@@ -17,15 +18,15 @@ bool UnpackChunk(const ChunkEntry& chunk, const std::string& stored, std::string
   if (chunk.compressed()) {
     const std::optional<std::uint64_t> declared =
         platform::ZstdFrameContentSize(stored.data(), stored.size());
-    content->resize(chunk.size);
-    const std::optional<std::size_t> produced =
-        declared && *declared == chunk.size
-            ? platform::ZstdDecompress(content->data(), chunk.size, stored.data(), stored.size())
-            : std::nullopt;
-    if (!produced || *produced != chunk.size) {
+    // Never past the chunk's size, whatever the frame claims.
+    std::vector<std::uint8_t> produced;
+    if (!declared || *declared != chunk.size ||
+        !platform::ZstdDecompressUpTo(stored.data(), stored.size(), chunk.size, &produced) ||
+        produced.size() != chunk.size) {
       *error = "chunk " + platform::Sha256Hex(chunk.sha256) + " does not decompress to its size";
       return false;
     }
+    content->assign(produced.begin(), produced.end());
   } else {
     *content = stored;
   }

@@ -124,8 +124,8 @@ SurfacePtr WrapBitmap(const Bitmap& bitmap, std::vector<std::uint32_t>* scratch)
 
 class CairoCanvas final : public Canvas {
  public:
-  CairoCanvas(Bitmap* target, SurfacePtr surface, std::vector<std::uint32_t> shadow)
-      : target_(target), shadow_(std::move(shadow)), surface_(std::move(surface)) {
+  CairoCanvas(Bitmap* target, SurfacePtr surface, std::vector<std::uint32_t> shadow, float scale)
+      : target_(target), shadow_(std::move(shadow)), surface_(std::move(surface)), scale_(scale) {
     NewContext();
   }
 
@@ -331,6 +331,7 @@ class CairoCanvas final : public Canvas {
     // Pixel centres sit at half coordinates in cairo; the other mode moves
     // them to whole coordinates.
     if (pixelOffset_ == PixelOffsetMode::kNone) cairo_translate(cr(), 0.5, 0.5);
+    cairo_scale(cr(), scale_, scale_);
     cairo_set_antialias(cr(), smoothing_ == SmoothingMode::kAntiAlias ? CAIRO_ANTIALIAS_GOOD
                                                                       : CAIRO_ANTIALIAS_NONE);
   }
@@ -597,18 +598,21 @@ class CairoCanvas final : public Canvas {
   InterpolationMode interpolation_ = InterpolationMode::kBilinear;
   PixelOffsetMode pixelOffset_ = PixelOffsetMode::kNone;
   TextRenderingHint textHint_ = TextRenderingHint::kSystemDefault;
+  float scale_ = 1;
 };
 
 }  // namespace
 
-std::unique_ptr<Canvas> CreateBitmapCanvas(Bitmap* target) {
-  if (target == nullptr || target->empty()) return nullptr;
+std::unique_ptr<Canvas> CreateBitmapCanvas(Bitmap* target) { return CreateBitmapCanvas(target, 1); }
+
+std::unique_ptr<Canvas> CreateBitmapCanvas(Bitmap* target, float scale) {
+  if (target == nullptr || target->empty() || !(scale > 0) || scale > 64) return nullptr;
   // A straight-alpha target is drawn in a premultiplied shadow copy; moving
   // the vector into the canvas keeps the buffer the surface points at.
   std::vector<std::uint32_t> shadow;
   SurfacePtr surface = WrapBitmap(*target, &shadow);
   if (!surface) return nullptr;
-  return std::make_unique<CairoCanvas>(target, std::move(surface), std::move(shadow));
+  return std::make_unique<CairoCanvas>(target, std::move(surface), std::move(shadow), scale);
 }
 
 }  // namespace miren::platform

@@ -16,6 +16,8 @@ bool FileStream::Open(const std::string& path, Mode mode) {
   int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
   if (mode == Mode::kRead) flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
   if (mode == Mode::kUpdate) flags = O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+  if (mode == Mode::kAppend)
+    flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   const int fd = open(path.c_str(), flags, 0666);
   if (fd < 0) return false;
   if (mode != Mode::kWrite) {

@@ -237,7 +237,10 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents) {
 
 bool ReplaceFileWhole(const std::string& path, std::string_view contents) {
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;  // the reason a caller shows
+    return false;
+  }
   // What is replaced here can be made again (a cache, a version that at
   // worst makes the next run check everything, a report): waiting for the
   // disk on every run would cost more than a power cut does.

@@ -27,8 +27,9 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kMaxBufferedBytes = 262144;
 constexpr long kMaxRedirects = 10;
 constexpr long kTransferBufferBytes = 65536;
-// Longest single wait for socket activity, so time-outs are checked often.
-constexpr int kPollSliceMs = 200;
+// Longest single wait for socket activity, so time-outs and a cancel are
+// seen soon.
+constexpr int kPollSliceMs = 50;
 
 std::atomic<int> g_maxConnectionsPerServer{0};  // 0: libcurl's default
 
@@ -45,10 +46,32 @@ using MultiPtr = std::shared_ptr<CURLM>;
 // libcurl follows every 3xx answer that names a Location, whatever its number.
 bool IsRedirectStatus(long status) { return status >= 300 && status < 400; }
 
+// The words beside the number of the failures a person can act on.
+std::string CurlFailureWords(CURLcode code) {
+  switch (code) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return "certificate not trusted";
+    case CURLE_TOO_MANY_REDIRECTS:
+      return "too many redirects";
+    case CURLE_OUT_OF_MEMORY:  // what libcurl answers to an oversized header
+#if LIBCURL_VERSION_NUM >= 0x080600
+    case CURLE_TOO_LARGE:
+#endif
+      return "response header too large";
+    case CURLE_OPERATION_TIMEDOUT:
+      return "timed out";
+    default:
+      return {};
+  }
+}
+
 class CurlRequest final : public HttpRequest {
  public:
-  CurlRequest(MultiPtr multi, std::uint32_t receiveTimeoutMs)
-      : multi_(std::move(multi)), receiveTimeout_(receiveTimeoutMs) {}
+  CurlRequest(MultiPtr multi, const InternetOptions& options, const TransferRateFloor& floor)
+      : multi_(std::move(multi)),
+        receiveTimeout_(options.receiveTimeoutMs),
+        cancel_(options.cancel),
+        floor_(floor) {}
 
   ~CurlRequest() override {
     if (easy_ != nullptr) {
@@ -116,6 +139,9 @@ class CurlRequest final : public HttpRequest {
     return done_ ? result_ : CURLE_OPERATION_TIMEDOUT;
   }
 
+  // True when the open failed because a redirect would have left HTTPS.
+  bool downgradeRefused() const { return downgradeRefused_; }
+
   bool QueryStatusCode(std::uint32_t* status) override {
     long code = 0;
     if (curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK || code <= 0) {
@@ -165,25 +191,56 @@ class CurlRequest final : public HttpRequest {
     return true;
   }
 
-  // Runs the transfer until `ready` holds, it ends, or nothing arrives for
-  // the receive time-out (which then ends it as failed).
+  // Runs the transfer until `ready` holds, it ends, a cancel comes, nothing
+  // arrives for the receive time-out, or too little arrives for the rate
+  // floor (the last three end it as failed).
   template <typename Ready>
   void Drive(Ready ready) {
     lastActivity_ = Clock::now();
+    Clock::time_point lastTick = lastActivity_;
     while (!ready() && !done_) {
+      if (cancel_ != nullptr && cancel_->load() != 0) {
+        Finish(CURLE_ABORTED_BY_CALLBACK);
+        return;
+      }
       int running = 0;
       if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) {
         Finish(CURLE_RECV_ERROR);
         return;
       }
       CollectResult();
+      // Counted on every pass, also the one that brings bytes: a dribble
+      // that always arrives in time still adds up.
+      const Clock::time_point now = Clock::now();
+      const bool slow = TooSlow(now - lastTick);
+      lastTick = now;
+      if (slow && !done_) {
+        Finish(CURLE_OPERATION_TIMEDOUT);  // what is buffered can still be read
+        return;
+      }
       if (ready() || done_) return;
-      if (Clock::now() - lastActivity_ >= receiveTimeout_) {
+      if (now - lastActivity_ >= receiveTimeout_) {
         Finish(CURLE_OPERATION_TIMEDOUT);
         return;
       }
       curl_multi_poll(multi_.get(), nullptr, 0, kPollSliceMs, nullptr);
     }
+  }
+
+  // Counts `waited` (time spent waiting for the server) into the current
+  // window; at the window's end, true when too few bytes came in it. Time
+  // the reader spends elsewhere is not the server's.
+  bool TooSlow(Clock::duration waited) {
+    if (floor_.bytesPerSecond == 0) return false;
+    waitedInWindow_ += std::chrono::duration_cast<std::chrono::milliseconds>(waited);
+    const auto window = std::chrono::milliseconds(floor_.windowMs);
+    if (waitedInWindow_ < window) return false;
+    const std::uint64_t wanted =
+        std::uint64_t{floor_.bytesPerSecond} * static_cast<std::uint64_t>(window.count()) / 1000;
+    const bool slow = bytesInWindow_ < wanted;
+    waitedInWindow_ = std::chrono::milliseconds(0);
+    bytesInWindow_ = 0;
+    return slow;
   }
 
   // The session's requests share one multi handle, so its end messages may
@@ -224,6 +281,7 @@ class CurlRequest final : public HttpRequest {
     auto* self = static_cast<CurlRequest*>(user);
     const size_t length = size * count;
     self->lastActivity_ = Clock::now();
+    self->bytesInWindow_ += length;
     const std::string_view line(data, length);
     if (StartsWithIgnoreCaseAscii(line, "location:")) {
       self->locationSeen_ = true;
@@ -272,6 +330,7 @@ class CurlRequest final : public HttpRequest {
       return CURL_WRITEFUNC_PAUSE;
     }
     self->lastActivity_ = Clock::now();
+    self->bytesInWindow_ += length;
     self->headersDone_ = true;  // body bytes only come with the final response
     self->buffered_.append(data, length);
     return length;
@@ -279,6 +338,10 @@ class CurlRequest final : public HttpRequest {
 
   MultiPtr multi_;
   std::chrono::milliseconds receiveTimeout_;
+  const std::atomic<std::int32_t>* cancel_;
+  TransferRateFloor floor_;
+  std::chrono::milliseconds waitedInWindow_{0};
+  std::uint64_t bytesInWindow_ = 0;
   CURL* easy_ = nullptr;
   curl_slist* headers_ = nullptr;
   bool attached_ = false;
@@ -297,7 +360,7 @@ class CurlRequest final : public HttpRequest {
 class CurlSession final : public InternetSession {
  public:
   CurlSession(MultiPtr multi, const InternetOptions& options)
-      : multi_(std::move(multi)), options_(options) {}
+      : multi_(std::move(multi)), options_(options), floor_(CurrentTransferRateFloor()) {}
 
   RequestHandle OpenUrl(const std::string& url, std::uint32_t* systemError) override {
     return OpenUrlWith(url, RequestOptions{}, systemError);
@@ -305,18 +368,25 @@ class CurlSession final : public InternetSession {
 
   RequestHandle OpenUrlWith(const std::string& url, const RequestOptions& options,
                             std::uint32_t* systemError) override {
-    auto request = std::make_unique<CurlRequest>(multi_, options_.receiveTimeoutMs);
+    lastFailureWords_.clear();
+    auto request = std::make_unique<CurlRequest>(multi_, options_, floor_);
     const CURLcode result = request->Start(url, options_, options);
     if (result != CURLE_OK) {
       *systemError = static_cast<std::uint32_t>(result);
+      lastFailureWords_ =
+          request->downgradeRefused() ? "redirect to plain http refused" : CurlFailureWords(result);
       return nullptr;
     }
     return request;
   }
 
+  std::string LastFailureWords() const override { return lastFailureWords_; }
+
  private:
   MultiPtr multi_;
   InternetOptions options_;
+  TransferRateFloor floor_;
+  std::string lastFailureWords_;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 namespace miren::platform {
 
 const char kNativeSeparator = '/';
+const bool kWindowsFileNames = false;
 
 std::string ExecutablePath() {
   // The link target can be longer than any fixed buffer: grow until it fits.

@@ -20,6 +20,19 @@ void ReapInBackground(pid_t pid) {
   });
 }
 
+int SpawnProgram(const std::vector<std::string>& argv, const SpawnActions& actions, pid_t* pid) {
+  // An argument ends at its first NUL: the program would get another one.
+  for (const std::string& argument : argv) {
+    if (argument.find('\0') != std::string::npos) return EINVAL;
+  }
+  std::vector<char*> args;
+  for (const std::string& argument : argv) args.push_back(const_cast<char*>(argument.c_str()));
+  args.push_back(nullptr);
+  const bool searchPath = argv[0].find('/') == std::string::npos;
+  return searchPath ? posix_spawnp(pid, args[0], actions.get(), nullptr, args.data(), environ)
+                    : posix_spawn(pid, args[0], actions.get(), nullptr, args.data(), environ);
+}
+
 bool RunsWindowsPrograms() { return false; }
 
 ProcessStart StartProcess(const std::vector<std::string>& argv, const std::string& workingFolder) {
@@ -28,27 +41,14 @@ ProcessStart StartProcess(const std::vector<std::string>& argv, const std::strin
     result.errorCode = ENOENT;
     return result;
   }
-  // An argument ends at its first NUL: the program would get another one.
-  for (const std::string& argument : argv) {
-    if (argument.find('\0') != std::string::npos) {
-      result.errorCode = EINVAL;
-      return result;
-    }
-  }
   SpawnActions actions;
   if (!actions.CloseAllButStandard() ||
       (!workingFolder.empty() && !actions.ChangeFolder(workingFolder.c_str()))) {
     result.errorCode = ENOMEM;
     return result;
   }
-  std::vector<char*> args;
-  for (const std::string& argument : argv) args.push_back(const_cast<char*>(argument.c_str()));
-  args.push_back(nullptr);
   pid_t pid = -1;
-  const bool searchPath = argv[0].find('/') == std::string::npos;
-  const int error = searchPath
-                        ? posix_spawnp(&pid, args[0], actions.get(), nullptr, args.data(), environ)
-                        : posix_spawn(&pid, args[0], actions.get(), nullptr, args.data(), environ);
+  const int error = SpawnProgram(argv, actions, &pid);
   if (error != 0) {
     result.errorCode = static_cast<unsigned long>(error);
     return result;

@@ -1,7 +1,11 @@
 // The file actions of every program the launcher starts.
 #pragma once
 
+#include <fcntl.h>
 #include <spawn.h>
+
+#include <string>
+#include <vector>
 
 namespace miren::platform {
 
@@ -20,6 +24,14 @@ class SpawnActions {
   bool CloseAllButStandard() {
     return ready_ && posix_spawn_file_actions_addclosefrom_np(&actions_, 3) == 0;
   }
+  // Reads standard input from /dev/null and writes standard output and
+  // error to `fd`; comes before CloseAllButStandard, which closes `fd`.
+  bool CaptureOutput(int fd) {
+    return ready_ &&
+           posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
+           posix_spawn_file_actions_adddup2(&actions_, fd, 1) == 0 &&
+           posix_spawn_file_actions_adddup2(&actions_, fd, 2) == 0;
+  }
   bool ChangeFolder(const char* folder) {
     return ready_ && posix_spawn_file_actions_addchdir_np(&actions_, folder) == 0;
   }
@@ -29,6 +41,11 @@ class SpawnActions {
   posix_spawn_file_actions_t actions_;
   bool ready_ = false;
 };
+
+// Starts argv[0] (looked up on PATH when it holds no '/') with `actions`
+// and this process's environment. 0 or the error number; an argument that
+// holds a NUL is refused (EINVAL): the program would get another one.
+int SpawnProgram(const std::vector<std::string>& argv, const SpawnActions& actions, pid_t* pid);
 
 // Waits for the child on a thread of its own, so it never stays a zombie.
 void ReapInBackground(pid_t pid);

@@ -19,7 +19,8 @@ sigset_t StopSignals() {
   return set;
 }
 
-constexpr int kRequestSignals[] = {SIGINT, SIGTERM};
+// SIGHUP: the terminal closed, which asks as plainly as Ctrl+C.
+constexpr int kRequestSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Only lock-free atomics are touched in the handler.
 std::atomic<std::atomic<std::int32_t>*> g_requestFlag{nullptr};

@@ -19,4 +19,7 @@ void WriteToStandardError(std::string_view text) {
   }
 }
 
+// POSIX streams never translate line ends.
+void UseBinaryStandardOutput() {}
+
 }  // namespace miren::platform

@@ -8,16 +8,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <vector>
 
+#include "platform/drawing_scale.h"
+#include "platform/sdl/desktop_scale.h"
 #include "platform/sdl/display_connection.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/shaped_window.h"
 #include "platform/window.h"
-#include "platform/window_shape.h"
 
 namespace miren::platform {
 namespace {
@@ -142,21 +145,6 @@ SurfacePtr SurfaceFromBitmap(const Bitmap& bitmap) {
   return surface;
 }
 
-// The shape mask: opaque inside the rounded outline, transparent outside.
-SurfacePtr ShapeMask(int width, int height, int cornerEllipse) {
-  SurfacePtr surface(
-      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!surface) return nullptr;
-  for (int y = 0; y < height; ++y) {
-    auto* row =
-        reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-    for (int x = 0; x < width; ++x) {
-      row[x] = RoundedShapeContains(width, height, cornerEllipse, x, y) ? 0xFFFFFFFFu : 0;
-    }
-  }
-  return surface;
-}
-
 // Whether some of `bounds` (screen pixels) lies on one of the displays.
 bool OnSomeDisplay(const Rect& bounds) {
   const int displays = SDL_GetNumVideoDisplays();
@@ -205,12 +193,17 @@ void RunLoopUntil(const bool& ended);
 
 class SdlWindow final : public Window {
  public:
-  SdlWindow(WindowHandler& handler, SDL_Window* window, const WindowOptions& options)
+  // `options` in layout pixels; the window is `scale` times their size.
+  SdlWindow(WindowHandler& handler, SDL_Window* window, const WindowOptions& options, float scale)
       : handler_(handler),
         window_(window),
         id_(SDL_GetWindowID(window)),
         owner_(options.owner),
-        frame_(options.width, options.height, PixelFormat::kPremultipliedArgb),
+        width_(options.width),
+        height_(options.height),
+        scale_(scale),
+        frame_(ScaledLength(options.width, scale), ScaledLength(options.height, scale),
+               PixelFormat::kPremultipliedArgb),
         target_(std::make_shared<SdlMessageTarget>()) {
     SDL_SetWindowHitTest(window_, &SdlWindow::HitTestCallback, this);
     if (!options.icon.empty()) SetIcon(options.icon);
@@ -232,14 +225,15 @@ class SdlWindow final : public Window {
   Uint32 id() const { return id_; }
   SDL_Window* sdlWindow() const { return window_; }
 
-  int width() const override { return frame_.width(); }
-  int height() const override { return frame_.height(); }
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  float scale() const override { return scale_; }
 
   Rect ScreenBounds() const override {
     int x = 0;
     int y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
-    return {x, y, x + width(), y + height()};
+    return {x, y, x + frame_.width(), y + frame_.height()};
   }
 
   void MoveTo(Point topLeft) override {
@@ -247,7 +241,8 @@ class SdlWindow final : public Window {
     // A window manager pulls a window that lies wholly off the screens back
     // to their edge, so such a window is not shown at all: it still paints,
     // and its timers and messages still arrive.
-    offScreen_ = !OnSomeDisplay({topLeft.x, topLeft.y, topLeft.x + width(), topLeft.y + height()});
+    offScreen_ = !OnSomeDisplay(
+        {topLeft.x, topLeft.y, topLeft.x + frame_.width(), topLeft.y + frame_.height()});
     if (offScreen_) {
       SDL_HideWindow(window_);
     } else if (running_) {
@@ -314,7 +309,7 @@ class SdlWindow final : public Window {
     int y = 0;
     SDL_GetGlobalMouseState(&x, &y);
     const Rect bounds = ScreenBounds();
-    return {x - bounds.left, y - bounds.top};
+    return Layout(x - bounds.left, y - bounds.top);
   }
 
   int RunModal() override {
@@ -351,7 +346,16 @@ class SdlWindow final : public Window {
   std::deque<Message> TakeMessages() { return target_->TakeAll(); }
   // Puts undelivered messages back in front of any posted since.
   void ReturnMessages(std::deque<Message> messages) { target_->PutBack(std::move(messages)); }
-  void DeliverMessage(Message message) { handler_.OnMessage(std::move(message)); }
+  void DeliverMessage(Message message) {
+    if (message.id == kMsgBringToFront &&
+        dynamic_cast<const BringToFrontRequest*>(message.record.get()) != nullptr) {
+      if (offScreen_) return;
+      if (IsMinimized()) SDL_RestoreWindow(window_);
+      SDL_RaiseWindow(window_);
+      return;
+    }
+    handler_.OnMessage(std::move(message));
+  }
 
   // Milliseconds until this window's next timer is due; -1 without timers.
   std::int64_t MillisecondsToNextTimer(std::uint64_t now) const {
@@ -389,19 +393,20 @@ class SdlWindow final : public Window {
     Present(areas);
   }
 
-  // Shows parts of the kept frame again, without painting.
+  // Shows parts (layout pixels) of the kept frame again, without painting.
   void Present(const std::vector<Rect>& areas) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
     std::vector<SDL_Rect> rects;
     for (const Rect& area : areas) {
-      const Rect r =
-          Intersection(area, {0, 0, std::min(width(), surface->w), std::min(height(), surface->h)});
+      const Rect r = Intersection(
+          ScaledRect(area, scale_),
+          {0, 0, std::min(frame_.width(), surface->w), std::min(frame_.height(), surface->h)});
       if (r.empty()) continue;
       const Uint32* source = frame_.row(r.top) + r.left;
       Uint8* target = static_cast<Uint8*>(surface->pixels) + r.top * surface->pitch +
                       r.left * surface->format->BytesPerPixel;
-      SDL_ConvertPixels(r.width(), r.height(), SDL_PIXELFORMAT_ARGB8888, source, width() * 4,
+      SDL_ConvertPixels(r.width(), r.height(), SDL_PIXELFORMAT_ARGB8888, source, frame_.width() * 4,
                         surface->format->format, target, surface->pitch);
       rects.push_back({r.left, r.top, r.width(), r.height()});
     }
@@ -418,27 +423,28 @@ class SdlWindow final : public Window {
         return;
       case SDL_MOUSEMOTION:
         if (!TakesInput()) return;
-        handler_.OnMouseMove({event.motion.x, event.motion.y});
-        UpdateCursor({event.motion.x, event.motion.y});
+        handler_.OnMouseMove(Layout(event.motion.x, event.motion.y));
+        UpdateCursor(Layout(event.motion.x, event.motion.y));
         return;
       case SDL_MOUSEBUTTONDOWN:
         if (!TakesInput()) {
           RaiseModalChild();
           return;
         }
-        handler_.OnButtonDown(ButtonOf(event.button.button), {event.button.x, event.button.y});
-        UpdateCursor({event.button.x, event.button.y});
+        handler_.OnButtonDown(ButtonOf(event.button.button),
+                              Layout(event.button.x, event.button.y));
+        UpdateCursor(Layout(event.button.x, event.button.y));
         return;
       case SDL_MOUSEBUTTONUP:
         if (!TakesInput()) return;
-        handler_.OnButtonUp(ButtonOf(event.button.button), {event.button.x, event.button.y});
-        UpdateCursor({event.button.x, event.button.y});
+        handler_.OnButtonUp(ButtonOf(event.button.button), Layout(event.button.x, event.button.y));
+        UpdateCursor(Layout(event.button.x, event.button.y));
         return;
       case SDL_MOUSEWHEEL: {
         if (!TakesInput() || event.wheel.y == 0) return;
         const int notches =
             event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-        handler_.OnWheel({event.wheel.mouseX, event.wheel.mouseY}, notches);
+        handler_.OnWheel(Layout(event.wheel.mouseX, event.wheel.mouseY), notches);
         return;
       }
       case SDL_KEYDOWN:
@@ -464,8 +470,8 @@ class SdlWindow final : public Window {
   static SDL_HitTestResult SDLCALL HitTestCallback(SDL_Window*, const SDL_Point* area, void* data) {
     auto* self = static_cast<SdlWindow*>(data);
     if (!self->TakesInput()) return SDL_HITTEST_NORMAL;
-    return self->handler_.IsDragArea({area->x, area->y}) ? SDL_HITTEST_DRAGGABLE
-                                                         : SDL_HITTEST_NORMAL;
+    return self->handler_.IsDragArea(self->Layout(area->x, area->y)) ? SDL_HITTEST_DRAGGABLE
+                                                                     : SDL_HITTEST_NORMAL;
   }
 
   static MouseButton ButtonOf(Uint8 button) {
@@ -492,6 +498,11 @@ class SdlWindow final : public Window {
 
   // The pointer's shape is the program's, not this window's: another window
   // may have changed it since.
+  // A point of the window in physical pixels as a layout point.
+  Point Layout(int x, int y) const {
+    return {static_cast<int>(std::floor(x / scale_)), static_cast<int>(std::floor(y / scale_))};
+  }
+
   void UpdateCursor(Point point) {
     SDL_Cursor* cursor = SystemCursor(handler_.CursorAt(point));
     if (SDL_GetCursor() != cursor) SDL_SetCursor(cursor);
@@ -520,7 +531,10 @@ class SdlWindow final : public Window {
   SDL_Window* window_;
   const Uint32 id_;
   Window* owner_;
-  Bitmap frame_;
+  const int width_;   // layout pixels
+  const int height_;  // layout pixels
+  const float scale_;
+  Bitmap frame_;  // physical pixels: the layout size times the scale
   std::vector<Rect> dirty_;
   std::vector<Timer> timers_;
   std::shared_ptr<SdlMessageTarget> target_;
@@ -675,30 +689,6 @@ Point CentredPosition(const WindowOptions& options) {
           area.top + (area.height() - options.height) / 2};
 }
 
-SDL_Window* CreateShapedOrPlain(const WindowOptions& options, Point position) {
-  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
-  if (options.cornerEllipse > 0) {
-    SDL_Window* shaped =
-        SDL_CreateShapedWindow(options.caption.c_str(), 0, 0, static_cast<unsigned>(options.width),
-                               static_cast<unsigned>(options.height), flags);
-    if (shaped != nullptr) {
-      SurfacePtr mask = ShapeMask(options.width, options.height, options.cornerEllipse);
-      SDL_WindowShapeMode mode{};
-      mode.mode = ShapeModeBinarizeAlpha;
-      mode.parameters.binarizationCutoff = 128;
-      if (mask && SDL_SetWindowShape(shaped, mask.get(), &mode) == 0) {
-        SDL_SetWindowPosition(shaped, position.x, position.y);
-        return shaped;
-      }
-      SDL_DestroyWindow(shaped);
-    }
-    // No shaping here (no shape extension, or a compositor without it): the
-    // plain rectangle below.
-  }
-  return SDL_CreateWindow(options.caption.c_str(), position.x, position.y, options.width,
-                          options.height, flags);
-}
-
 // Starts SDL's video on the drivers the hint names and opens the window
 // there. With `visibleOnly` a driver that shows no window is refused.
 std::unique_ptr<Window> OpenOnVideoDriver(WindowHandler& handler, const WindowOptions& options,
@@ -725,8 +715,18 @@ std::unique_ptr<Window> OpenOnVideoDriver(WindowHandler& handler, const WindowOp
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  SDL_Window* window = CreateShapedOrPlain(options, CentredPosition(options));
-  if (window != nullptr) return std::make_unique<SdlWindow>(handler, window, options);
+  // Drawn at the desktop's scale (a dialog at its owner's), as far as it fits.
+  SDL_Rect usable{0, 0, 0, 0};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const float scale = options.owner != nullptr ? options.owner->scale()
+                                               : FittingScale(DesktopScale(), options.width,
+                                                              options.height, usable.w, usable.h);
+  WindowOptions scaled = options;
+  scaled.width = ScaledLength(options.width, scale);
+  scaled.height = ScaledLength(options.height, scale);
+  scaled.cornerEllipse = ScaledLength(options.cornerEllipse, scale);
+  SDL_Window* window = CreateShapedOrPlain(scaled, CentredPosition(scaled));
+  if (window != nullptr) return std::make_unique<SdlWindow>(handler, window, options, scale);
   *reason = SDL_GetError();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return nullptr;

@@ -15,6 +15,9 @@
 #include "platform/canvas.h"
 #include "platform/canvas_clip.h"
 #include "platform/icon_glyphs.h"
+#include "platform/icon_shapes.h"
+#include "platform/text_cut.h"
+#include "platform/win32/gdiplus_fonts.h"
 #include "platform/win32/gdiplus_objects.h"
 #include "platform/win32/gdiplus_startup.h"
 #include "platform/win32/wide.h"
@@ -23,6 +26,7 @@ namespace miren::platform {
 namespace {
 
 using namespace Gdiplus::DllExports;
+using gdiplus::FindFamily;
 
 bool Finite(float v) { return std::isfinite(v) && std::fabs(v) < 1e7f; }
 bool Finite(PointF p) { return Finite(p.x) && Finite(p.y); }
@@ -105,25 +109,21 @@ int GdiplusFontStyle(FontStyle style) {
   return Gdiplus::FontStyleRegular;
 }
 
-// The family by name; a family that is not installed falls back to the
-// system's sans face, as the canvas promises.
-gdiplus::FontFamilyPtr FindFamily(const std::string& name) {
-  Gdiplus::GpFontFamily* family = nullptr;
-  if (GdipCreateFontFamilyFromName(WideFromUtf8(name).c_str(), nullptr, &family) == Gdiplus::Ok &&
-      family != nullptr) {
-    return gdiplus::FontFamilyPtr(family);
+// Where a text starts inside its box along one side, by its alignment.
+float AlignedStart(TextAlign align, float start, float room) {
+  switch (align) {
+    case TextAlign::kNear:
+      return start;
+    case TextAlign::kCenter:
+      return start + room / 2;
+    case TextAlign::kFar:
+      return start + room;
   }
-  // Windows always has these; other systems (Wine) may lack the generic one.
-  for (const wchar_t* fallback : {L"Segoe UI", L"Tahoma", L"Arial", L"DejaVu Sans"}) {
-    if (GdipCreateFontFamilyFromName(fallback, nullptr, &family) == Gdiplus::Ok &&
-        family != nullptr) {
-      return gdiplus::FontFamilyPtr(family);
-    }
-  }
-  if (GdipGetGenericFontFamilySansSerif(&family) == Gdiplus::Ok && family != nullptr) {
-    return gdiplus::FontFamilyPtr(family);
-  }
-  return nullptr;
+  return start;
+}
+
+bool IsShapeFamily(const std::string& family) {
+  return family == kIconFontFamily || family == kSymbolFontFamily;
 }
 
 class GdiplusCanvas final : public Canvas {
@@ -227,9 +227,8 @@ class GdiplusCanvas final : public Canvas {
       return Record(CanvasStatus::kInvalidParameter);
     }
     if (text.empty() || box.width <= 0 || box.height <= 0) return;
-    // The icon font of the painting code is installed on Windows: its code
-    // points go through as they are.
     const std::wstring wide = WideFromUtf8(text);
+    if (IsShapeFamily(font.family) && DrawShapes(wide, box, font, color, format)) return;
     gdiplus::FontFamilyPtr family = FindFamily(font.family);
     if (!family) return Record(CanvasStatus::kGenericError);
     Gdiplus::GpFont* createdFont = nullptr;
@@ -238,24 +237,33 @@ class GdiplusCanvas final : public Canvas {
       return;
     }
     gdiplus::FontPtr fontOwner(createdFont);
-    Gdiplus::GpStringFormat* createdFormat = nullptr;
-    const INT flags = format.wrap ? 0 : Gdiplus::StringFormatFlagsNoWrap;
-    if (!Check(GdipCreateStringFormat(flags, LANG_NEUTRAL, &createdFormat))) return;
-    gdiplus::StringFormatPtr formatOwner(createdFormat);
-    GdipSetStringFormatAlign(createdFormat, GdiplusAlignment(format.horizontal));
-    GdipSetStringFormatLineAlign(createdFormat, GdiplusAlignment(format.vertical));
-    GdipSetStringFormatTrimming(createdFormat, GdiplusTrimming(format.trimming));
+    gdiplus::StringFormatPtr formatOwner = CreateFormat(format);
+    if (!formatOwner) return;
+    // Not every GDI+ ends a trimmed line in an ellipsis (Wine's cuts it
+    // mid-word): a text that does not fit is shortened here, so GDI+ is
+    // handed one that does.
+    const std::wstring shown =
+        format.trimming == TextTrimming::kNone
+            ? wide
+            : WideFromUtf8(CutToFit(text, format.trimming, [&](std::string_view candidate) {
+                return Fits(WideFromUtf8(candidate), box, font, createdFont, formatOwner.get(),
+                            format.wrap);
+              }));
     Gdiplus::GpSolidFill* createdBrush = nullptr;
     if (!Check(GdipCreateSolidFill(color, &createdBrush))) return;
     gdiplus::BrushPtr brushOwner(createdBrush);
-    const Gdiplus::RectF layout(box.x, box.y, box.width, box.height);
+    // GDI+ keeps a sixth of an em free at each end of a line; a line's box
+    // is widened by it, so the text itself starts and ends where the box
+    // does, as on the other target.
+    const float pad = format.wrap ? 0 : LinePad(font);
+    const Gdiplus::RectF layout(box.x - pad, box.y, box.width + 2 * pad, box.height);
     // Nothing outside the box, whatever the GDI+ at hand does with the layout
     // rectangle: the clip is narrowed to it for this call.
     Gdiplus::GraphicsState saved = 0;
     GdipSaveGraphics(g(), &saved);
     GdipSetClipRect(g(), box.x, box.y, box.width, box.height, Gdiplus::CombineModeIntersect);
-    Check(GdipDrawString(g(), wide.c_str(), static_cast<INT>(wide.size()), createdFont, &layout,
-                         createdFormat, createdBrush));
+    Check(GdipDrawString(g(), shown.c_str(), static_cast<INT>(shown.size()), createdFont, &layout,
+                         formatOwner.get(), createdBrush));
     GdipRestoreGraphics(g(), saved);
   }
 
@@ -290,9 +298,8 @@ class GdiplusCanvas final : public Canvas {
                                  &layout, createdFormat, &bounds, nullptr, nullptr))) {
       return 0;
     }
-    // GDI+ pads a line by a sixth of the em on each side. DrawText keeps the
-    // leading pad, so the line ends where the trailing one begins.
-    return std::max(0.0f, bounds.Width - font.pixelSize / 6);
+    // Without the pads GDI+ keeps at both ends, as DrawText sets the line.
+    return std::max(0.0f, bounds.Width - 2 * LinePad(font));
   }
 
   void Flush() override { GdipFlush(g(), Gdiplus::FlushIntentionSync); }
@@ -309,6 +316,62 @@ class GdiplusCanvas final : public Canvas {
     if (status == Gdiplus::Ok) return true;
     Record(StatusOf(status));
     return false;
+  }
+
+  // The string format of a text box. A wrapped text shows whole lines only:
+  // a line the box cannot hold whole is left out, not cut through.
+  gdiplus::StringFormatPtr CreateFormat(const TextFormat& format) {
+    Gdiplus::GpStringFormat* created = nullptr;
+    const INT flags =
+        format.wrap ? Gdiplus::StringFormatFlagsLineLimit : Gdiplus::StringFormatFlagsNoWrap;
+    if (!Check(GdipCreateStringFormat(flags, LANG_NEUTRAL, &created))) return nullptr;
+    gdiplus::StringFormatPtr owner(created);
+    GdipSetStringFormatAlign(created, GdiplusAlignment(format.horizontal));
+    GdipSetStringFormatLineAlign(created, GdiplusAlignment(format.vertical));
+    GdipSetStringFormatTrimming(created, GdiplusTrimming(format.trimming));
+    return owner;
+  }
+
+  // True when GDI+ lays the whole text out inside the box: one line no
+  // wider than the box, or wrapped lines no taller than it (a line reaching
+  // less than a pixel past the box still counts, as on the other target).
+  bool Fits(const std::wstring& text, const RectF& box, const Font& font, Gdiplus::GpFont* gpFont,
+            Gdiplus::GpStringFormat* format, bool wrap) {
+    const Gdiplus::RectF layout(0, 0, wrap ? box.width : 1e6f, 1e6f);
+    Gdiplus::RectF bounds;
+    if (GdipMeasureString(g(), text.c_str(), static_cast<INT>(text.size()), gpFont, &layout, format,
+                          &bounds, nullptr, nullptr) != Gdiplus::Ok) {
+      return true;  // nothing to go by: GDI+ trims as it can
+    }
+    return wrap ? bounds.Height <= box.height + 1 : bounds.Width - 2 * LinePad(font) <= box.width;
+  }
+
+  // What GDI+ keeps free at each end of a line.
+  static float LinePad(const Font& font) { return font.pixelSize / 6; }
+
+  // Draws icons whose font is missing, or lacks their glyphs, from their
+  // vector shapes: each in an em square of the font size, placed in the box
+  // as the glyphs would be. False, drawing nothing, when the font has them
+  // or a character has no shape.
+  bool DrawShapes(const std::wstring& text, const RectF& box, const Font& font, Argb color,
+                  const TextFormat& format) {
+    for (wchar_t c : text) {
+      if (!HasIconShape(static_cast<char32_t>(c))) return false;
+    }
+    if (gdiplus::FamilyHasGlyphs(font.family, text)) return false;
+    const float size = font.pixelSize;
+    const float width = size * static_cast<float>(text.size());
+    const float x = AlignedStart(format.horizontal, box.x, box.width - width);
+    const float y = AlignedStart(format.vertical, box.y, box.height - size);
+    Gdiplus::GraphicsState saved = 0;
+    GdipSaveGraphics(g(), &saved);
+    GdipSetClipRect(g(), box.x, box.y, box.width, box.height, Gdiplus::CombineModeIntersect);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      DrawIconShape(*this, static_cast<char32_t>(text[i]),
+                    RectF{x + size * static_cast<float>(i), y, size, size}, color);
+    }
+    GdipRestoreGraphics(g(), saved);
+    return true;
   }
 
   gdiplus::PathPtr Invalid() {
@@ -451,14 +514,20 @@ class GdiplusCanvas final : public Canvas {
 
 }  // namespace
 
-std::unique_ptr<Canvas> CreateBitmapCanvas(Bitmap* target) {
-  if (target == nullptr || target->empty() || !EnsureGdiplusStarted()) return nullptr;
+std::unique_ptr<Canvas> CreateBitmapCanvas(Bitmap* target) { return CreateBitmapCanvas(target, 1); }
+
+std::unique_ptr<Canvas> CreateBitmapCanvas(Bitmap* target, float scale) {
+  if (target == nullptr || target->empty() || !(scale > 0) || scale > 64 ||
+      !EnsureGdiplusStarted()) {
+    return nullptr;
+  }
   gdiplus::BitmapPtr surface =
       gdiplus::WrapPixels(target->width(), target->height(),
                           target->format() == PixelFormat::kPremultipliedArgb, target->data());
   if (!surface) return nullptr;
   Gdiplus::GpGraphics* graphics = nullptr;
   if (GdipGetImageGraphicsContext(surface.get(), &graphics) != Gdiplus::Ok) return nullptr;
+  if (scale != 1) GdipScaleWorldTransform(graphics, scale, scale, Gdiplus::MatrixOrderPrepend);
   return std::make_unique<GdiplusCanvas>(target, std::move(surface),
                                          gdiplus::GraphicsPtr(graphics));
 }

@@ -20,22 +20,27 @@ bool FileStream::Open(const std::string& path, Mode mode) {
   Close();
   failed_ = false;
   const bool reading = mode == Mode::kRead;
+  const bool appending = mode == Mode::kAppend;
   const bool updating = mode == Mode::kUpdate;
-  DWORD access = reading ? GENERIC_READ : GENERIC_WRITE;
+  DWORD access = reading ? GENERIC_READ : appending ? FILE_APPEND_DATA : GENERIC_WRITE;
   if (updating) access = GENERIC_READ | GENERIC_WRITE;
+  DWORD disposition = reading ? OPEN_EXISTING : appending ? OPEN_ALWAYS : CREATE_ALWAYS;
+  if (updating) disposition = OPEN_EXISTING;
   // A reparse point at the name is opened itself, and then refused below.
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN |
-                      (updating ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+                      (appending || updating ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   HANDLE file = CreateFileW(WidePath(path).c_str(), access,
                             reading ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ, nullptr,
-                            reading || updating ? OPEN_EXISTING : CREATE_ALWAYS, flags, nullptr);
+                            disposition, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
-  if ((reading || updating) &&
-      (GetFileType(file) != FILE_TYPE_DISK ||
-       (updating && (!GetFileInformationByHandle(file, &info) ||
-                     (info.dwFileAttributes &
-                      (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0)))) {
+  if ((reading || appending || updating) && GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return false;
+  }
+  const DWORD refused = FILE_ATTRIBUTE_REPARSE_POINT | (updating ? FILE_ATTRIBUTE_DIRECTORY : 0);
+  if ((appending || updating) &&
+      (!GetFileInformationByHandle(file, &info) || (info.dwFileAttributes & refused) != 0)) {
     CloseHandle(file);
     return false;
   }

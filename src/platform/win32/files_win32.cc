@@ -235,6 +235,7 @@ bool ReplaceFileWhole(const std::string& path, std::string_view contents) {
   // A link to a folder carries the folder flag too: it is replaced like any link.
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
       (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    SetLastError(ERROR_DIRECTORY);  // the reason a caller shows
     return false;
   }
   // What is replaced here can be made again (a cache, a version that at

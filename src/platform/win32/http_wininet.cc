@@ -5,12 +5,15 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cwchar>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/http.h"
 #include "platform/win32/wide.h"
+#include "platform/win32/wininet_watch.h"
 
 namespace miren::platform {
 namespace {
@@ -42,8 +45,9 @@ void EnableDecoding(HINTERNET handle) {
 
 class WinInetRequest final : public HttpRequest {
  public:
-  WinInetRequest(RootHandle root, HINTERNET request, bool decoding)
-      : root_(std::move(root)), request_(request) {
+  WinInetRequest(RootHandle root, HINTERNET request, bool decoding,
+                 const std::atomic<std::int32_t>* cancel, TransferRateFloor floor)
+      : root_(std::move(root)), request_(request), watch_(request, cancel, floor) {
     DWORD length = 0;
     DWORD size = sizeof length;
     // A body announced with a length is complete only at that length; a
@@ -54,7 +58,7 @@ class WinInetRequest final : public HttpRequest {
       announced_ = length;
     }
   }
-  ~WinInetRequest() override { InternetCloseHandle(request_); }
+  ~WinInetRequest() override { watch_.CloseHandle(); }
   WinInetRequest(const WinInetRequest&) = delete;
   WinInetRequest& operator=(const WinInetRequest&) = delete;
 
@@ -132,8 +136,19 @@ class WinInetRequest final : public HttpRequest {
   bool Read(char* buffer, std::size_t capacity, std::size_t* got) override {
     *got = 0;
     DWORD read = 0;
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
-    if (!InternetReadFile(request_, buffer, wanted, &read)) return false;
+    // Only what has arrived is read, so each call returns as soon as bytes
+    // come (a dribble adds up, instead of one read waiting to fill its
+    // buffer). A cancel or a transfer below the rate floor closes the handle
+    // under the waiting call, or before the next one.
+    watch_.BeginWait();
+    DWORD available = 0;
+    BOOL ok = InternetQueryDataAvailable(request_, &available, 0, 0);
+    if (ok && available > 0) {
+      const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(capacity, available));
+      ok = InternetReadFile(request_, buffer, wanted, &read);
+    }
+    watch_.EndWait(ok ? read : 0);
+    if (!ok) return false;
     *got = read;
     received_ += read;
     // A connection that closes early ends the body without an error here.
@@ -146,11 +161,26 @@ class WinInetRequest final : public HttpRequest {
  private:
   RootHandle root_;
   HINTERNET request_;
+  ReadWatch watch_;
   std::int64_t announced_ = -1;
   std::uint64_t received_ = 0;
 };
 
 constexpr int kMaxRedirects = 10;
+
+// The words beside the number of the failures a person can act on.
+std::string WinInetFailureWords(DWORD code) {
+  switch (code) {
+    case ERROR_INTERNET_INVALID_CA:
+      return "certificate not trusted";
+    case ERROR_INTERNET_TIMEOUT:
+      return "timed out";
+    case ERROR_HTTP_REDIRECT_FAILED:
+      return "redirect refused";
+    default:
+      return {};
+  }
+}
 
 bool StartsWithIgnoreCase(const std::wstring& text, std::wstring_view prefix) {
   return text.size() >= prefix.size() &&
@@ -180,7 +210,10 @@ bool Combine(const std::wstring& base, const std::wstring& location, std::wstrin
 class WinInetSession final : public InternetSession {
  public:
   WinInetSession(RootHandle root, const InternetOptions& options)
-      : root_(std::move(root)), decoding_(options.acceptCompressed) {
+      : root_(std::move(root)),
+        decoding_(options.acceptCompressed),
+        cancel_(options.cancel),
+        floor_(CurrentTransferRateFloor()) {
     for (const std::string& header : options.extraHeaders)
       headers_ += WideFromUtf8(header) + L"\r\n";
     // WinINet decodes once asked to (on the root, which its requests
@@ -202,6 +235,7 @@ class WinInetSession final : public InternetSession {
     std::wstring headers = headers_;
     for (const std::string& header : options.headers) headers += WideFromUtf8(header) + L"\r\n";
     const DWORD flags = options.cacheable ? kCacheableRequestFlags : kRequestFlags;
+    lastFailureWords_.clear();
     std::wstring current = WideFromUtf8(url);
     bool secure = IsHttps(current);
     for (int hop = 0;; ++hop) {
@@ -210,15 +244,17 @@ class WinInetSession final : public InternetSession {
                                           static_cast<DWORD>(headers.size()), flags, 0);
       if (opened == nullptr) {
         *systemError = GetLastError();
+        lastFailureWords_ = WinInetFailureWords(*systemError);
         return nullptr;
       }
-      auto request = std::make_unique<WinInetRequest>(root_, opened, decoding_);
+      auto request = std::make_unique<WinInetRequest>(root_, opened, decoding_, cancel_, floor_);
       // Where WinINet's own redirects led, for the checks and as the base of
       // a relative Location.
       std::wstring reached;
       if (request->QueryFinalUrl(&reached)) {
         if (secure && !IsHttps(reached)) {
           *systemError = ERROR_HTTP_REDIRECT_FAILED;
+          lastFailureWords_ = kDowngradeWords;
           return nullptr;
         }
         current = std::move(reached);
@@ -234,16 +270,26 @@ class WinInetSession final : public InternetSession {
       if (hop == kMaxRedirects || !Combine(current, location, &next) || !IsHttp(next) ||
           (secure && !IsHttps(next))) {
         *systemError = ERROR_HTTP_REDIRECT_FAILED;
+        lastFailureWords_ = hop == kMaxRedirects     ? "too many redirects"
+                            : secure && IsHttp(next) ? kDowngradeWords
+                                                     : WinInetFailureWords(*systemError);
         return nullptr;
       }
       current = std::move(next);
     }
   }
 
+  std::string LastFailureWords() const override { return lastFailureWords_; }
+
  private:
+  static constexpr char kDowngradeWords[] = "redirect to plain http refused";
+
   RootHandle root_;
   bool decoding_;
+  const std::atomic<std::int32_t>* cancel_;
+  TransferRateFloor floor_;
   std::wstring headers_;
+  std::string lastFailureWords_;
 };
 
 }  // namespace

@@ -9,4 +9,8 @@ namespace miren::platform {
 // The HWND behind one of our windows; null for null or a window of another kind.
 void* NativeWindowHandle(const Window* window);
 
+// The message, registered with the system, by which another launcher asks
+// one of our windows to restore itself and come to the front.
+unsigned BringToFrontMessage();
+
 }  // namespace miren::platform

@@ -10,6 +10,7 @@
 namespace miren::platform {
 
 const char kNativeSeparator = '\\';
+const bool kWindowsFileNames = true;
 
 std::string ExecutablePath() {
   // The path can be longer than MAX_PATH: grow until it fits.

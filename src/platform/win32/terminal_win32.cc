@@ -1,7 +1,10 @@
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 
 #include "platform/terminal.h"
 
@@ -25,6 +28,11 @@ void WriteToStandardError(std::string_view text) {
     if (!WriteFile(handle, text.data(), wanted, &put, nullptr) || put == 0) return;
     text.remove_prefix(put);
   }
+}
+
+void UseBinaryStandardOutput() {
+  std::fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
 }
 
 }  // namespace miren::platform

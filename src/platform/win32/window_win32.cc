@@ -7,10 +7,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "platform/drawing_scale.h"
+#include "platform/win32/layered_surface.h"
+#include "platform/win32/monitor_scale.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/wide.h"
 #include "platform/window.h"
@@ -24,8 +28,49 @@ constexpr int kIconResource = 128;
 // posted and the record's pointer in lParam.
 constexpr UINT kFirstWorkerMessage = WM_APP;
 constexpr UINT kLastWorkerMessage = 0xBFFF;
-// A message-only window gets no WM_PAINT: it asks itself to paint instead.
+// A message-only or layered window gets no WM_PAINT: it asks itself to
+// paint instead.
 constexpr UINT kPaintOffscreen = WM_USER + 1;
+// Windows 11's rounded corners for a window (DWMWA_WINDOW_CORNER_PREFERENCE
+// with DWMWCP_ROUND); older systems refuse the attribute.
+constexpr DWORD kCornerPreferenceAttribute = 33;
+constexpr DWORD kRoundCorners = 2;
+
+// True on Windows 11 (build 22000) and later, whose window manager rounds
+// windows' corners; ntdll tells the true version whatever the manifest says.
+bool IsWindows11OrLater() {
+  using GetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
+  static const bool later = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const auto get = ntdll == nullptr ? GetVersion{}
+                                      : reinterpret_cast<GetVersion>(reinterpret_cast<void*>(
+                                            GetProcAddress(ntdll, "RtlGetVersion")));
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    return get != nullptr && get(&version) == 0 &&
+           (version.dwMajorVersion > 10 ||
+            (version.dwMajorVersion == 10 && version.dwBuildNumber >= 22000));
+  }();
+  return later;
+}
+
+// Asks the desktop window manager to round the window's corners itself,
+// smoothly and with its shadow; false where it cannot (before Windows 11,
+// where the attribute is unknown or only pretended, as under Wine). dwmapi
+// is looked up, not linked: old systems may lack it.
+bool AskSystemForRoundCorners(HWND window) {
+  if (!IsWindows11OrLater()) return false;
+  using SetAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+  static const SetAttribute set = [] {
+    HMODULE dwm = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return dwm == nullptr ? SetAttribute{}
+                          : reinterpret_cast<SetAttribute>(reinterpret_cast<void*>(
+                                GetProcAddress(dwm, "DwmSetWindowAttribute")));
+  }();
+  const DWORD preference = kRoundCorners;
+  return set != nullptr &&
+         SUCCEEDED(set(window, kCornerPreferenceAttribute, &preference, sizeof preference));
+}
 
 Point PointOf(LPARAM lParam) {
   return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -141,6 +186,8 @@ bool RegisterWindowClass(std::string* reason) {
     windowClass.cbSize = sizeof windowClass;
     // No CS_DBLCLKS: a quick second click is a click like the first.
     windowClass.lpfnWndProc = WindowProcedure;
+    // The system's shadow under the borderless window.
+    windowClass.style = CS_DROPSHADOW;
     windowClass.hInstance = instance;
     // The program's own icon until the window is given the theme's one;
     // the system's default where the program carries none (tests).
@@ -159,20 +206,22 @@ bool RegisterWindowClass(std::string* reason) {
   return registered;
 }
 
-// Where the window's top-left corner goes: centred on the owner, else in the
-// work area of the primary display.
-Point CentredPosition(const WindowOptions& options) {
-  Rect area{0, 0, options.width, options.height};
-  if (options.owner != nullptr) {
-    area = options.owner->ScreenBounds();
-  } else {
-    RECT work;
-    if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
-      area = {work.left, work.top, work.right, work.bottom};
-    }
+// The area the window is centred in: the owner's rectangle, else the work
+// area of the primary display.
+Rect PlacementArea(const WindowOptions& options) {
+  if (options.owner != nullptr) return options.owner->ScreenBounds();
+  RECT work;
+  if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    return {work.left, work.top, work.right, work.bottom};
   }
-  return {area.left + (area.width() - options.width) / 2,
-          area.top + (area.height() - options.height) / 2};
+  return {0, 0, options.width, options.height};
+}
+
+// The monitor's scale where the window fits its work area at it.
+float ScaleOnMonitor(HMONITOR monitor, int width, int height) {
+  const Rect work = MonitorWorkArea(monitor);
+  if (work.empty()) return 1;
+  return FittingScale(MonitorScale(monitor), width, height, work.width(), work.height());
 }
 
 class Win32Window final : public Window {
@@ -180,6 +229,9 @@ class Win32Window final : public Window {
   Win32Window(WindowHandler& handler, const WindowOptions& options)
       : handler_(handler),
         owner_(options.owner),
+        width_(options.width),
+        height_(options.height),
+        cornerEllipse_(options.cornerEllipse),
         frame_(options.width, options.height, PixelFormat::kPremultipliedArgb) {}
 
   ~Win32Window() override {
@@ -199,14 +251,27 @@ class Win32Window final : public Window {
   bool Create(const WindowOptions& options, bool offscreen, std::string* reason) {
     if (!RegisterWindowClass(reason)) return false;
     const HWND owner = static_cast<HWND>(NativeWindowHandle(options.owner));
-    const Point position = CentredPosition(options);
+    const Rect area = PlacementArea(options);
+    if (!offscreen) {
+      // Drawn at the scale of the monitor it opens on; a dialog at its
+      // owner's, so the two match.
+      const POINT centre{area.left + area.width() / 2, area.top + area.height() / 2};
+      scale_ =
+          options.owner != nullptr
+              ? options.owner->scale()
+              : ScaleOnMonitor(MonitorFromPoint(centre, MONITOR_DEFAULTTOPRIMARY), width_, height_);
+      frame_ = Bitmap(ScaledLength(width_, scale_), ScaledLength(height_, scale_),
+                      PixelFormat::kPremultipliedArgb);
+    }
+    const Point position{area.left + (area.width() - frame_.width()) / 2,
+                         area.top + (area.height() - frame_.height()) / 2};
     // A pop-up has no frame or caption; the system menu and minimise box
     // let the taskbar minimise and restore it.
     const DWORD style = offscreen ? 0 : WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX;
     const DWORD extendedStyle = offscreen || owner != nullptr ? 0 : WS_EX_APPWINDOW;
     HWND window =
         CreateWindowExW(extendedStyle, kWindowClass, WideFromUtf8(options.caption).c_str(), style,
-                        position.x, position.y, options.width, options.height,
+                        position.x, position.y, frame_.width(), frame_.height(),
                         offscreen ? HWND_MESSAGE : owner, nullptr, GetModuleHandleW(nullptr), this);
     if (window == nullptr) {
       *reason = LastErrorText("CreateWindowExW");
@@ -216,21 +281,24 @@ class Win32Window final : public Window {
     window_ = window;
     offscreen_ = offscreen;
     target_ = std::make_shared<Win32MessageTarget>(window_);
-    if (options.cornerEllipse > 0 && !offscreen) {
-      // The system owns the region once it is set; a refused one leaves the
-      // plain rectangle.
-      HRGN region = CreateRoundRectRgn(0, 0, options.width + 1, options.height + 1,
-                                       options.cornerEllipse, options.cornerEllipse);
-      if (region != nullptr && SetWindowRgn(window_, region, FALSE) == 0) DeleteObject(region);
+    // Windows 11 rounds the corners itself; elsewhere a layered window
+    // smooths them with the frame's own alpha.
+    if (!offscreen && cornerEllipse_ > 0) systemRoundsCorners_ = AskSystemForRoundCorners(window_);
+    if (!offscreen && cornerEllipse_ > 0 && !systemRoundsCorners_) {
+      SetWindowLongPtrW(window_, GWL_EXSTYLE,
+                        GetWindowLongPtrW(window_, GWL_EXSTYLE) | WS_EX_LAYERED);
+      layered_ = true;
     }
+    if (!offscreen) ShapeWindow();
     if (!options.icon.empty()) SetIcon(options.icon);
     return true;
   }
 
   HWND handle() const { return window_; }
 
-  int width() const override { return frame_.width(); }
-  int height() const override { return frame_.height(); }
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  float scale() const override { return scale_; }
 
   Rect ScreenBounds() const override {
     RECT bounds;
@@ -276,12 +344,13 @@ class Win32Window final : public Window {
         dirty_.back() = Union(dirty_.back(), clipped);
       }
     }
-    if (offscreen_) {
+    if (offscreen_ || layered_) {
       if (!offscreenPaintAsked_)
         offscreenPaintAsked_ = PostMessageW(window_, kPaintOffscreen, 0, 0) != 0;
       return;
     }
-    const RECT rect{clipped.left, clipped.top, clipped.right, clipped.bottom};
+    const Rect pixels = FramePixels(clipped);
+    const RECT rect{pixels.left, pixels.top, pixels.right, pixels.bottom};
     InvalidateRect(window_, &rect, FALSE);
   }
 
@@ -312,7 +381,7 @@ class Win32Window final : public Window {
     POINT point{};
     GetCursorPos(&point);
     ScreenToClient(window_, &point);
-    return {point.x, point.y};
+    return Layout({point.x, point.y});
   }
 
   int RunModal() override {
@@ -354,6 +423,10 @@ class Win32Window final : public Window {
   std::shared_ptr<MessageTarget> messageTarget() override { return target_; }
 
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == BringToFrontMessage() && message != 0) {
+      BringToFront();
+      return 0;
+    }
     if (message >= kFirstWorkerMessage && message <= kLastWorkerMessage) {
       Message delivered;
       delivered.id = message;
@@ -366,21 +439,27 @@ class Win32Window final : public Window {
       case WM_PAINT:
         Paint();
         return 0;
-      case kPaintOffscreen:
+      case kPaintOffscreen: {
         offscreenPaintAsked_ = false;
-        PaintPending();
+        const std::vector<Rect> painted = PaintPending();
+        if (layered_) ShowLayered(painted);
         return 0;
+      }
       case WM_ERASEBKGND:
         return 1;  // every pixel comes from the frame
+      case WM_DPICHANGED:
+        MoveToScale(*reinterpret_cast<const RECT*>(lParam));
+        return 0;
       case WM_TIMER:
         handler_.OnTimer(static_cast<int>(wParam));
         return 0;
       case WM_LBUTTONDOWN: {
-        const Point point = PointOf(lParam);
+        const Point pixel = PointOf(lParam);
+        const Point point = Layout(pixel);
         if (handler_.IsDragArea(point)) {
           // The system's own move, as if the caption had been grabbed.
           ReleaseMouse();
-          POINT screen{point.x, point.y};
+          POINT screen{pixel.x, pixel.y};
           ClientToScreen(window_, &screen);
           SendMessageW(window_, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
           return 0;
@@ -389,22 +468,22 @@ class Win32Window final : public Window {
         return 0;
       }
       case WM_RBUTTONDOWN:
-        handler_.OnButtonDown(MouseButton::kRight, PointOf(lParam));
+        handler_.OnButtonDown(MouseButton::kRight, Layout(PointOf(lParam)));
         return 0;
       case WM_MBUTTONDOWN:
-        handler_.OnButtonDown(MouseButton::kMiddle, PointOf(lParam));
+        handler_.OnButtonDown(MouseButton::kMiddle, Layout(PointOf(lParam)));
         return 0;
       case WM_LBUTTONUP:
-        handler_.OnButtonUp(MouseButton::kLeft, PointOf(lParam));
+        handler_.OnButtonUp(MouseButton::kLeft, Layout(PointOf(lParam)));
         return 0;
       case WM_RBUTTONUP:
-        handler_.OnButtonUp(MouseButton::kRight, PointOf(lParam));
+        handler_.OnButtonUp(MouseButton::kRight, Layout(PointOf(lParam)));
         return 0;
       case WM_MBUTTONUP:
-        handler_.OnButtonUp(MouseButton::kMiddle, PointOf(lParam));
+        handler_.OnButtonUp(MouseButton::kMiddle, Layout(PointOf(lParam)));
         return 0;
       case WM_MOUSEMOVE:
-        handler_.OnMouseMove(PointOf(lParam));
+        handler_.OnMouseMove(Layout(PointOf(lParam)));
         return 0;
       case WM_MOUSELEAVE:
         if (trackingLeave_) {
@@ -424,7 +503,7 @@ class Win32Window final : public Window {
         if (notches == 0) return 0;
         POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         ScreenToClient(window_, &point);
-        handler_.OnWheel({point.x, point.y}, notches);
+        handler_.OnWheel(Layout({point.x, point.y}), notches);
         return 0;
       }
       case WM_KEYDOWN:
@@ -448,10 +527,77 @@ class Win32Window final : public Window {
   void Attach(HWND window) { window_ = window; }
 
  private:
-  void PaintPending() {
+  void BringToFront() {
+    if (offscreen_) return;
+    if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
+    // While a modal dialog runs over this window, the dialog comes first.
+    HWND front = window_;
+    if (!IsWindowEnabled(window_)) {
+      HWND popup = GetWindow(window_, GW_ENABLEDPOPUP);
+      if (popup != nullptr) front = popup;
+    }
+    SetForegroundWindow(front);
+  }
+
+  // A client point in physical pixels as a layout point.
+  Point Layout(Point pixel) const {
+    return {static_cast<int>(std::floor(pixel.x / scale_)),
+            static_cast<int>(std::floor(pixel.y / scale_))};
+  }
+
+  // The frame's pixels under a layout area, rounded out.
+  Rect FramePixels(const Rect& area) const {
+    return Intersection(ScaledRect(area, scale_), {0, 0, frame_.width(), frame_.height()});
+  }
+
+  // The rounded shape at the current size. The system owns the region once
+  // it is set; a refused one leaves the plain rectangle.
+  void ShapeWindow() {
+    if (cornerEllipse_ <= 0 || systemRoundsCorners_ || layered_) return;
+    const int ellipse = ScaledLength(cornerEllipse_, scale_);
+    HRGN region =
+        CreateRoundRectRgn(0, 0, frame_.width() + 1, frame_.height() + 1, ellipse, ellipse);
+    if (region != nullptr && SetWindowRgn(window_, region, TRUE) == 0) DeleteObject(region);
+  }
+
+  // The window went to a monitor of another scale: the system suggests
+  // where it goes; it is drawn at the new monitor's scale, as far as it fits.
+  void MoveToScale(const RECT& suggested) {
+    const float scale =
+        ScaleOnMonitor(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST), width_, height_);
+    if (scale != scale_) {
+      scale_ = scale;
+      frame_ = Bitmap(ScaledLength(width_, scale_), ScaledLength(height_, scale_),
+                      PixelFormat::kPremultipliedArgb);
+      dirty_.clear();
+      handler_.OnScaleChanged(scale_);
+    }
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, frame_.width(), frame_.height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    ShapeWindow();
+    InvalidateAll();
+  }
+
+  // Paints the areas asked for into the frame; returns them.
+  std::vector<Rect> PaintPending() {
     std::vector<Rect> areas;
     areas.swap(dirty_);
     for (const Rect& area : areas) handler_.OnPaint(frame_, area);
+    return areas;
+  }
+
+  // Hands the painted areas to the layered window. Where the system refuses
+  // a layered window, it becomes a plain one with the rounded region.
+  void ShowLayered(const std::vector<Rect>& areas) {
+    std::vector<Rect> pixels;
+    for (const Rect& area : areas) pixels.push_back(FramePixels(area));
+    if (surface_.Show(window_, frame_, pixels, ScaledLength(cornerEllipse_, scale_))) return;
+    layered_ = false;
+    SetWindowLongPtrW(
+        window_, GWL_EXSTYLE,
+        GetWindowLongPtrW(window_, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+    ShapeWindow();
+    InvalidateRect(window_, nullptr, FALSE);
   }
 
   // Paints the areas asked for into the frame, then copies what the system
@@ -462,14 +608,14 @@ class Win32Window final : public Window {
     PaintPending();
     const Rect shown = Intersection(
         {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right, paint.rcPaint.bottom},
-        {0, 0, width(), height()});
+        {0, 0, frame_.width(), frame_.height()});
     if (dc != nullptr && !shown.empty()) {
       // The rows of the shown area only, as a top-down picture of the
       // frame's width: premultiplied 0xAARRGGBB words are what a 32-bit
       // DIB holds, and the frame is opaque.
       BITMAPINFO info{};
       info.bmiHeader.biSize = sizeof info.bmiHeader;
-      info.bmiHeader.biWidth = width();
+      info.bmiHeader.biWidth = frame_.width();
       info.bmiHeader.biHeight = -shown.height();
       info.bmiHeader.biPlanes = 1;
       info.bmiHeader.biBitCount = 32;
@@ -484,13 +630,20 @@ class Win32Window final : public Window {
 
   WindowHandler& handler_;
   Window* owner_;
+  const int width_;   // layout pixels
+  const int height_;  // layout pixels
+  const int cornerEllipse_;
+  float scale_ = 1;
   HWND window_ = nullptr;
-  Bitmap frame_;
+  Bitmap frame_;  // physical pixels: the layout size times the scale
   std::vector<Rect> dirty_;
   std::shared_ptr<Win32MessageTarget> target_;
   HICON icon_ = nullptr;
   bool offscreen_ = false;  // message-only: never shown
   bool offscreenPaintAsked_ = false;
+  bool layered_ = false;  // shown through surface_, never painted on WM_PAINT
+  LayeredSurface surface_;
+  bool systemRoundsCorners_ = false;  // Windows 11: no region, the system's corners
   bool trackingLeave_ = false;
   bool ended_ = false;
   int result_ = kDialogResultCancel;
@@ -530,6 +683,11 @@ std::unique_ptr<Window> Open(WindowHandler& handler, const WindowOptions& option
 }
 
 }  // namespace
+
+unsigned BringToFrontMessage() {
+  static const UINT message = RegisterWindowMessageW(L"MirenLauncher.BringToFront");
+  return message;
+}
 
 void* NativeWindowHandle(const Window* window) {
   const auto* win32 = dynamic_cast<const Win32Window*>(window);

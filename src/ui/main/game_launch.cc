@@ -15,7 +15,15 @@ std::string GameStartErrorText(const platform::ProcessStart& start, const std::s
   if (start.wrongArchitecture) {
     return gameTitle + " needs a 64-bit Windows. This PC runs a 32-bit Windows.";
   }
-  char text[96];
+  char text[256];
+  if (start.pathTooLong) {
+    std::snprintf(text, sizeof text,
+                  "Cannot start %s: the game folder's path is too long for Windows to start the "
+                  "game (%zu characters with the file name; Windows allows %zu). Move the game "
+                  "to a shorter folder.",
+                  kGameExecutable, start.pathLength, platform::kLongestProgramPath);
+    return text;
+  }
   std::snprintf(text, sizeof text, "Cannot start %s (error %lu).", kGameExecutable,
                 start.errorCode);
   return text;

@@ -36,6 +36,10 @@ TEST(GameStartErrorTextTest, NamesTheFileAndTheCodeOrThe64BitNeed) {
             "Cannot start GameClient.exe (error 4294967295).");
   EXPECT_EQ(GameStartErrorText({false, 193, true}, "Miren Online"),
             "Miren Online needs a 64-bit Windows. This PC runs a 32-bit Windows.");
+  EXPECT_EQ(GameStartErrorText({false, 2, false, true, 305}, "Miren"),
+            "Cannot start GameClient.exe: the game folder's path is too long for Windows to start "
+            "the game (305 characters with the file name; Windows allows 259). Move the game to "
+            "a shorter folder.");
 }
 
 }  // namespace

@@ -123,6 +123,8 @@ void CLauncherDlg::OnInitDialog() {
   state_.clientVersionText = ClientVersionText(state_);
 
   RebuildHitItems();
+  // Pictures of snapshot mode keep the layout's own size.
+  state_.drawingScale = state_.snapshotFolder.empty() ? window_->scale() : 1.0f;
   if (hooks_.buildBackgroundCache) hooks_.buildBackgroundCache(state_);
 
   services_.StartServerProbe(&state_.loginServer, target_, state_.settings.loginServerAddress,
@@ -583,6 +585,12 @@ void CLauncherDlg::LaunchGame() {
 
 void CLauncherDlg::OnPaint(platform::Bitmap& frame, const Rect& area) {
   if (hooks_.paint) hooks_.paint(state_, frame, area, services_.Tick());
+}
+
+void CLauncherDlg::OnScaleChanged(float scale) {
+  if (!state_.snapshotFolder.empty()) return;
+  state_.drawingScale = scale;
+  if (hooks_.buildBackgroundCache) hooks_.buildBackgroundCache(state_);
 }
 
 void CLauncherDlg::Repaint(const Rect& area) { window_->Invalidate(area); }

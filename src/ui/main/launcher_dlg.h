@@ -80,6 +80,7 @@ class CLauncherDlg final : public platform::WindowHandler {
   void RebuildHitItems();
 
   // platform::WindowHandler
+  void OnScaleChanged(float scale) override;
   void OnPaint(platform::Bitmap& frame, const platform::Rect& area) override;
   void OnButtonDown(platform::MouseButton button, platform::Point point) override;
   void OnButtonUp(platform::MouseButton button, platform::Point point) override;

@@ -1,5 +1,6 @@
 #include "ui/main/window_icon.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/canvas.h"
@@ -20,19 +21,22 @@ Argb Toward(Argb color, int r, int g, int b, float t) {
 
 }  // namespace
 
-platform::Bitmap MakeWindowIcon(platform::Argb accent, std::string_view serverName) {
-  platform::Bitmap icon(kWindowIconSize, kWindowIconSize, platform::PixelFormat::kArgb);
+platform::Bitmap MakeWindowIcon(platform::Argb accent, std::string_view serverName, int pixels) {
+  platform::Bitmap icon(pixels, pixels, platform::PixelFormat::kArgb);
   std::unique_ptr<platform::Canvas> canvas = platform::CreateBitmapCanvas(&icon);
   if (!canvas) return icon;
   canvas->SetSmoothingMode(platform::SmoothingMode::kAntiAlias);
   canvas->SetTextRenderingHint(platform::TextRenderingHint::kAntiAlias);
-  const float size = static_cast<float>(kWindowIconSize);
-  const platform::RectF circle{2, 2, size - 4, size - 4};
-  canvas->FillEllipse(platform::Brush::LinearGradient({2, 2}, {size - 2, size - 2},
-                                                      Toward(accent, 255, 255, 255, 0.25f),
-                                                      Toward(accent, 10, 11, 20, 0.35f)),
+  // Drawn at each size rather than scaled, so small icons stay sharp; the
+  // margin and the rim keep their share of the 64-pixel design.
+  const float size = static_cast<float>(pixels);
+  const float margin = size / 32;
+  const platform::RectF circle{margin, margin, size - 2 * margin, size - 2 * margin};
+  canvas->FillEllipse(platform::Brush::LinearGradient(
+                          {margin, margin}, {size - margin, size - margin},
+                          Toward(accent, 255, 255, 255, 0.25f), Toward(accent, 10, 11, 20, 0.35f)),
                       circle);
-  canvas->DrawEllipse({0x5AFFFFFF, 2.0f}, circle);
+  canvas->DrawEllipse({0x5AFFFFFF, std::max(1.0f, size / 32)}, circle);
   // The first byte only when it is ASCII: a UTF-8 lead byte alone is no letter.
   if (!serverName.empty() && static_cast<unsigned char>(serverName[0]) < 0x80) {
     const char letter = static_cast<char>(

@@ -11,8 +11,10 @@ namespace miren {
 
 inline constexpr int kWindowIconSize = 64;
 
-// A 64 x 64 straight-alpha icon: a circle shaded from a light to a dark
-// accent with the first letter of `serverName`, upper-cased, in white.
-platform::Bitmap MakeWindowIcon(platform::Argb accent, std::string_view serverName);
+// A square straight-alpha icon of `size` pixels (64 unless asked): a circle
+// shaded from a light to a dark accent with the first letter of
+// `serverName`, upper-cased, in white.
+platform::Bitmap MakeWindowIcon(platform::Argb accent, std::string_view serverName,
+                                int size = kWindowIconSize);
 
 }  // namespace miren

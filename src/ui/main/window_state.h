@@ -101,8 +101,11 @@ struct LauncherWindowState {
   // Theme.
   ThemeImages theme;  // logo, accent colour, background, gallery
   std::size_t slideIndex = 0;
-  platform::Bitmap composedBackground;  // 1100 x 700 premultiplied; empty until built
-  platform::Bitmap blurredBackground;   // 1100 x 700 premultiplied; empty until built
+  // The window's drawing scale (the monitor's, where the window fits at it):
+  // the frame and both backgrounds are 1100 x 700 times it.
+  float drawingScale = 1;
+  platform::Bitmap composedBackground;  // the frame's size, premultiplied; empty until built
+  platform::Bitmap blurredBackground;   // the frame's size, premultiplied; empty until built
   platform::Bitmap windowIcon;          // straight ARGB
 
   // Hit list and pointer.

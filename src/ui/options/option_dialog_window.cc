@@ -23,7 +23,9 @@ class OptionDialogWindow : public platform::WindowHandler, public OptionDialogHo
 
   // WindowHandler.
   void OnPaint(platform::Bitmap& frame, const platform::Rect&) override {
-    std::unique_ptr<platform::Canvas> canvas = platform::CreateBitmapCanvas(&frame);
+    // The frame is the dialog's layout size times the window's scale.
+    std::unique_ptr<platform::Canvas> canvas = platform::CreateBitmapCanvas(
+        &frame, static_cast<float>(frame.width()) / kOptionDialogWidth);
     if (!canvas) return;
     PaintOptionDialog(*canvas, dialog_);
     canvas->Flush();

@@ -95,7 +95,7 @@ void DrawOverlays(Canvas& c, Argb accent, const Bitmap& blurred) {
   c.SetClip(clip);
   if (!blurred.empty()) {
     c.SetInterpolationMode(InterpolationMode::kNearestNeighbor);
-    c.DrawBitmap(blurred, sidebar, sidebar);
+    c.DrawBitmap(blurred, sidebar, LayerRegion(blurred, sidebar));
     c.SetInterpolationMode(InterpolationMode::kHighQualityBicubic);
   }
   c.FillRectangle(Brush::Solid(0xC8070810), sidebar);
@@ -171,19 +171,25 @@ Bitmap BlurredCopy(const Bitmap& picture) {
 }
 
 void BuildBackgroundCache(const BackgroundSource& source, BackgroundLayers* layers) {
-  Bitmap picture = NewLayer(kWidth, kHeight);
-  if (std::unique_ptr<Canvas> c = platform::CreateBitmapCanvas(&picture)) {
+  // Drawn at the window's scale, so the picture is sampled and the text laid
+  // out at the size the screen shows them.
+  const float scale = source.scale > 0 ? source.scale : 1;
+  const int width = static_cast<int>(std::lround(kW * scale));
+  const int height = static_cast<int>(std::lround(kH * scale));
+  Bitmap picture = NewLayer(width, height);
+  if (std::unique_ptr<Canvas> c = platform::CreateBitmapCanvas(&picture, scale)) {
     SetHighQuality(*c);
     DrawPicture(*c, source);
     c->Flush();
   }
   Bitmap blurred = BlurredCopy(picture);
 
-  Bitmap composed = NewLayer(kWidth, kHeight);
-  if (std::unique_ptr<Canvas> c = platform::CreateBitmapCanvas(&composed)) {
+  Bitmap composed = NewLayer(width, height);
+  if (std::unique_ptr<Canvas> c = platform::CreateBitmapCanvas(&composed, scale)) {
     SetHighQuality(*c);
     c->SetInterpolationMode(InterpolationMode::kNearestNeighbor);
-    c->DrawBitmap(picture, RectF{0, 0, kW, kH}, RectF{0, 0, kW, kH});
+    c->DrawBitmap(picture, RectF{0, 0, kW, kH},
+                  RectF{0, 0, float(picture.width()), float(picture.height())});
     c->SetInterpolationMode(InterpolationMode::kHighQualityBicubic);
     DrawOverlays(*c, source.accent, blurred);
     DrawTextBox(*c, UpperInitial(source.serverName), RectF{19, 30, 46, 46}, 24,

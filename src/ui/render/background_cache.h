@@ -14,8 +14,8 @@
 namespace miren {
 
 struct BackgroundLayers {
-  platform::Bitmap composed;  // 1100 x 700 premultiplied; empty until built
-  platform::Bitmap blurred;   // 1100 x 700 premultiplied; empty until built
+  platform::Bitmap composed;  // 1100 x 700 times the scale, premultiplied; empty until built
+  platform::Bitmap blurred;   // the same size, premultiplied; empty until built
 };
 
 // Everything the layer is composed from.
@@ -31,6 +31,8 @@ struct BackgroundSource {
   std::string_view eventLine1;
   std::string_view eventLine2;
   std::string_view clientVersionText;
+  // The window's drawing scale: the layers are 1100 x 700 times it.
+  float scale = 1;
 };
 
 // Replaces both layers.

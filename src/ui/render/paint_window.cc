@@ -1,10 +1,12 @@
 #include "ui/render/paint_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "platform/drawing_scale.h"
 #include "ui/main/hit_items.h"
 #include "ui/render/background_cache.h"
 #include "ui/render/toolkit.h"
@@ -93,18 +95,24 @@ Rect GrowToLayers(Rect area, const std::vector<Layer>& layers) {
   return platform::Intersection(area, kWholeWindow);
 }
 
+// The frame's pixels under a layout area at the frame's scale.
+Rect FramePixels(const Rect& area, float scale, const Bitmap& frame) {
+  return platform::Intersection(platform::ScaledRect(area, scale),
+                                Rect{0, 0, frame.width(), frame.height()});
+}
+
 // The composed background's pixels of the area, or the base colour before it
 // is built. Both bitmaps are premultiplied and the background is opaque, so
 // the copy is the 1:1 nearest-neighbour draw without a canvas.
-void CopyBackground(const Bitmap& background, const Rect& area, Bitmap* frame) {
-  const std::size_t width = static_cast<std::size_t>(area.width());
+void CopyBackground(const Bitmap& background, const Rect& pixels, Bitmap* frame) {
+  const std::size_t width = static_cast<std::size_t>(pixels.width());
   const bool usable = background.width() == frame->width() &&
                       background.height() == frame->height() &&
                       background.format() == frame->format();
-  for (int y = area.top; y < area.bottom; ++y) {
-    std::uint32_t* to = frame->row(y) + area.left;
+  for (int y = pixels.top; y < pixels.bottom; ++y) {
+    std::uint32_t* to = frame->row(y) + pixels.left;
     if (usable) {
-      std::memcpy(to, background.row(y) + area.left, width * sizeof(std::uint32_t));
+      std::memcpy(to, background.row(y) + pixels.left, width * sizeof(std::uint32_t));
     } else {
       std::fill(to, to + width, Palette::Background);
     }
@@ -115,15 +123,18 @@ void CopyBackground(const Bitmap& background, const Rect& area, Bitmap* frame) {
 
 Rect PaintWindowArea(const LauncherWindowState& state, std::uint64_t tick, Bitmap* frame,
                      const Rect& area) {
-  if (frame == nullptr || frame->width() != kWindowWidth || frame->height() != kWindowHeight ||
-      frame->format() != PixelFormat::kPremultipliedArgb) {
+  if (frame == nullptr || frame->format() != PixelFormat::kPremultipliedArgb ||
+      frame->width() < kWindowWidth ||
+      frame->height() != static_cast<int>(std::lround(frame->width() * kWindowHeight /
+                                                      static_cast<double>(kWindowWidth)))) {
     return {};
   }
+  const float scale = static_cast<float>(frame->width()) / kWindowWidth;
   const std::vector<Layer> layers = Layers(state);
   const Rect painted = GrowToLayers(platform::Intersection(area, kWholeWindow), layers);
   if (painted.empty()) return {};
-  CopyBackground(state.composedBackground, painted, frame);
-  std::unique_ptr<Canvas> canvas = platform::CreateBitmapCanvas(frame);
+  CopyBackground(state.composedBackground, FramePixels(painted, scale, *frame), frame);
+  std::unique_ptr<Canvas> canvas = platform::CreateBitmapCanvas(frame, scale);
   if (!canvas) return painted;
   SetHighQuality(*canvas);
   const PaintContext context{state, tick};
@@ -153,6 +164,7 @@ void BuildBackgroundCache(LauncherWindowState* state) {
   source.eventLine1 = state->settings.eventLine1;
   source.eventLine2 = state->settings.eventLine2;
   source.clientVersionText = state->clientVersionText;
+  source.scale = state->drawingScale;
   BackgroundLayers layers;
   BuildBackgroundCache(source, &layers);
   state->composedBackground = std::move(layers.composed);

@@ -16,7 +16,8 @@ inline constexpr platform::Rect kWholeWindow{0, 0, kWindowWidth, kWindowHeight};
 // The whole window in a new 1100 x 700 premultiplied bitmap.
 platform::Bitmap PaintWindow(const LauncherWindowState& state, std::uint64_t tick);
 
-// Repaints at least `area` of `frame` (premultiplied, 1100 x 700), which
+// Repaints at least `area` (in layout pixels) of `frame` (premultiplied,
+// 1100 x 700 times the drawing scale of the backgrounds), which
 // holds the previous picture: the area grows to every panel it touches, so a
 // panel is always drawn whole over a fresh copy of the background, and
 // nothing outside the grown area is touched. Returns the area painted.

@@ -72,6 +72,31 @@ TEST(PaintWindowTest, MainButtonLookByPhaseWithoutTheGame) {
   }
 }
 
+// At a drawing scale of 1.5 the same layout fills a 1650 x 1050 frame: the
+// backgrounds are made at that size and every panel lands at 1.5 times its
+// place, the main button's body at (846, 640) included.
+TEST(PaintWindowTest, AtOneAndAHalfTheLayoutFillsTheScaledFrame) {
+  auto s = PatchingState(PatchPhase::kUpdateAvailable, false);
+  s->drawingScale = 1.5f;
+  BuildBackgroundCache(s.get());
+  ASSERT_EQ(s->composedBackground.width(), 1650);
+  ASSERT_EQ(s->composedBackground.height(), 1050);
+  ASSERT_EQ(s->blurredBackground.width(), 1650);
+  Bitmap frame(1650, 1050, PixelFormat::kPremultipliedArgb);
+  EXPECT_EQ(PaintWindowArea(*s, 600, &frame, kWholeWindow), kWholeWindow);
+  const double t = (640.5 - 587) / 78;
+  const Argb body = Lerp(BlendColor(kAccent, 255, 255, 255, 0.12f, 0xFF),
+                         BlendColor(kAccent, 10, 11, 20, 0.35f, 0xFF), t);
+  EXPECT_TRUE(Near(frame.GetPixel(1269, 960), body));
+  // Where the button would lie unscaled there is only the background.
+  EXPECT_EQ(frame.GetPixel(846, 640), s->composedBackground.GetPixel(846, 640));
+  // A repaint of a small layout area leaves the rest of the frame as it was.
+  Bitmap before = frame;
+  PaintWindowArea(*s, 600, &frame, Rect{836, 588, 1072, 664});
+  EXPECT_EQ(frame.GetPixel(100, 100), before.GetPixel(100, 100));
+  EXPECT_TRUE(Near(frame.GetPixel(1269, 960), body));
+}
+
 TEST(PaintWindowTest, HaloPulsesWithATwoPointFourSecondPeriod) {
   auto s = PatchingState(PatchPhase::kReady, true);
   auto glowAt = [&](std::uint64_t tick) {

@@ -63,6 +63,12 @@ void FillRoundedRect(Canvas& canvas, const RectF& rect, float radius, Argb color
   canvas.FillPath(Brush::Solid(color), path);
 }
 
+RectF LayerRegion(const Bitmap& layer, const RectF& rect) {
+  constexpr float kLayoutWidth = 1100;
+  const float k = static_cast<float>(layer.width()) / kLayoutWidth;
+  return RectF{rect.x * k, rect.y * k, rect.width * k, rect.height * k};
+}
+
 void DrawGlassCard(Canvas& canvas, const RectF& rect, float radius, int tintAlpha, Argb accent,
                    const Bitmap* blurredBackground) {
   for (int d = 3; d >= 1; --d) {
@@ -75,7 +81,7 @@ void DrawGlassCard(Canvas& canvas, const RectF& rect, float radius, int tintAlph
   canvas.SetClip(card);
   if (blurredBackground != nullptr && !blurredBackground->empty()) {
     canvas.SetInterpolationMode(InterpolationMode::kNearestNeighbor);
-    canvas.DrawBitmap(*blurredBackground, rect, rect);
+    canvas.DrawBitmap(*blurredBackground, rect, LayerRegion(*blurredBackground, rect));
     canvas.SetInterpolationMode(InterpolationMode::kHighQualityBicubic);
   }
   canvas.FillRectangle(Brush::Solid(WithAlpha(0x080912, static_cast<std::uint32_t>(tintAlpha))),

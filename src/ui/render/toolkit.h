@@ -58,6 +58,11 @@ void FillRoundedRect(Canvas& canvas, const RectF& rect, float radius, Argb color
 // A dark translucent card with a soft shadow, a top sheen and a faint
 // outline. `blurredBackground`, when given, shows through the card; it has
 // the canvas's size and is drawn unscaled.
+// The pixels of a window-sized layer (the blurred or composed background,
+// made at the window's drawing scale) under a rectangle of the 1100-wide
+// layout.
+RectF LayerRegion(const Bitmap& layer, const RectF& rect);
+
 void DrawGlassCard(Canvas& canvas, const RectF& rect, float radius, int tintAlpha, Argb accent,
                    const Bitmap* blurredBackground);
 
