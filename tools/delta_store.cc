@@ -46,7 +46,7 @@ bool CreateFolders(const std::string& root, std::string_view storePath, std::str
 // client ever reads half of one. One that is already there with the same
 // size stays: its name says what it holds (patchtool verify checks that).
 bool PutObject(const std::string& root, std::string_view storePath, std::string_view bytes,
-               std::string* error) {
+               const TemporaryNamer& temporaries, std::string* error) {
   const std::string target = InStore(root, storePath);
   platform::FileAttributes attributes;
   if (platform::GetFileAttributes(target, &attributes) && !attributes.isFolder &&
@@ -55,7 +55,8 @@ bool PutObject(const std::string& root, std::string_view storePath, std::string_
   }
   if (!CreateFolders(root, storePath, error)) return false;
   static std::atomic<std::uint64_t> sequence{0};
-  const std::string temporary = target + ".writing-" + std::to_string(sequence.fetch_add(1));
+  const std::string temporary =
+      temporaries ? temporaries() : target + ".writing-" + std::to_string(sequence.fetch_add(1));
   platform::DeleteFile(temporary);
   if (!platform::WriteNewFile(temporary, bytes, error)) return false;
   if (!platform::MoveFileReplacing(temporary, target)) {
@@ -113,7 +114,7 @@ struct NewChunk {
 // each reading the file through a stream of its own.
 bool WriteNewChunks(const std::string& root, const std::string& source,
                     const std::vector<NewChunk>& fresh, unsigned threads, delta::ChunkIndex* index,
-                    std::string* error) {
+                    const TemporaryNamer& temporaries, std::string* error) {
   FirstError firstError;
   const bool written = RunJobs(
       fresh.size(), threads,
@@ -136,7 +137,8 @@ bool WriteNewChunks(const std::string& root, const std::string& source,
           const bool pays = frame && CompressionPays(bytes.size(), frame->size());
           chunk.storedSize = pays ? static_cast<std::uint32_t>(frame->size()) : 0;
           std::string failure;
-          if (!PutObject(root, delta::ChunkStorePath(chunk), pays ? *frame : bytes, &failure)) {
+          if (!PutObject(root, delta::ChunkStorePath(chunk), pays ? *frame : bytes, temporaries,
+                         &failure)) {
             return firstError.Set(failure);
           }
           return true;
@@ -154,7 +156,8 @@ bool CompressionPays(std::size_t size, std::size_t compressed) {
 }
 
 bool StoreFile(const std::string& webRoot, const std::string& source, const ManifestFile& expected,
-               unsigned threads, ManifestDelta* delta, StoreStats* stats, std::string* error) {
+               unsigned threads, ManifestDelta* delta, StoreStats* stats, std::string* error,
+               const TemporaryNamer& temporaries) {
   const std::string root = WithTrailingSeparator(webRoot);
   delta::ChunkIndex index;
   index.params = delta::kDefaultChunkParams;
@@ -187,7 +190,7 @@ bool StoreFile(const std::string& webRoot, const std::string& source, const Mani
     *error = source + " no longer matches its manifest entry; run patchtool manifest again";
     return false;
   }
-  if (!WriteNewChunks(root, source, fresh, threads, &index, error)) return false;
+  if (!WriteNewChunks(root, source, fresh, threads, &index, temporaries, error)) return false;
   for (const auto& [position, original] : repeats) {
     index.chunks[position].storedSize = index.chunks[original].storedSize;
   }
@@ -196,7 +199,7 @@ bool StoreFile(const std::string& webRoot, const std::string& source, const Mani
   const delta::TopIndex top = delta::MakeTopIndex(index, &parts);
   for (std::size_t g = 0; g < parts.size(); ++g) {
     const std::string path = delta::PartStorePath(platform::Sha256Hex(top.groups[g].part));
-    if (!PutObject(root, path, parts[g], error)) return false;
+    if (!PutObject(root, path, parts[g], temporaries, error)) return false;
     stats->storedBytes += parts[g].size();
   }
   const std::string bytes = delta::EncodeTopIndex(top);
@@ -207,7 +210,9 @@ bool StoreFile(const std::string& webRoot, const std::string& source, const Mani
   }
   delta->indexSha256 = platform::Sha256Hex(digest);
   delta->indexSize = bytes.size();
-  if (!PutObject(root, delta::IndexStorePath(delta->indexSha256), bytes, error)) return false;
+  if (!PutObject(root, delta::IndexStorePath(delta->indexSha256), bytes, temporaries, error)) {
+    return false;
+  }
 
   stats->files += 1;
   stats->chunks += index.chunks.size();
@@ -266,7 +271,8 @@ bool LockStore(const std::string& webRoot, platform::FileLock* lock, std::string
 bool StoreRelease(const std::string& sourceRoot, const std::string& webRoot,
                   const PatchManifest& manifest, unsigned threads,
                   std::vector<ManifestDelta>* deltas, StoreStats* stats,
-                  const StoreProgress& progress, std::string* error) {
+                  const StoreProgress& progress, std::string* error,
+                  const TemporaryNamer& temporaries) {
   const std::string source = WithTrailingSeparator(sourceRoot);
   std::set<std::string> seen;
   std::size_t filesDone = 0;
@@ -276,7 +282,7 @@ bool StoreRelease(const std::string& sourceRoot, const std::string& webRoot,
     ManifestDelta delta;
     delta.path = file.path;
     if (!StoreFile(webRoot, platform::NativePath(source, file.path), file, threads, &delta, stats,
-                   error)) {
+                   error, temporaries)) {
       return false;
     }
     deltas->push_back(std::move(delta));

@@ -31,6 +31,10 @@ struct StoreStats {
   std::uint64_t storedBytes = 0;  // store bytes their chunks and indexes take, new or not
 };
 
+// Names of temporaries that the web server does not serve (a publish
+// session's); none given: temporaries go beside their final names.
+using TemporaryNamer = std::function<std::string()>;
+
 // True when compressing `size` bytes to `compressed` bytes pays: it saves
 // at least a sixteenth.
 bool CompressionPays(std::size_t size, std::size_t compressed);
@@ -40,7 +44,8 @@ bool CompressionPays(std::size_t size, std::size_t compressed);
 // fields (not its path). Chunks are compressed on `threads` threads. Fails
 // when the file is not the manifest's (`expected` size and MD5).
 bool StoreFile(const std::string& webRoot, const std::string& source, const ManifestFile& expected,
-               unsigned threads, ManifestDelta* delta, StoreStats* stats, std::string* error);
+               unsigned threads, ManifestDelta* delta, StoreStats* stats, std::string* error,
+               const TemporaryNamer& temporaries = {});
 
 // The store's lock, held by whoever writes or deletes in the store.
 bool LockStore(const std::string& webRoot, platform::FileLock* lock, std::string* error);
@@ -53,7 +58,8 @@ using StoreProgress = std::function<void(std::size_t filesDone, std::uint64_t by
 bool StoreRelease(const std::string& sourceRoot, const std::string& webRoot,
                   const PatchManifest& manifest, unsigned threads,
                   std::vector<ManifestDelta>* deltas, StoreStats* stats,
-                  const StoreProgress& progress, std::string* error);
+                  const StoreProgress& progress, std::string* error,
+                  const TemporaryNamer& temporaries = {});
 
 // `manifestText` with its "delta" lines replaced by `deltas`, each spelled
 // with its file line's path, after the "sha256" lines and before any

@@ -190,8 +190,9 @@ int Publish(const PublishRequest& request, std::string text, PatchManifest manif
   }
   DeltaPublish deltaPublish;
   if (!request.noDelta) {
-    if (!PublishDeltaStore(root, plan.manifest, threads, &plan.manifestText, &deltaPublish,
-                           &error)) {
+    // Temporaries in the session's staging folder: nothing half-written is ever served.
+    if (!PublishDeltaStore(root, plan.manifest, threads, &plan.manifestText, &deltaPublish, &error,
+                           [&session] { return session.NewTemporary(); })) {
       return Failure(io, "publish",
                      error + "; manifest.txt not published, clients see the old one");
     }

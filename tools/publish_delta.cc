@@ -9,7 +9,8 @@
 namespace miren::tools {
 
 bool PublishDeltaStore(const std::string& webRoot, const PatchManifest& manifest, unsigned threads,
-                       std::string* manifestText, DeltaPublish* publish, std::string* error) {
+                       std::string* manifestText, DeltaPublish* publish, std::string* error,
+                       const TemporaryNamer& temporaries) {
   for (const ManifestFile& file : manifest.files) {
     if (delta::IsInStore(file.path)) {
       *error = "the manifest lists " + file.path + ", inside the chunk store folder " +
@@ -26,7 +27,7 @@ bool PublishDeltaStore(const std::string& webRoot, const PatchManifest& manifest
   // The web root's copies were checked against the manifest as they were
   // made, and are checked again as they are cut.
   if (!StoreRelease(webRoot, webRoot, manifest, threads, &publish->deltas, &publish->stats, {},
-                    error)) {
+                    error, temporaries)) {
     return false;
   }
   std::string withLines;

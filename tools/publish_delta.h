@@ -21,7 +21,8 @@ struct DeltaPublish {
 // release for gc and gives `*manifestText` its "delta" lines. False with an
 // error text; the web root then holds at most unused store objects.
 bool PublishDeltaStore(const std::string& webRoot, const PatchManifest& manifest, unsigned threads,
-                       std::string* manifestText, DeltaPublish* publish, std::string* error);
+                       std::string* manifestText, DeltaPublish* publish, std::string* error,
+                       const TemporaryNamer& temporaries = {});
 
 // "chunk store: 3 files indexed, 812 new chunks, 140.2 MB stored for 181.6 MB".
 std::string DeltaSummary(const StoreStats& stats);

@@ -53,15 +53,18 @@ int RunStoreCommand(const Arguments& args, CommandIo& io) {
   if (!ParseManifest(plan.manifestText, &plan.manifest)) {
     return Failure(io, "store", manifestPath + " has no \"version\" line; the launcher rejects it");
   }
-  DeltaPublish publish;
-  if (!PublishDeltaStore(webRoot, plan.manifest, platform::ProcessorCount(), &plan.manifestText,
-                         &publish, &error)) {
+  // The publish lock: no publish may replace manifest.txt meanwhile; its
+  // staging folder holds the temporaries.
+  PublishSession session;
+  if (session.Open(webRoot, /*wait=*/false, {}, &error) != PublishSession::Outcome::kOpen) {
     return Failure(io, "store", error + "; manifest.txt unchanged");
   }
-  // The publish lock too: no publish may replace manifest.txt meanwhile.
-  PublishSession session;
-  if (session.Open(webRoot, /*wait=*/false, {}, &error) != PublishSession::Outcome::kOpen ||
-      !PlaceManifest(plan.manifestText, session, &error)) {
+  DeltaPublish publish;
+  if (!PublishDeltaStore(webRoot, plan.manifest, platform::ProcessorCount(), &plan.manifestText,
+                         &publish, &error, [&session] { return session.NewTemporary(); })) {
+    return Failure(io, "store", error + "; manifest.txt unchanged");
+  }
+  if (!PlaceManifest(plan.manifestText, session, &error)) {
     return Failure(io, "store", error + "; clients see the old manifest");
   }
   io.out << DeltaSummary(publish.stats) << "\nmanifest.txt in place with "

@@ -123,8 +123,9 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument) {
     terminal->Finish(FormatPatchNowSummary(report.success && reported, report.result.version,
                                            report.result.downloaded, Printable(error),
                                            report.elapsedMs));
-    // A run that moved no bytes (a manifest that could not be had) says nothing of them.
-    if (report.success || report.result.bytesFetched + report.result.bytesReused > 0) {
+    // Only a run that succeeded and recorded it adds what it moved; a
+    // failure's line stays the last.
+    if (report.success && reported) {
       terminal->Finish(
           FormatTransferSummary(report.result.bytesFetched, report.result.bytesReused));
     }
