@@ -87,6 +87,11 @@ set(MIREN_WINDOWS_EXCLUDED_TESTS
   # Wine: GDI+ under Wine reduces a picture to an eighth by sampling single
   # pixels instead of averaging them.
   BackgroundCacheTest.ReductionAveragesInsteadOfSkippingPixels
+  # Wine: no "Segoe UI"; the texts are measured against their boxes with
+  # the fonts of the Linux suite, not with Wine's stand-in.
+  StatusFitTest.EveryFailureKindHasOneShortFormThatFits
+  StatusFitTest.EveryStatusOfEveryPhaseFits
+  StatusFitTest.TimeLeftFitsItsBoxAndKeepsClearOfTheHeading
   # POSIX only: the expected reasons are the C library's texts ("No such
   # file or directory"); on Windows the system's own words stand there, as
   # FileCopyTest and SystemErrorTextTest check in their Windows form.

@@ -1,10 +1,15 @@
 #include "app/launcher_app.h"
 
+#include <memory>
+
 #include "app/command_line.h"
+#include "app/log_file.h"
 #include "app/main_window_mode.h"
 #include "app/patch_now_mode.h"
 #include "app/prune_mode.h"
 #include "app/uninstall_mode.h"
+#include "common/build_settings.h"
+#include "platform/clock.h"
 #include "platform/graphics_session.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -24,6 +29,20 @@ bool CLauncherApp::InitInstance(std::string_view commandLineTail) {
   SetUpBaseFolder();
 
   const CommandLine command = ClassifyCommandLine(commandLineTail);
+  // Every run, window or headless, appends to the support log; an uninstall
+  // does not, as it removes the log's folder. The log makes no folder of its
+  // own: a game folder without "launcher" (nothing was ever installed or set
+  // up there) stays as it is. Shared with the patch runs: one still winding
+  // down when the window has closed keeps it.
+  const bool uninstalling =
+      command.mode == LaunchMode::kUninstallCheck || command.mode == LaunchMode::kUninstall;
+  std::shared_ptr<LogFile> log;
+  if (!uninstalling) {
+    log = std::make_shared<LogFile>(platform::NativePath(baseFolder_, "launcher\\launcher.log"));
+  }
+  const std::uint64_t startTick = platform::TickCount64();
+  LogLine(log.get(), "start: Launcher " + std::string(build_settings::kLauncherVersion) + " in " +
+                         baseFolder_ + ", command line \"" + std::string(commandLineTail) + "\"");
   // Headless modes and snapshot mode run unattended: a box (such as a
   // settings file's warning) must neither appear nor wait for an answer.
   if (command.mode != LaunchMode::kMainWindow || !command.snapshotFolder.empty()) {
@@ -37,16 +56,17 @@ bool CLauncherApp::InitInstance(std::string_view commandLineTail) {
       RunPruneMode(baseFolder_, command.argument, /*dryRun=*/false);
       break;
     case LaunchMode::kPatchNow:
-      RunPatchNowMode(baseFolder_, command.argument);
+      RunPatchNowMode(baseFolder_, command.argument, log.get());
       break;
     case LaunchMode::kUninstallCheck:
     case LaunchMode::kUninstall:
       exitCode_ = RunUninstallMode(baseFolder_, command.mode == LaunchMode::kUninstallCheck);
       break;
     case LaunchMode::kMainWindow:
-      RunMainWindowMode(baseFolder_, command.snapshotFolder);
+      RunMainWindowMode(baseFolder_, command.snapshotFolder, log);
       break;
   }
+  LogLine(log.get(), "end after " + std::to_string(platform::TickCount64() - startTick) + " ms");
   return false;
 }
 

@@ -1,7 +1,10 @@
 // The main window mode: the launcher window, run until it closes.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "common/log.h"
 
 namespace miren {
 
@@ -9,6 +12,8 @@ namespace miren {
 // snapshot mode, off-screen where no display can be opened. When no window
 // can be opened it writes "cannot open a window: " and the reason to
 // standard error and returns at once.
-void RunMainWindowMode(const std::string& baseFolder, const std::string& snapshotFolder);
+// The window and its patch runs report to `log` when one is given.
+void RunMainWindowMode(const std::string& baseFolder, const std::string& snapshotFolder,
+                       std::shared_ptr<Log> log = nullptr);
 
 }  // namespace miren

@@ -11,6 +11,7 @@
 #include "gamefiles/ini_document.h"
 #include "patch/manifest_fetch.h"
 #include "platform/clock.h"
+#include "platform/http.h"
 #include "platform/paths.h"
 #include "platform/stop_signal.h"
 #include "platform/system_error.h"
@@ -71,7 +72,7 @@ std::vector<std::string> FormatPatchNowReport(const PatchNowReport& report) {
   };
 }
 
-void RunPatchNowMode(std::string_view baseFolder, std::string_view argument) {
+void RunPatchNowMode(std::string_view baseFolder, std::string_view argument, Log* log) {
   // A run that dies halfway must not leave the last run's "result ok" behind.
   RemoveReportFile(baseFolder, kReportName);
   // Ctrl+C or the terminate signal cancels the run as closing the window
@@ -93,12 +94,19 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument) {
   report.threads = ConfiguredWorkerCount(settings, argument);
   const std::uint32_t startTick = platform::TickCount32();
 
+  LogLine(log, "patchnow: patch server " +
+                   (baseUrl.empty() ? std::string("none") : platform::UrlWithoutUserInfo(baseUrl)) +
+                   ", " + std::to_string(ClampWorkerCount(report.threads)) + " workers");
   PatchManifest manifest;
   bool fetched = false;
   if (baseUrl.empty()) {
     report.error = "launcher.ini has no [Patch] Url";
   } else if (FetchManifest(baseUrl, &manifest, &report.error)) {
     fetched = true;
+    LogLine(log, "manifest " +
+                     platform::UrlWithoutUserInfo(platform::BuildFileUrl(baseUrl, "manifest.txt")) +
+                     ": version " + std::to_string(manifest.version) + ", " +
+                     std::to_string(manifest.files.size()) + " files");
   }
   // Otherwise the fetch's text explains the failure.
   report.manifestFiles = static_cast<std::int32_t>(manifest.files.size());
@@ -106,10 +114,17 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument) {
     report.error = kCancelledText;
   } else if (fetched) {
     report.success = RunPatchHeadless(baseUrl, baseFolder, std::move(manifest), /*force=*/false,
-                                      report.threads, &report.result, &monitor);
+                                      report.threads, &report.result, &monitor, log);
     if (!report.success) report.error = report.result.error;
   }
   report.elapsedMs = platform::TickCount32() - startTick;
+  LogLine(log, std::string("patchnow: ") + (report.success ? "ok" : "failed") + ", version " +
+                   std::to_string(report.result.version) + ", needed " +
+                   std::to_string(report.result.needed) + ", downloaded " +
+                   std::to_string(report.result.downloaded) + ", pruned " +
+                   std::to_string(report.result.pruned) + " in " +
+                   std::to_string(report.elapsedMs) + " ms" +
+                   (report.error.empty() ? "" : ": " + report.error));
 
   // The terminal never claims more than the files on disk say.
   const bool reported = WriteReportFile(baseFolder, kReportName, FormatPatchNowReport(report));

@@ -7,13 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/log.h"
 #include "patch/patch_run.h"
 
 namespace miren {
 
 // Runs the whole mode on the calling thread; returns once the report is
 // written (or could not be written).
-void RunPatchNowMode(std::string_view baseFolder, std::string_view argument);
+// The run and its result go to `log` when one is given.
+void RunPatchNowMode(std::string_view baseFolder, std::string_view argument, Log* log = nullptr);
 
 // The worker count of a "/patchnow" argument: leading decimal digits after an
 // optional sign, 0 without digits; values beyond the 32-bit range saturate.

@@ -39,6 +39,13 @@ void ReportProgress(PatchSharedState& shared, const ManifestFile& entry) {
   if (shared.reportProgress != nullptr) shared.reportProgress(shared, entry);
 }
 
+// Programs begin with an interpreter line or the ELF header.
+bool StartsLikeProgram(std::string_view head) {
+  return head.starts_with("#!") || head.starts_with(
+                                       "\x7F"
+                                       "ELF");
+}
+
 // Puts the downloaded file in place. A target in use (or read-only, on
 // targets that refuse to replace those) is first moved aside to ".old".
 // The running launcher is always moved aside: some targets would let it be
@@ -47,6 +54,11 @@ bool ReplaceTarget(const std::string& part, const std::string& target) {
   // Where files carry an execute permission, the game and the launcher stay
   // runnable after an update.
   platform::KeepExecutePermission(target, part);
+  // A program that arrives for the first time can be started too.
+  std::string head;
+  if (platform::ReadFileHead(part, 4, &head, nullptr) && StartsLikeProgram(head)) {
+    platform::AddExecutePermission(part);
+  }
   if (!platform::IsRunningExecutable(target) && platform::MoveFileReplacing(part, target)) {
     return true;
   }
@@ -149,13 +161,13 @@ bool RangeStart(platform::HttpRequest& request, std::uint64_t* first) {
 // answer goes into the record for the next resume.
 platform::RequestHandle OpenWholeFile(platform::InternetSession& internet, const std::string& url,
                                       const ManifestFile& entry, const std::string& gameFolder,
-                                      ResumePoint* point, std::string* error) {
+                                      ResumePoint* point, std::string* error, FailureKind* kind) {
   platform::RequestOptions options;
   if (point->offset > 0) {
     options.headers = {"Range: bytes=" + std::to_string(point->offset) + "-",
                        "If-Range: " + point->validator};
   }
-  platform::RequestHandle request = platform::OpenUrlChecked(internet, url, options, error);
+  platform::RequestHandle request = platform::OpenUrlChecked(internet, url, options, error, kind);
   if (!request) return nullptr;
   std::uint32_t status = 0;
   const bool known = request->QueryStatusCode(&status);
@@ -167,6 +179,7 @@ platform::RequestHandle OpenWholeFile(platform::InternetSession& internet, const
   if (known && status == 206) {
     // A part of the file that is not the part asked for.
     *error = platform::UrlWithoutUserInfo(url) + " returned HTTP 206";
+    if (kind != nullptr) *kind = FailureKind::kServerRefused;
     return nullptr;
   }
   point->offset = 0;  // not honoured: the whole file comes
@@ -211,20 +224,24 @@ bool HashPrefix(platform::FileStream& file, std::uint64_t size, platform::Md5Str
 }  // namespace
 
 bool DownloadOneFile(platform::InternetSession& internet, const std::string& url,
-                     const ManifestFile& entry, PatchSharedState& shared, std::string* error) {
+                     const ManifestFile& entry, PatchSharedState& shared, std::string* error,
+                     FailureKind* kind) {
   FileCredit credit;
-  return DownloadWholeFile(internet, url, entry, shared, &credit, error);
+  return DownloadWholeFile(internet, url, entry, shared, &credit, error, kind);
 }
 
 bool DownloadWholeFile(platform::InternetSession& internet, const std::string& url,
                        const ManifestFile& entry, PatchSharedState& shared, FileCredit* credit,
-                       std::string* error) {
+                       std::string* error, FailureKind* kind) {
+  FailureKind ignored = FailureKind::kNone;
+  if (kind == nullptr) kind = &ignored;
   const std::string& gameFolder = shared.run->gameFolder;
   const std::string target = platform::NativePath(gameFolder, entry.path);
   CreateParentFolders(target);
   const std::string part = target + kPartSuffix;
   ResumePoint point = FindResumePoint(gameFolder, entry, part);
-  platform::RequestHandle request = OpenWholeFile(internet, url, entry, gameFolder, &point, error);
+  platform::RequestHandle request =
+      OpenWholeFile(internet, url, entry, gameFolder, &point, error, kind);
   if (!request) return false;
 
   // Recorded first: if this process dies, a later run still finds it.
@@ -237,6 +254,7 @@ bool DownloadWholeFile(platform::InternetSession& internet, const std::string& u
     file.Close();
     platform::DeleteFile(part);
     *error = "cannot write " + part;
+    *kind = FailureKind::kCannotWriteFiles;
     return false;
   }
   shared.bytesReused.fetch_add(point.offset);
@@ -245,8 +263,9 @@ bool DownloadWholeFile(platform::InternetSession& internet, const std::string& u
   std::uint64_t received = point.offset;
   // An interruption keeps what arrived for the next attempt or run when it
   // can go on from there; anything else leaves no ".part".
-  auto abandon = [&](std::string message, bool resumable) {
+  auto abandon = [&](FailureKind why, std::string message, bool resumable) {
     *error = std::move(message);
+    *kind = why;
     file.Close();
     request.reset();
     if (!resumable || entry.size < kResumeMinBytes ||
@@ -256,7 +275,7 @@ bool DownloadWholeFile(platform::InternetSession& internet, const std::string& u
     return false;
   };
 
-  if (PatchCancelRequested()) return abandon(kCancelledText, true);
+  if (PatchCancelRequested()) return abandon(FailureKind::kCancelled, kCancelledText, true);
   // Hashed on the way, so the file is checked before it replaces anything.
   // One byte beyond the manifest's size is enough to know the body is wrong:
   // an endless answer never fills the disk.
@@ -268,33 +287,37 @@ bool DownloadWholeFile(platform::InternetSession& internet, const std::string& u
     size_t got = 0;
     if (!request->Read(chunk.data(), wanted, &got)) {
       // A cancel breaks off the wait for the next bytes.
-      if (PatchCancelRequested()) return abandon(kCancelledText, true);
-      return abandon("download interrupted: " + platform::UrlWithoutUserInfo(url), true);
+      if (PatchCancelRequested()) return abandon(FailureKind::kCancelled, kCancelledText, true);
+      return abandon(FailureKind::kDownloadInterrupted,
+                     "download interrupted: " + platform::UrlWithoutUserInfo(url), true);
     }
     if (got == 0) break;
-    if (!file.Write(chunk.data(), got)) return abandon("disk full? " + part, false);
+    if (!file.Write(chunk.data(), got)) {
+      return abandon(FailureKind::kDiskFull, "disk full? " + part, false);
+    }
     digest.Add(chunk.data(), got);
     shared.bytesFetched.fetch_add(got);
     received += got;
     credit->Produced(shared, std::min(received, entry.size));
     ReportProgress(shared, entry);
-    if (PatchCancelRequested()) return abandon(kCancelledText, true);
+    if (PatchCancelRequested()) return abandon(FailureKind::kCancelled, kCancelledText, true);
     if (received > entry.size) break;
   }
 
   // Bytes that cannot be flushed are as lost as a short write.
-  if (!file.Close()) return abandon("disk full? " + part, false);
+  if (!file.Close()) return abandon(FailureKind::kDiskFull, "disk full? " + part, false);
   request.reset();
   if (received != entry.size || digest.Finish() != entry.md5) {
     ForgetResumeValidator(gameFolder, entry);
-    return abandon(ChecksumMismatchText(entry), false);
+    return abandon(FailureKind::kDamagedDownload, ChecksumMismatchText(entry), false);
   }
 
   if (ReplaceTarget(part, target)) {
     if (entry.size >= kResumeMinBytes) ForgetResumeValidator(gameFolder, entry);
     return true;
   }
-  return abandon("cannot replace " + target + " (close the game first)", false);
+  return abandon(FailureKind::kGameRunning, "cannot replace " + target + " (close the game first)",
+                 false);
 }
 
 namespace {
@@ -380,7 +403,7 @@ LocalWay BuildFromIndex(platform::InternetSession& internet, const ManifestFile&
 }  // namespace
 
 bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& entry,
-                       PatchSharedState& shared, std::string* error) {
+                       PatchSharedState& shared, std::string* error, FailureKind* kind) {
   using std::chrono::milliseconds;
   const std::string url = platform::BuildFileUrl(shared.run->baseUrl, entry.path);
   const std::string target = platform::NativePath(shared.run->gameFolder, entry.path);
@@ -411,7 +434,10 @@ bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& 
     // A file that does not match never gets past the download, so what is
     // in place now is the manifest's file.
     if (local != LocalWay::kDone &&
-        !DownloadWholeFile(internet, url, entry, shared, &credit, error)) {
+        !DownloadWholeFile(internet, url, entry, shared, &credit, error, kind)) {
+      LogLine(shared.run->log.get(), "download " + std::to_string(attempt) + " of " +
+                                         std::to_string(kDownloadAttempts) + " of " + entry.path +
+                                         " failed: " + *error);
       continue;
     }
 

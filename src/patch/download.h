@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/failure_kind.h"
 #include "patch/local_state.h"
 #include "patch/manifest.h"
 #include "patch/run_state.h"
@@ -44,8 +45,10 @@ void CreateParentFolders(const std::string& path);
 // is read no further than one byte past the size). On false *error holds one
 // message, the target is as it was, and no ".part" file and none of its
 // bytes in shared.bytesDone remain.
+// `kind`, when given, receives the failure's kind.
 bool DownloadOneFile(platform::InternetSession& internet, const std::string& url,
-                     const ManifestFile& entry, PatchSharedState& shared, std::string* error);
+                     const ManifestFile& entry, PatchSharedState& shared, std::string* error,
+                     FailureKind* kind = nullptr);
 
 // What one file has added to shared.bytesDone: only what goes beyond it
 // counts, so a file tried again never takes the count back.
@@ -64,15 +67,15 @@ class FileCredit {
 // the whole file, which is then taken from its first byte.
 bool DownloadWholeFile(platform::InternetSession& internet, const std::string& url,
                        const ManifestFile& entry, PatchSharedState& shared, FileCredit* credit,
-                       std::string* error);
+                       std::string* error, FailureKind* kind = nullptr);
 
 // Up to three downloads of `entry` (pauses of 500 ms and 1000 ms before the
 // second and third); the file that went in place is recorded in the cache.
 // Before the first, a file on disk with the same digest is copied, or the
 // file is built from its chunk index; when that fails, the whole file is
 // downloaded.
-// On false *error holds the last attempt's message.
+// On false *error holds the last attempt's message (and *kind its kind).
 bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& entry,
-                       PatchSharedState& shared, std::string* error);
+                       PatchSharedState& shared, std::string* error, FailureKind* kind = nullptr);
 
 }  // namespace miren

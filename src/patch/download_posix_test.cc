@@ -22,22 +22,28 @@ mode_t ModeOf(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-TEST_F(DownloadTest, AReplacedProgramStaysRunnable) {
+TEST_F(DownloadTest, APlacedProgramIsRunnable) {
   constexpr mode_t kExecute = S_IXUSR | S_IXGRP | S_IXOTH;
+  constexpr char kScript[] = "#!/bin/sh\nexit 0\n";
+  const std::string elf = std::string("\x7F") + "ELF\x02\x01\x01";
   const struct {
     const char* name;
     mode_t oldMode;  // 0: no old file
+    std::string content;
     mode_t execute;  // execute permissions of the new file
   } cases[] = {
-      {"program", 0755, kExecute},
-      {"owner-only program", 0700, S_IXUSR},
-      {"read-only program", 0555, kExecute},
-      {"plain file", 0644, 0},
-      {"new file", 0, 0},
+      {"program", 0755, kScript, kExecute},
+      {"owner-only program", 0700, kScript, S_IXUSR},
+      {"read-only program", 0555, kScript, kExecute},
+      {"script over a plain file", 0644, kScript, kExecute},
+      {"new script", 0, kScript, kExecute},
+      {"new ELF program", 0, elf, kExecute},
+      {"new data file", 0, "#just text\n", 0},
+      {"data over a plain file", 0644, "plain", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ManifestFile entry = Serve("bin\\GameClient.exe", "#!/bin/sh\nexit 0\n");
+    const ManifestFile entry = Serve("bin\\GameClient.exe", c.content);
     std::filesystem::remove(Target(entry));
     if (c.oldMode != 0) {
       WriteTestFile(game_.path(), "bin/GameClient.exe", "old");
@@ -45,7 +51,7 @@ TEST_F(DownloadTest, AReplacedProgramStaysRunnable) {
     }
     std::string error;
     ASSERT_TRUE(Download(entry, &error)) << error;
-    EXPECT_EQ(ReadTestFile(Target(entry)), "#!/bin/sh\nexit 0\n");
+    EXPECT_EQ(ReadTestFile(Target(entry)), c.content);
     EXPECT_EQ(ModeOf(Target(entry)) & kExecute, c.execute);
     EXPECT_NE(ModeOf(Target(entry)) & S_IWUSR, 0u);  // never read-only afterwards
   }

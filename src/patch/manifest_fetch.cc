@@ -9,15 +9,24 @@
 
 namespace miren {
 
-bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::string* error) {
+bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::string* error,
+                   FailureKind* kind) {
   std::string body;
   const std::string url = platform::BuildFileUrl(baseUrl, "manifest.txt");
   // The manifest is the whole cost of an unchanged check: it may come compressed.
   platform::InternetOptions options;
   options.acceptCompressed = true;
-  if (!platform::HttpGetToString(url, options, &body, error)) return false;
+  FailureKind httpKind = FailureKind::kOther;
+  if (!platform::HttpGetToString(url, options, &body, error, &httpKind)) {
+    if (kind != nullptr) *kind = httpKind;
+    return false;
+  }
   const ManifestRejection rejection = ReadFetchedManifest(body, manifest);
-  if (!rejection.rejected()) return true;
+  if (!rejection.rejected()) {
+    if (kind != nullptr) *kind = FailureKind::kNone;
+    return true;
+  }
+  if (kind != nullptr) *kind = FailureKind::kBadManifest;
   *error = rejection.LauncherText();
   if (rejection.kind == ManifestRejectionKind::kTooLarge) {
     *error += ": " + platform::UrlWithoutUserInfo(url);
@@ -27,8 +36,9 @@ bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::strin
 
 void ManifestFetchThread(std::shared_ptr<MessageTarget> window, std::string baseUrl) {
   auto fetched = std::make_unique<FetchedManifest>();
-  std::string error;  // the window shows its own text for a failed fetch
-  const bool valid = FetchManifest(baseUrl, &fetched->manifest, &error);
+  // The window shows its own text for a failed fetch; this one is for the log.
+  const bool valid =
+      FetchManifest(baseUrl, &fetched->manifest, &fetched->failure.text, &fetched->failure.kind);
   if (!window) return;
   Message message;
   message.id = kMsgManifestFetched;

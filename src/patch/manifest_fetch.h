@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/failure_kind.h"
 #include "common/message_target.h"
 #include "patch/manifest.h"
 
@@ -15,6 +16,7 @@ namespace miren {
 // parsed. Empty when the download failed.
 struct FetchedManifest final : MessageRecord {
   PatchManifest manifest;
+  Failure failure;  // why the fetch failed (kind none when it succeeded), for the log
 };
 
 // Downloads baseUrl + "/manifest.txt" and parses it into `manifest`. On false
@@ -23,8 +25,9 @@ struct FetchedManifest final : MessageRecord {
 // kManifestCutError when its "end" line does not hold (nothing is parsed
 // either), or "bad
 // manifest" when the text arrived but does not parse (`manifest` then keeps
-// what was read).
-bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::string* error);
+// what was read). `kind`, when given, receives the failure's kind.
+bool FetchManifest(std::string_view baseUrl, PatchManifest* manifest, std::string* error,
+                   FailureKind* kind = nullptr);
 
 // Starts a fetch on its own thread and returns at once. The thread posts
 // exactly one kMsgManifestFetched and keeps `window` alive until then; when

@@ -32,8 +32,8 @@ constexpr char kCancelledText[] = "update cancelled";
 // Runs the workers; returns the files downloaded and verified, and the first
 // error the phase recorded.
 std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std::size_t>* needed,
-                                 std::uint64_t bytesTotal, FileCache* cache,
-                                 std::string* firstError, PatchResult* result) {
+                                 std::uint64_t bytesTotal, FileCache* cache, Failure* firstError,
+                                 PatchResult* result) {
   const std::vector<ManifestFile>& files = context.manifest.files;
   // Largest first, so the longest transfers start early; equal sizes keep
   // manifest order.
@@ -74,7 +74,8 @@ std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std
     for (std::thread& worker : workers) worker.join();
   }
 
-  *firstError = shared.firstError;
+  firstError->text = shared.firstError;
+  firstError->kind = shared.firstErrorKind;
   result->bytesFetched = shared.bytesFetched.load();
   result->bytesReused = shared.bytesReused.load();
   return shared.filesDone.load();
@@ -89,16 +90,23 @@ bool UpdateFiles(const PatchRunContext& context, PatchResult* result) {
 
   CheckOutcome check = CheckManifestFiles(context, &cache);
   result->needed = static_cast<std::int32_t>(check.needed.size());
+  LogLine(context.log.get(), "check: " + std::to_string(result->needed) + " of " +
+                                 std::to_string(context.manifest.files.size()) + " files needed, " +
+                                 std::to_string(check.bytesTotal) + " bytes" +
+                                 (check.cancelled ? " (cancelled)" : ""));
   bool success = true;
   if (check.cancelled) {
     result->error = kCancelledText;
+    result->failure = FailureKind::kCancelled;
     success = false;
   } else if (!check.needed.empty()) {
-    std::string firstError;
+    Failure firstError;
     result->downloaded =
         DownloadNeededFiles(context, &check.needed, check.bytesTotal, &cache, &firstError, result);
     if (result->downloaded != result->needed) {
-      result->error = firstError.empty() ? kCancelledText : firstError;
+      const bool recorded = !firstError.text.empty();
+      result->error = recorded ? firstError.text : kCancelledText;
+      result->failure = recorded ? firstError.kind : FailureKind::kCancelled;
       success = false;
     }
   }
@@ -110,8 +118,9 @@ bool UpdateFiles(const PatchRunContext& context, PatchResult* result) {
 // The inputs of one run; also lets the HTTP layer open a connection per worker.
 PatchRunContext PrepareRunContext(MessageTarget* window, std::string_view baseUrl,
                                   std::string_view gameFolder, PatchManifest manifest, bool force,
-                                  std::int32_t threads) {
+                                  std::int32_t threads, std::shared_ptr<Log> log) {
   PatchRunContext context;
+  context.log = std::move(log);
   context.window = window;
   context.baseUrl = std::string(baseUrl);
   context.gameFolder = std::string(gameFolder);
@@ -183,10 +192,13 @@ void ReportProgressThrottled(PatchSharedState& shared, const ManifestFile& entry
 }
 
 void PatchWorker(PatchSharedState* shared) {
-  auto recordFailure = [shared](const std::string& message) {
+  auto recordFailure = [shared](const std::string& message, FailureKind kind) {
     {
       std::lock_guard<std::mutex> lock(shared->lock);
-      if (shared->firstError.empty()) shared->firstError = message;
+      if (shared->firstError.empty()) {
+        shared->firstError = message;
+        shared->firstErrorKind = kind;
+      }
     }
     shared->abort.exchange(1);
   };
@@ -195,7 +207,7 @@ void PatchWorker(PatchSharedState* shared) {
   options.cancel = &PatchCancelFlag();  // a cancel breaks off a waiting read at once
   const platform::InternetHandle internet = platform::OpenInternetHandle(options);
   if (!internet) {
-    recordFailure("no internet access");
+    recordFailure("no internet access", FailureKind::kNoInternet);
     return;
   }
   const std::vector<ManifestFile>& files = shared->run->manifest.files;
@@ -206,12 +218,17 @@ void PatchWorker(PatchSharedState* shared) {
     if (k >= count) return;
     const ManifestFile& entry = files[(*shared->needed)[k]];
     std::string error;
-    if (DownloadAndVerify(*internet, entry, *shared, &error)) {
+    FailureKind kind = FailureKind::kOther;
+    if (DownloadAndVerify(*internet, entry, *shared, &error, &kind)) {
       shared->filesDone.fetch_add(1);
       ReportProgressThrottled(*shared, entry);
       continue;
     }
-    recordFailure(PatchCancelRequested() ? kCancelledText : error);
+    if (PatchCancelRequested()) {
+      recordFailure(kCancelledText, FailureKind::kCancelled);
+    } else {
+      recordFailure(error, kind);
+    }
     return;
   }
 }
@@ -225,10 +242,14 @@ bool RunPatch(const PatchRunContext& context, PatchResult* result) {
   const ManifestRejection rejection = CheckManifestFileList(context.manifest);
   if (rejection.rejected()) {
     result->error = rejection.LauncherText();
+    result->failure = FailureKind::kBadManifest;
     return false;
   }
   platform::FileLock lock;  // held until the run has written everything
-  if (!LockGameFolder(context.gameFolder, &lock, &result->error)) return false;
+  if (!LockGameFolder(context.gameFolder, &lock, &result->error)) {
+    result->failure = FailureKind::kAnotherUpdate;
+    return false;
+  }
 
   bool success = UpdateFiles(context, result);
   RemoveUnneededParts(context.gameFolder, context.manifest, /*allDone=*/success);
@@ -249,18 +270,19 @@ bool RunPatch(const PatchRunContext& context, PatchResult* result) {
 
 bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder, PatchManifest manifest,
                       bool force, std::int32_t threads, PatchResult* result,
-                      MessageTarget* progress) {
+                      MessageTarget* progress, Log* log) {
   const PatchRunContext context =
-      PrepareRunContext(progress, baseUrl, gameFolder, std::move(manifest), force, threads);
+      PrepareRunContext(progress, baseUrl, gameFolder, std::move(manifest), force, threads,
+                        std::shared_ptr<Log>(std::shared_ptr<Log>(), log));  // not owned
   PatchCancelFlag().exchange(0);
   return RunPatch(context, result);
 }
 
 void StartPatchRun(std::shared_ptr<MessageTarget> window, std::string_view baseUrl,
                    std::string_view gameFolder, const PatchManifest& manifest, bool force,
-                   std::int32_t threads) {
-  auto context = std::make_unique<PatchRunContext>(
-      PrepareRunContext(window.get(), baseUrl, gameFolder, manifest, force, threads));
+                   std::int32_t threads, std::shared_ptr<Log> log) {
+  auto context = std::make_unique<PatchRunContext>(PrepareRunContext(
+      window.get(), baseUrl, gameFolder, manifest, force, threads, std::move(log)));
 
   RunFinishedEvent& finished = PatchRunFinishedEvent();
   PatchCancelFlag().exchange(0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/failure_kind.h"
 #include "common/message_target.h"
 #include "patch/manifest.h"
 #include "patch/run_state.h"
@@ -30,13 +31,14 @@ struct PatchProgress final : MessageRecord {
 
 // Record of kMsgPatchFinished, or the caller's record of a headless run.
 struct PatchResult final : MessageRecord {
-  std::int32_t downloaded = 0;     // files downloaded and verified
-  std::int32_t pruned = 0;         // files removed by the prune (0 unless the run succeeded)
-  std::int32_t needed = 0;         // files found out of date (so far, on a cancel while checking)
-  std::int32_t version = 0;        // the manifest version the run applied
-  std::string error;               // empty on success
-  std::uint64_t bytesFetched = 0;  // bodies received for the needed files
-  std::uint64_t bytesReused = 0;   // bytes of needed files taken from files on disk
+  std::int32_t downloaded = 0;  // files downloaded and verified
+  std::int32_t pruned = 0;      // files removed by the prune (0 unless the run succeeded)
+  std::int32_t needed = 0;      // files found out of date (so far, on a cancel while checking)
+  std::int32_t version = 0;     // the manifest version the run applied
+  std::string error;            // empty on success
+  FailureKind failure = FailureKind::kNone;  // the kind of `error`
+  std::uint64_t bytesFetched = 0;            // bodies received for the needed files
+  std::uint64_t bytesReused = 0;             // bytes of needed files taken from files on disk
 };
 
 // 1..kMaxPatchWorkers.
@@ -49,9 +51,10 @@ std::int32_t DownloadThreadCount(std::int32_t workerCount, std::int32_t neededCo
 // kMsgPatchFinished once and then signals the run-finished event; it keeps
 // `window` alive until then. The window never starts a run while one is
 // active.
+// The run keeps `log`, when given, until it ends.
 void StartPatchRun(std::shared_ptr<MessageTarget> window, std::string_view baseUrl,
                    std::string_view gameFolder, const PatchManifest& manifest, bool force,
-                   std::int32_t threads);
+                   std::int32_t threads, std::shared_ptr<Log> log = nullptr);
 
 // Asks the active run to stop and waits up to `timeoutMs` for it to end.
 // True when no run is active any more.
@@ -62,7 +65,7 @@ bool CancelPatchRun(std::uint32_t timeoutMs);
 // run keeps the manifest for its length; a caller done with its own moves it in.
 bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder, PatchManifest manifest,
                       bool force, std::int32_t threads, PatchResult* result,
-                      MessageTarget* progress = nullptr);
+                      MessageTarget* progress = nullptr, Log* log = nullptr);
 
 // The run itself, on the patch thread. It fails at once, touching nothing,
 // when the file list contradicts itself ("bad manifest: " + path) or another

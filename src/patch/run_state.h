@@ -5,10 +5,13 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "common/failure_kind.h"
+#include "common/log.h"
 #include "common/message_target.h"
 #include "patch/local_state.h"
 #include "patch/manifest.h"
@@ -29,6 +32,9 @@ struct PatchRunContext {
   bool delta = true;              // "[Patch] Delta": use chunk indexes the manifest names
   std::int32_t workerCount = 1;   // already clamped to 1..64
   std::int32_t checkThreads = 1;  // threads deciding files in the check phase
+  // The support log (null: nothing is logged), kept alive by the run: a run
+  // abandoned when the launcher closes may still write to it.
+  std::shared_ptr<Log> log;
 };
 
 struct PatchSharedState;
@@ -56,9 +62,10 @@ struct PatchSharedState {
   const LocalSources* sources = nullptr;       // chunk indexes and local copies; none: neither
   std::atomic<std::uint32_t> lastProgressTick{0};
   std::uint64_t bytesTotal = 0;
-  std::string firstError;                        // guarded by lock
-  PatchProgressReport reportProgress = nullptr;  // none: nothing is reported
-  PartRecord* parts = nullptr;                   // none: ".part" files are not recorded
+  std::string firstError;                           // guarded by lock
+  FailureKind firstErrorKind = FailureKind::kNone;  // guarded by lock
+  PatchProgressReport reportProgress = nullptr;     // none: nothing is reported
+  PartRecord* parts = nullptr;                      // none: ".part" files are not recorded
 };
 
 }  // namespace miren

@@ -11,6 +11,10 @@ namespace miren::platform {
 // opener could not be started.
 bool OpenInBrowser(const std::string& url);
 
+// Opens a local file (the support log) in the program the desktop chooses
+// for it, through the same opener. False when it could not be started.
+bool OpenFileOnDesktop(const std::string& path);
+
 // Tests replace the opener by a program of their own (empty: "xdg-open").
 void SetBrowserOpenerForTesting(const std::string& program);
 

@@ -68,6 +68,11 @@ bool MoveFileReplacing(const std::string& from, const std::string& to);
 // execute permissions do nothing.
 void KeepExecutePermission(const std::string& from, const std::string& to);
 
+// Lets everyone who may read the regular file also run it (a program the
+// patch run placed), unless it already has an execute permission, which is
+// then kept as chosen. Targets without execute permissions do nothing.
+void AddExecutePermission(const std::string& path);
+
 // Reads a whole file into `contents` without newline translation. False for
 // anything but a regular file: a folder, a named pipe or a device.
 bool ReadWholeFile(const std::string& path, std::string* contents);

@@ -15,6 +15,10 @@ bool IsUnreservedUrlByte(unsigned char c) {
 std::atomic<std::uint32_t> g_minBytesPerSecond{kDefaultMinBytesPerSecond};
 std::atomic<std::uint32_t> g_slowTransferWindowMs{kSlowTransferWindowMs};
 
+void SetKind(FailureKind* kind, FailureKind value) {
+  if (kind != nullptr) *kind = value;
+}
+
 }  // namespace
 
 void SetTransferRateFloor(const TransferRateFloor& floor) {
@@ -35,36 +39,39 @@ std::string CannotOpenText(const InternetSession& internet, const std::string& u
          (words.empty() ? "" : ": " + words) + ")";
 }
 
-RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
-                             std::string* error) {
-  return OpenUrlChecked(internet, url, RequestOptions{}, error);
+RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url, std::string* error,
+                             FailureKind* kind) {
+  return OpenUrlChecked(internet, url, RequestOptions{}, error, kind);
 }
 
 RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
-                             const RequestOptions& options, std::string* error) {
+                             const RequestOptions& options, std::string* error, FailureKind* kind) {
   std::uint32_t systemError = 0;
   RequestHandle request = internet.OpenUrlWith(url, options, &systemError);
   if (!request) {
     *error = CannotOpenText(internet, url, systemError);
+    SetKind(kind, FailureKind::kServerUnreachable);
     return nullptr;
   }
   std::uint32_t status = 0;
   if (!request->QueryStatusCode(&status)) return request;
   if (status >= 400) {
     *error = UrlWithoutUserInfo(url) + " returned HTTP " + std::to_string(status);
+    SetKind(kind, FailureKind::kServerRefused);
     return nullptr;
   }
   return request;
 }
 
 bool ReadBodyToString(HttpRequest& request, const std::string& url, std::string* body,
-                      std::string* error) {
+                      std::string* error, FailureKind* kind) {
   body->clear();
   std::vector<char> chunk(kHttpReadChunkBytes);
   for (;;) {
     size_t got = 0;
     if (!request.Read(chunk.data(), chunk.size(), &got)) {
       *error = "download interrupted: " + UrlWithoutUserInfo(url);
+      SetKind(kind, FailureKind::kDownloadInterrupted);
       return false;
     }
     if (got == 0) return true;
@@ -73,21 +80,23 @@ bool ReadBodyToString(HttpRequest& request, const std::string& url, std::string*
   }
 }
 
-bool HttpGetToString(const std::string& url, std::string* body, std::string* error) {
-  return HttpGetToString(url, InternetOptions{}, body, error);
+bool HttpGetToString(const std::string& url, std::string* body, std::string* error,
+                     FailureKind* kind) {
+  return HttpGetToString(url, InternetOptions{}, body, error, kind);
 }
 
 bool HttpGetToString(const std::string& url, const InternetOptions& options, std::string* body,
-                     std::string* error) {
+                     std::string* error, FailureKind* kind) {
   body->clear();
   InternetHandle internet = OpenInternetHandle(options);
   if (!internet) {
     *error = "no internet access";
+    SetKind(kind, FailureKind::kNoInternet);
     return false;
   }
-  RequestHandle request = OpenUrlChecked(*internet, url, error);
+  RequestHandle request = OpenUrlChecked(*internet, url, error, kind);
   if (!request) return false;
-  return ReadBodyToString(*request, url, body, error);
+  return ReadBodyToString(*request, url, body, error, kind);
 }
 
 std::string UrlWithoutUserInfo(std::string_view url) {

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/failure_kind.h"
+
 namespace miren::platform {
 
 inline constexpr char kUserAgent[] = "TarvMirenLauncher/1.0";
@@ -135,21 +137,26 @@ std::string CannotOpenText(const InternetSession& internet, const std::string& u
 // CannotOpenText or "<url> returned HTTP <status>" (the
 // URL shown without user information, as in every message here). Any
 // status below 400 is success; so is a status that cannot be queried.
-RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url, std::string* error);
+// `kind`, when given, receives the failure's kind (unreachable or refused).
+RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url, std::string* error,
+                             FailureKind* kind = nullptr);
 RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
-                             const RequestOptions& options, std::string* error);
+                             const RequestOptions& options, std::string* error,
+                             FailureKind* kind = nullptr);
 
 // Clears *body and fills it with the response body, on a session of its own.
 // A body longer than kMaxBodyBytes is cut after the chunk that crossed it.
-// On false, *error holds the reason; on true it is left as it was.
-bool HttpGetToString(const std::string& url, std::string* body, std::string* error);
+// On false, *error holds the reason (and *kind, when given, its kind); on
+// true both are left as they were.
+bool HttpGetToString(const std::string& url, std::string* body, std::string* error,
+                     FailureKind* kind = nullptr);
 // The same on a session opened with `options`.
 bool HttpGetToString(const std::string& url, const InternetOptions& options, std::string* body,
-                     std::string* error);
+                     std::string* error, FailureKind* kind = nullptr);
 
 // Reads a whole body from an open request, with the same cap and messages.
 bool ReadBodyToString(HttpRequest& request, const std::string& url, std::string* body,
-                      std::string* error);
+                      std::string* error, FailureKind* kind = nullptr);
 
 // `url` without the user information of its authority ("user:secret@"), for
 // error texts and reports: a password in the settings never shows.

@@ -34,6 +34,11 @@ MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request);
 // replaces; an empty handler brings the system's box back.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
+// Installs the box that is shown when no handler answers (the launcher's own,
+// drawn in its theme) and returns the one it replaces; empty: the system's
+// box. A handler still comes first, so tests and headless runs never see it.
+MessageBoxHandler SetMessageBoxPresenter(MessageBoxHandler presenter);
+
 // The answer given without asking anyone: the box's cancel choice (OK for a
 // box that has only OK). Also what a box that cannot be shown answers.
 MessageBoxAnswer DefaultAnswer(MessageBoxButtons buttons);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "common/unicode.h"
 #include "platform/files.h"
 
 namespace miren::platform {
@@ -105,19 +106,83 @@ std::string_view LineEnd(std::string_view text) {
   return "\r";
 }
 
-std::uint32_t ParseUnsigned(std::string_view value) {
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-    value = value.substr(1, value.size() - 2);
+// A value enclosed in a pair of double or of single quotes reads without them.
+std::string_view Unquoted(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
   }
+  return value;
+}
+
+unsigned DigitValue(char c) {
+  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
+  return 16;
+}
+
+// Leading digits after an optional sign, decimal or, after "0x", hexadecimal.
+std::uint32_t ParseUnsigned(std::string_view value) {
+  value = Unquoted(value);
   size_t i = 0;
   while (i < value.size() && IsSpaceAscii(value[i])) ++i;
   bool negative = false;
   if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
+  unsigned base = 10;
+  if (i + 1 < value.size() && value[i] == '0' && (value[i + 1] == 'x' || value[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
   std::uint32_t number = 0;
-  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-    number = number * 10u + static_cast<std::uint32_t>(value[i] - '0');
+  for (; i < value.size() && DigitValue(value[i]) < base; ++i) {
+    number = number * base + DigitValue(value[i]);
   }
   return negative ? 0u - number : number;
+}
+
+// How a profile file is stored: 8-bit text, 8-bit text behind a UTF-8 mark,
+// or UTF-16 (little-endian, behind its mark) as the profile functions keep
+// files that begin with that mark.
+enum class Encoding { kBytes, kUtf8Marked, kUtf16 };
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+
+// The file's text as UTF-8 without its mark.
+Encoding Decode(std::string* text) {
+  if (text->starts_with(kUtf16Mark)) {
+    std::u16string wide;
+    for (size_t i = kUtf16Mark.size(); i + 1 < text->size(); i += 2) {
+      wide.push_back(static_cast<char16_t>(static_cast<unsigned char>((*text)[i]) |
+                                           (static_cast<unsigned char>((*text)[i + 1]) << 8)));
+    }
+    *text = Utf16ToUtf8(wide);
+    return Encoding::kUtf16;
+  }
+  if (text->starts_with(kUtf8Mark)) {
+    text->erase(0, kUtf8Mark.size());
+    return Encoding::kUtf8Marked;
+  }
+  return Encoding::kBytes;
+}
+
+std::string Encode(const std::string& text, Encoding encoding) {
+  switch (encoding) {
+    case Encoding::kUtf16: {
+      std::string bytes(kUtf16Mark);
+      for (char16_t unit : Utf8ToUtf16(text)) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+      }
+      return bytes;
+    }
+    case Encoding::kUtf8Marked:
+      return std::string(kUtf8Mark) + text;
+    case Encoding::kBytes:
+      break;
+  }
+  return text;
 }
 
 }  // namespace
@@ -127,6 +192,7 @@ std::uint32_t GetPrivateProfileInt(std::string_view section, std::string_view ke
   const std::uint32_t fallback = static_cast<std::uint32_t>(defaultValue);
   std::string text;
   if (!ReadWholeFile(path, &text)) return fallback;
+  Decode(&text);
   const KeyPlace place = FindKey(text, SplitLines(text), section, key);
   if (!place.keyFound || place.value.empty()) return fallback;
   return ParseUnsigned(place.value);
@@ -139,6 +205,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
   if (!ReadWholeFile(path, &text) && GetFileAttributes(path, &attributes)) {
     return false;  // there, but unreadable: never replace what cannot be kept
   }
+  const Encoding encoding = Decode(&text);
   const std::vector<Line> lines = SplitLines(text);
   const KeyPlace place = FindKey(text, lines, section, key);
   const std::string eol(LineEnd(text));
@@ -160,7 +227,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     text.append("[").append(section).append("]").append(eol);
     text.append(key).append("=").append(value).append(eol);
   }
-  return ReplaceFileContents(path, text);
+  return ReplaceFileContents(path, Encode(text, encoding));
 }
 
 }  // namespace miren::platform

@@ -35,6 +35,13 @@ TEST(PrivateProfileIntTest, ReadsValuesAsTheProfileFunctionsDo) {
       {"[PERF]\r\nMaxFps=60fps\r\n", "PERF", "MaxFps", 0, 60},
       {"[PERF]\r\nMaxFps=-1\r\n", "PERF", "MaxFps", 0, 4294967295u},
       {"[PERF]\r\nMaxFps=\"75\"\r\n", "PERF", "MaxFps", 0, 75},
+      {"[PERF]\r\nMaxFps='75'\r\n", "PERF", "MaxFps", 0, 75},
+      {"[PERF]\r\nMaxFps='75\"\r\n", "PERF", "MaxFps", 0, 0},  // quotes that are no pair stay
+      {"[PERF]\r\nMaxFps=0x10\r\n", "PERF", "MaxFps", 0, 16},
+      {"[PERF]\r\nMaxFps=0XfFz\r\n", "PERF", "MaxFps", 0, 255},
+      {"[PERF]\r\nMaxFps=010\r\n", "PERF", "MaxFps", 0, 10},
+      {"[PERF]\r\nMaxFps=-0x2\r\n", "PERF", "MaxFps", 0, 4294967294u},
+      {"\xEF\xBB\xBF[PERF]\r\nMaxFps=30\r\n", "PERF", "MaxFps", 0, 30},
       {"[PERF]\r\n;MaxFps=10\r\nMaxFps=20\r\n", "PERF", "MaxFps", 0, 20},  // comment skipped
       {"[PERF]\r\nMaxFps=1\r\n[PERF]\r\nMaxFps=2\r\n", "PERF", "MaxFps", 0, 1},
       {"[PERF]\r\nMaxFps=1\r\nMaxFps=2\r\n", "PERF", "MaxFps", 0, 1},
@@ -47,6 +54,36 @@ TEST(PrivateProfileIntTest, ReadsValuesAsTheProfileFunctionsDo) {
     EXPECT_EQ(GetPrivateProfileInt(c.section, c.key, c.defaultValue, dir.Native("perf.ini")),
               c.expected);
   }
+}
+
+// UTF-16 little-endian text behind its byte-order mark.
+std::string Utf16File(std::string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (char c : text) {
+    bytes.push_back(c);
+    bytes.push_back('\0');
+  }
+  return bytes;
+}
+
+TEST(PrivateProfileIntTest, Utf16FilesAreReadAndWrittenAsUtf16) {
+  ScopedTempDir dir;
+  const std::string path = dir.Native("perf.ini");
+  WriteTestFile(dir.path(), "perf.ini", Utf16File("[PERF]\r\nMaxFps=144\r\nHardwareVP=1\r\n"));
+  EXPECT_EQ(GetPrivateProfileInt("PERF", "MaxFps", 0, path), 144u);
+  EXPECT_EQ(GetPrivateProfileInt("PERF", "HardwareVP", 0, path), 1u);
+  ASSERT_TRUE(WritePrivateProfileString("PERF", "MaxFps", "60", path));
+  ASSERT_TRUE(WritePrivateProfileString("PERF", "FullDetailPlayers", "20", path));
+  EXPECT_EQ(ReadTestFile(path),
+            Utf16File("[PERF]\r\nMaxFps=60\r\nHardwareVP=1\r\nFullDetailPlayers=20\r\n"));
+}
+
+TEST(PrivateProfileIntTest, Utf8MarkIsKept) {
+  ScopedTempDir dir;
+  const std::string path = dir.Native("perf.ini");
+  WriteTestFile(dir.path(), "perf.ini", "\xEF\xBB\xBF[PERF]\r\nMaxFps=144\r\n");
+  ASSERT_TRUE(WritePrivateProfileString("PERF", "MaxFps", "60", path));
+  EXPECT_EQ(ReadTestFile(path), "\xEF\xBB\xBF[PERF]\r\nMaxFps=60\r\n");
 }
 
 TEST(PrivateProfileIntTest, MissingFileReadsTheDefault) {

@@ -9,4 +9,7 @@ namespace miren::platform {
 // The reason of the latest failed file or folder call of this thread.
 std::string LastSystemErrorText();
 
+// The system's words for an error code of its own (errno, or a Windows error).
+std::string SystemErrorText(unsigned long code);
+
 }  // namespace miren::platform

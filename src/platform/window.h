@@ -26,8 +26,8 @@ inline constexpr int kDialogResultOk = 1;
 inline constexpr int kDialogResultCancel = 2;
 
 enum class MouseButton { kLeft, kMiddle, kRight };
-// The only keys the dialogs react to.
-enum class Key { kEnter, kEscape };
+// The only keys the dialogs react to. kBackTab is Shift+Tab.
+enum class Key { kEnter, kEscape, kTab, kBackTab, kLeft, kRight, kSpace };
 enum class CursorShape { kArrow, kHand };
 
 // What the window asks of the dialog behind it. Points are client pixels.
@@ -62,7 +62,8 @@ class WindowHandler {
     (void)notches;
   }
   virtual void OnKey(Key key) { (void)key; }
-  // The desktop asked the window to close (a window-manager close, Alt+F4).
+  // The desktop asked the window to close (a window-manager close, Alt+F4,
+  // also where no window manager turns Alt+F4 into a close).
   // The window stays open unless the handler ends the run.
   virtual void OnCloseRequest() {}
   virtual void OnTimer(int id) { (void)id; }

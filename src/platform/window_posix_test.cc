@@ -1,6 +1,4 @@
 // The SDL window of the Linux build, on a private X display or off screen.
-#include "platform/window.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/window.h"
 #include "platform/window_shape.h"
 #include "tests/support/environment.h"
 #include "tests/support/x_display.h"
@@ -99,7 +98,12 @@ struct ScriptedHandler : WindowHandler {
   void OnButtonUp(MouseButton, Point p) override {
     Record("up " + std::to_string(p.x) + "," + std::to_string(p.y));
   }
-  void OnKey(Key key) override { Record(key == Key::kEnter ? "enter" : "escape"); }
+  void OnKey(Key key) override {
+    static constexpr const char* kNames[] = {"enter", "escape", "tab",  "backtab",
+                                             "left",  "right",  "space"};
+    Record(kNames[static_cast<int>(key)]);
+  }
+  void OnCloseRequest() override { Record("close"); }
   void OnTimer(int id) override {
     if (onTimer) onTimer(id);
   }
@@ -354,6 +358,31 @@ TEST_F(SdlWindowTest, ClicksAndKeysArriveInClientPixelsExceptOnTheDragArea) {
   EXPECT_EQ(result, 1);
   EXPECT_EQ(handler.events,
             (std::vector<std::string>{"down 123,145", "up 123,145", "escape", "enter"}));
+}
+
+// The keys of a message box; Alt+F4 closes even without a window manager.
+TEST_F(SdlWindowTest, TheKeysOfABoxArriveAndAltF4AsksToClose) {
+  ScriptedHandler handler;
+  auto window = Open(handler, Options(300, 200, "keys"));
+  ASSERT_NE(window, nullptr);
+  std::thread driver;
+  handler.onTimer = [&](int id) {
+    if (id == 2) return window->EndModal(0);  // a bound: the loop ends even when input never comes
+    window->StopTimer(1);
+    driver = std::thread([&] {
+      display_->XdoTool({"key", "Tab", "shift+Tab", "Left", "Right", "space", "alt+F4"});
+    });
+  };
+  handler.onEvent = [&](const std::string& event) {
+    if (event == "close") window->EndModal(1);
+  };
+  window->StartTimer(1, 200);
+  window->StartTimer(2, 20000);
+  const int result = window->RunModal();
+  if (driver.joinable()) driver.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(handler.events,
+            (std::vector<std::string>{"tab", "backtab", "left", "right", "space", "close"}));
 }
 
 TEST_F(SdlWindowTest, AModalChildIsCentredOnItsOwnerWhichTakesNoInputMeanwhile) {

@@ -118,9 +118,11 @@ bool ApplyDiscordResult(DiscordState* state, std::string* inviteUrl, Message mes
   auto* widget = dynamic_cast<DiscordWidget*>(message.record.get());
   if (widget == nullptr) {
     state->presenceCount = -1;
+    state->lastFetchFailed = true;
     return false;
   }
   state->presenceCount = widget->presenceCount;
+  state->lastFetchFailed = widget->presenceCount < 0;
   bool inviteAdopted = false;
   if (!IsWebUrl(*inviteUrl) && IsWebUrl(widget->invite)) {
     *inviteUrl = widget->invite;

@@ -52,6 +52,7 @@ std::string DiscordWidgetUrl(std::string_view serverId);
 struct DiscordState {
   bool fetchRunning = false;
   std::int32_t presenceCount = -1;  // -1 until a fetch succeeds and after a failed one
+  bool lastFetchFailed = false;     // the latest answer was a failure
   std::string guildName;
   std::vector<DiscordMember> members;  // the last good list
 };

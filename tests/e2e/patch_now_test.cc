@@ -131,6 +131,9 @@ TEST_F(PatchNowTest, SettingsFromATextEditorWithAPasswordInTheUrl) {
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->values["error"], server.Url("/nothing/manifest.txt") + " returned HTTP 404");
   EXPECT_EQ(failed->text.find("s3cret"), std::string::npos) << failed->text;
+  const std::string log = GameFile("launcher\\launcher.log");
+  EXPECT_NE(log.find("returned HTTP 404"), std::string::npos) << log;
+  EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
 
   WriteSettings("\xEF\xBB\xBF[Patch]\r\nUrl = " + withUser + "/\r\n");
   std::optional<Report> report = RunPatchNow();
@@ -163,6 +166,20 @@ TEST_F(PatchNowTest, MissingFileFailsTheRunAndKeepsTheOldVersion) {
   const std::string cache = GameFile("launcher\\filecache.txt");
   EXPECT_NE(cache.find(" GameClient.exe\r\n"), std::string::npos);
   EXPECT_EQ(cache.find("gone.bin"), std::string::npos);
+
+  // The support log has the run and every failed attempt in full.
+  const std::string log = GameFile("launcher\\launcher.log");
+  const std::vector<std::string> lines = {
+      " start: Launcher ",
+      "manifest " + server.Url("/manifest.txt") + ": version 12",
+      "check: 5 of 5 files needed, ",
+      "download 1 of 3 of gone.bin failed: " + server.Url("/gone.bin") + " returned HTTP 404",
+      "download 3 of 3 of gone.bin failed: ",
+      "patchnow: failed, version 12, needed 5, downloaded 4, pruned 0 in ",
+      " end after "};
+  for (const std::string& line : lines) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
 }
 
 TEST_F(PatchNowTest, UpToDateFolderReportsThePruneThatFollowed) {

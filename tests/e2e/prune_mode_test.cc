@@ -63,8 +63,9 @@ TEST_F(PruneModeTest, DryRunReportsWithoutDeleting) {
   const std::string report = Run({"/PRUNECHECK", "\"my manifest.txt\""}, "prune-check.txt");
   const std::string header = "result 2 (manifest files 1000, prune folders 1)\r\n";
   EXPECT_EQ(report, header + "data\\stale\\one.bin\r\nloose.bin\r\n");
-  // + the report and the folder's lock, which a dry run takes too
-  EXPECT_EQ(ListTreeFiles(game_.path()).size(), before.size() + 2);
+  // + the report, the folder's lock (a dry run takes it too) and the support log
+  EXPECT_EQ(ListTreeFiles(game_.path()).size(), before.size() + 3);
+  EXPECT_TRUE(PathExists(game_.Native("launcher/launcher.log")));
   EXPECT_TRUE(PathExists(game_.Native("data/stale/one.bin")));
 }
 

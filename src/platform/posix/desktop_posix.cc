@@ -43,4 +43,7 @@ void SetBrowserOpenerForTesting(const std::string& program) {
   openerOverride = program;
 }
 
+// The opener takes a file's path as it takes a link.
+bool OpenFileOnDesktop(const std::string& path) { return OpenInBrowser(path); }
+
 }  // namespace miren::platform

@@ -152,6 +152,15 @@ void KeepExecutePermission(const std::string& from, const std::string& to) {
   chmod(to.c_str(), (destination.st_mode & 07777) | (source.st_mode & kExecute));
 }
 
+void AddExecutePermission(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) return;  // already chosen
+  // Read bits shifted onto the execute bits of the same class.
+  const mode_t execute = (st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) >> 2;
+  chmod(path.c_str(), (st.st_mode & 07777) | execute);
+}
+
 bool ReadWholeFile(const std::string& path, std::string* contents) {
   return ReadFileHead(path, std::numeric_limits<std::uint64_t>::max(), contents, nullptr);
 }

@@ -5,11 +5,12 @@
 
 namespace miren::platform {
 
-std::string LastSystemErrorText() {
-  const int code = errno;
+std::string LastSystemErrorText() { return SystemErrorText(static_cast<unsigned long>(errno)); }
+
+std::string SystemErrorText(unsigned long code) {
   char buffer[256];
   // The GNU form returns the text, which need not be in the buffer.
-  return strerror_r(code, buffer, sizeof buffer);
+  return strerror_r(static_cast<int>(code), buffer, sizeof buffer);
 }
 
 }  // namespace miren::platform

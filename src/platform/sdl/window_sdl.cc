@@ -449,11 +449,7 @@ class SdlWindow final : public Window {
       }
       case SDL_KEYDOWN:
         if (!TakesInput() || event.key.repeat != 0) return;
-        if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
-          handler_.OnKey(Key::kEnter);
-        } else if (event.key.keysym.sym == SDLK_ESCAPE) {
-          handler_.OnKey(Key::kEscape);
-        }
+        OnKeyDown(event.key.keysym);
         return;
       default:
         return;
@@ -461,6 +457,31 @@ class SdlWindow final : public Window {
   }
 
  private:
+  void OnKeyDown(const SDL_Keysym& key) {
+    const bool shift = (key.mod & KMOD_SHIFT) != 0;
+    switch (key.sym) {
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER:
+        return handler_.OnKey(Key::kEnter);
+      case SDLK_ESCAPE:
+        return handler_.OnKey(Key::kEscape);
+      case SDLK_TAB:
+        return handler_.OnKey(shift ? Key::kBackTab : Key::kTab);
+      case SDLK_LEFT:
+        return handler_.OnKey(Key::kLeft);
+      case SDLK_RIGHT:
+        return handler_.OnKey(Key::kRight);
+      case SDLK_SPACE:
+        return handler_.OnKey(Key::kSpace);
+      case SDLK_F4:
+        // A desktop without a window manager leaves Alt+F4 to the window.
+        if ((key.mod & KMOD_ALT) != 0) handler_.OnCloseRequest();
+        return;
+      default:
+        return;
+    }
+  }
+
   struct Timer {
     int id = 0;
     std::uint32_t period = 1;

@@ -53,4 +53,7 @@ void SetBrowserOpenerForTesting(const std::string& program) {
   openerOverride = program;
 }
 
+// The opener takes a file's path as it takes a link.
+bool OpenFileOnDesktop(const std::string& path) { return OpenInBrowser(path); }
+
 }  // namespace miren::platform

@@ -161,6 +161,8 @@ bool MoveFileReplacing(const std::string& from, const std::string& to) {
 // Windows has no execute permission: a program runs by its name.
 void KeepExecutePermission(const std::string&, const std::string&) {}
 
+void AddExecutePermission(const std::string&) {}
+
 bool ReadWholeFile(const std::string& path, std::string* contents) {
   return ReadFileHead(path, std::numeric_limits<std::uint64_t>::max(), contents, nullptr);
 }

@@ -5,12 +5,13 @@
 
 namespace miren::platform {
 
-std::string LastSystemErrorText() {
-  const DWORD code = GetLastError();
+std::string LastSystemErrorText() { return SystemErrorText(GetLastError()); }
+
+std::string SystemErrorText(unsigned long code) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::wstring message(text != nullptr ? text : L"", length);
   if (text != nullptr) LocalFree(text);
   // One line without the closing full stop, like the other messages here.

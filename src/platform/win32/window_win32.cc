@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/drawing_scale.h"
+#include "platform/win32/keys_win32.h"
 #include "platform/win32/layered_surface.h"
 #include "platform/win32/monitor_scale.h"
 #include "platform/win32/native_window.h"
@@ -508,10 +509,8 @@ class Win32Window final : public Window {
       }
       case WM_KEYDOWN:
         if ((lParam & (1 << 30)) != 0) return 0;  // auto-repeat
-        if (wParam == VK_RETURN) {
-          handler_.OnKey(Key::kEnter);
-        } else if (wParam == VK_ESCAPE) {
-          handler_.OnKey(Key::kEscape);
+        if (Key key; KeyOfVirtualKey(wParam, GetKeyState(VK_SHIFT) < 0, &key)) {
+          handler_.OnKey(key);
         }
         return 0;
       case WM_CLOSE:

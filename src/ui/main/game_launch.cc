@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/system_error.h"
+
 namespace miren {
 
 std::vector<std::string> GameCommandLine(const std::string& gameFolder, std::string_view head,
@@ -24,9 +26,10 @@ std::string GameStartErrorText(const platform::ProcessStart& start, const std::s
                   kGameExecutable, start.pathLength, platform::kLongestProgramPath);
     return text;
   }
-  std::snprintf(text, sizeof text, "Cannot start %s (error %lu).", kGameExecutable,
-                start.errorCode);
-  return text;
+  // The system's words say why ("Permission denied"); the number is for support.
+  std::snprintf(text, sizeof text, " (error %lu).", start.errorCode);
+  return std::string("Cannot start ") + kGameExecutable + ": " +
+         platform::SystemErrorText(start.errorCode) + text;
 }
 
 }  // namespace miren

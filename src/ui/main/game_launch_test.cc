@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system_error.h"
+
 namespace miren {
 namespace {
 
@@ -29,11 +31,13 @@ TEST(GameCommandLineTest, TheFullPathAndAppRunThroughWineOnlyForAWindowsProgramH
   }
 }
 
-TEST(GameStartErrorTextTest, NamesTheFileAndTheCodeOrThe64BitNeed) {
+TEST(GameStartErrorTextTest, NamesTheFileTheCauseAndTheCodeOrThe64BitNeed) {
+  const std::string cause = platform::SystemErrorText(2);
+  ASSERT_FALSE(cause.empty());
   EXPECT_EQ(GameStartErrorText({false, 2, false}, "Miren"),
-            "Cannot start GameClient.exe (error 2).");
-  EXPECT_EQ(GameStartErrorText({false, 4294967295ul, false}, "Miren"),
-            "Cannot start GameClient.exe (error 4294967295).");
+            "Cannot start GameClient.exe: " + cause + " (error 2).");
+  EXPECT_NE(GameStartErrorText({false, 4294967295ul, false}, "Miren").find(" (error 4294967295)."),
+            std::string::npos);
   EXPECT_EQ(GameStartErrorText({false, 193, true}, "Miren Online"),
             "Miren Online needs a 64-bit Windows. This PC runs a 32-bit Windows.");
   EXPECT_EQ(GameStartErrorText({false, 2, false, true, 305}, "Miren"),

@@ -113,6 +113,7 @@ std::vector<HitItem> BuildHitItems(const LauncherWindowState& state) {
   items.push_back(Item(kBannerRect, HitKind::kBanner,
                        !state.theme.gallery.empty() || IsWebUrl(settings.eventLink)));
   AddSocialIcons(state, &items);
+  items.push_back(Item(kStatusLineRect, HitKind::kStatusLine, true));
   return items;
 }
 
@@ -126,6 +127,8 @@ bool IsHitItemActive(const LauncherWindowState& state, const HitItem& item) {
   if (item.kind == HitKind::kCheckButton) {
     return state.phase != PatchPhase::kChecking && state.phase != PatchPhase::kUpdating;
   }
+  // Only a failure has details to show.
+  if (item.kind == HitKind::kStatusLine) return state.phase == PatchPhase::kFailed;
   return true;
 }
 

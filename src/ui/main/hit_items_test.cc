@@ -49,6 +49,7 @@ TEST(BuildHitItemsTest, FixedItemsInTheirOrderAndPlaces) {
       {{732, 506, 1068, 552}, HitKind::kDiscordJoin, 0, false, ""},
       {{716, 82, 1084, 568}, HitKind::kDiscordPanel, 0, true, ""},
       {{108, 334, 528, 524}, HitKind::kBanner, 0, false, ""},
+      {{562, 608, 710, 646}, HitKind::kStatusLine, 0, true, ""},
   };
   ASSERT_EQ(items.size(), std::size(expected));
   for (size_t i = 0; i < items.size(); ++i) {

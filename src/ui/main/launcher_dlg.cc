@@ -7,6 +7,8 @@
 #include "patch/local_state.h"
 #include "patch/manifest_fetch.h"
 #include "platform/files.h"
+#include "platform/http.h"
+#include "platform/paths.h"
 #include "services/notice_feed.h"
 #include "theme/image_choice.h"
 #include "theme/theme_images.h"
@@ -42,11 +44,17 @@ bool IsBannerKind(HitKind kind) {
 // "s" unless the count is exactly 1.
 const char* PluralSuffix(std::int32_t count) { return count == 1 ? "" : "s"; }
 
+// The completion text: what changed, then how many old files went. The
+// short form of the removals keeps the text within the status box's two lines.
 std::string FinishedRunText(const LauncherWindowState& state, std::int32_t oldVersion,
-                            const PatchResult& result) {
+                            const PatchResult& result, bool shortForm) {
   char text[160];
   if (oldVersion < result.version) {
     std::snprintf(text, sizeof text, "Updated to v%s.", state.clientVersionText.c_str());
+  } else if (result.downloaded > 0 && shortForm && result.pruned > 0) {
+    std::snprintf(text, sizeof text, "Done: %d updated, %d removed.", result.downloaded,
+                  result.pruned);
+    return text;
   } else if (result.downloaded > 0) {
     std::snprintf(text, sizeof text, "Done: %d file%s updated.", result.downloaded,
                   PluralSuffix(result.downloaded));
@@ -55,11 +63,19 @@ std::string FinishedRunText(const LauncherWindowState& state, std::int32_t oldVe
   }
   std::string status = text;
   if (result.pruned > 0) {
-    std::snprintf(text, sizeof text, " %d old file%s removed.", result.pruned,
-                  PluralSuffix(result.pruned));
+    if (shortForm) {
+      std::snprintf(text, sizeof text, " %d removed.", result.pruned);
+    } else {
+      std::snprintf(text, sizeof text, " %d old file%s removed.", result.pruned,
+                    PluralSuffix(result.pruned));
+    }
     status += text;
   }
   return status;
+}
+
+std::string ManifestUrlForLog(const std::string& baseUrl) {
+  return platform::UrlWithoutUserInfo(platform::BuildFileUrl(baseUrl, "manifest.txt"));
 }
 
 bool FileExists(const std::string& path) {
@@ -97,7 +113,10 @@ bool CLauncherDlg::Create(std::string* error) {
 }
 
 int CLauncherDlg::RunModal() {
-  return window_ ? window_->RunModal() : platform::kDialogResultCancel;
+  if (!window_) return platform::kDialogResultCancel;
+  const int result = window_->RunModal();
+  if (cancelOnClose_) services_.CancelPatchRun(kCancelWaitMs);
+  return result;
 }
 
 void CLauncherDlg::OnInitDialog() {
@@ -108,16 +127,12 @@ void CLauncherDlg::OnInitDialog() {
   std::int32_t phase = static_cast<std::int32_t>(state_.phase);
   LoadLauncherSettings(state_.gameFolder, {&state_.settings, &state_.launcherIni, &phase});
   state_.phase = static_cast<PatchPhase>(phase);
-  const ThemeSettings themeSettings = ReadThemeSettings(state_.launcherIni);
-  LoadThemeImages(state_.gameFolder, themeSettings, ImageChoiceClock::Now(), imagePack_,
-                  &state_.theme);
-  LoadGallery(state_.gameFolder, themeSettings, imagePack_, &state_.theme);
-  // The icon is the monogram on the theme's accent, so it is made once the
-  // theme is known.
-  state_.windowIcon = MakeWindowIcon(state_.theme.accentColor, state_.settings.serverName);
-  window_->SetIcon(state_.windowIcon);
-
-  window_->SetCaption(state_.settings.gameTitle + " - Launcher");
+  LoadSettingsAndTheme();
+  LogLine(hooks_.log, "window: game \"" + state_.settings.gameTitle + "\", patch server " +
+                          (state_.settings.patchBaseUrl.empty()
+                               ? std::string("none")
+                               : platform::UrlWithoutUserInfo(state_.settings.patchBaseUrl)) +
+                          ", " + std::to_string(state_.settings.patchWorkerCount) + " workers");
   state_.gamePresent = GameExecutableExists();
   state_.installedVersion = ReadLocalVersion(state_.gameFolder);
   state_.clientVersionText = ClientVersionText(state_);
@@ -166,6 +181,36 @@ void CLauncherDlg::OnInitDialog() {
   }
 }
 
+// The theme, the icon and the caption from the settings just read. Run again
+// after a patch run, which may have brought param.ini and the theme.
+void CLauncherDlg::LoadSettingsAndTheme() {
+  const ThemeSettings themeSettings = ReadThemeSettings(state_.launcherIni);
+  imagePack_ = CImagePack{};
+  state_.theme = ThemeImages{};
+  LoadThemeImages(state_.gameFolder, themeSettings, ImageChoiceClock::Now(), imagePack_,
+                  &state_.theme);
+  LoadGallery(state_.gameFolder, themeSettings, imagePack_, &state_.theme);
+  if (state_.slideIndex >= state_.theme.gallery.size()) state_.slideIndex = 0;
+  // The icon is the monogram on the theme's accent, so it is made once the
+  // theme is known.
+  state_.windowIcon = MakeWindowIcon(state_.theme.accentColor, state_.settings.serverName);
+  window_->SetIcon(state_.windowIcon);
+  window_->SetCaption(state_.settings.gameTitle + " - Launcher");
+}
+
+void CLauncherDlg::SetPhase(PatchPhase phase) {
+  if (phase == state_.phase) return;
+  state_.phase = phase;
+  state_.statusText.clear();
+  state_.statusFailure = FailureKind::kNone;
+}
+
+void CLauncherDlg::Failed(FailureKind kind, std::string text) {
+  SetPhase(PatchPhase::kFailed);
+  state_.statusFailure = kind;
+  state_.statusText = std::move(text);
+}
+
 void CLauncherDlg::DeleteOldLauncher() {
   // Taken now: once a run has moved the running file aside, the system names
   // it by its new name, the ".old" one.
@@ -194,16 +239,21 @@ void CLauncherDlg::RebuildHitItems() {
 
 void CLauncherDlg::StartManifestCheck() {
   if (state_.phase == PatchPhase::kUpdating) return;
-  if (!state_.haveManifest || state_.fullCheckPending) state_.phase = PatchPhase::kChecking;
+  if (!state_.haveManifest || state_.fullCheckPending) SetPhase(PatchPhase::kChecking);
   services_.StartManifestFetch(target_, state_.settings.patchBaseUrl);
   RepaintAll();
 }
 
 void CLauncherDlg::StartPatch(bool fullCheck) {
-  state_.phase = PatchPhase::kUpdating;
+  SetPhase(PatchPhase::kUpdating);
   state_.lastRunFullCheck = fullCheck;
   state_.statusText.clear();
+  state_.statusFailure = FailureKind::kNone;
   state_.progress = ProgressSnapshot{};
+  state_.runStartTick = services_.Tick();
+  LogLine(hooks_.log, std::string("update started") + (fullCheck ? " (full check)" : "") +
+                          ": version " + std::to_string(state_.lastManifest.version) + ", " +
+                          std::to_string(state_.lastManifest.files.size()) + " files");
   services_.StartPatchRun(target_, state_.settings.patchBaseUrl, state_.gameFolder,
                           state_.lastManifest, fullCheck, state_.settings.patchWorkerCount);
   RepaintAll();
@@ -212,7 +262,12 @@ void CLauncherDlg::StartPatch(bool fullCheck) {
 void CLauncherDlg::OnManifestFetched(Message message) {
   if (state_.phase == PatchPhase::kUpdating) return;  // a run owns the phase
   auto* fetched = dynamic_cast<FetchedManifest*>(message.record.get());
+  const std::string url = ManifestUrlForLog(state_.settings.patchBaseUrl);
   if (message.wParam == 1 && fetched != nullptr) {
+    LogLine(hooks_.log, "manifest " + url + ": version " +
+                            std::to_string(fetched->manifest.version) + ", " +
+                            std::to_string(fetched->manifest.files.size()) + " files" +
+                            (fetched->manifest.maintenance ? ", maintenance" : ""));
     state_.lastManifest = std::move(fetched->manifest);
     state_.haveManifest = true;
     const std::int32_t server = state_.lastManifest.version;
@@ -224,10 +279,10 @@ void CLauncherDlg::OnManifestFetched(Message message) {
         state_.gamePresent) {
       // The failure stays on screen until the player retries.
     } else if (server > state_.installedVersion || !state_.gamePresent) {
-      state_.phase = PatchPhase::kUpdateAvailable;
+      SetPhase(PatchPhase::kUpdateAvailable);
       return StartPatch(false);
     } else {
-      state_.phase = PatchPhase::kReady;
+      SetPhase(PatchPhase::kReady);
       const bool removalsListed =
           !state_.lastManifest.removeList.empty() || !state_.lastManifest.pruneList.empty();
       if (server == state_.installedVersion && removalsListed &&
@@ -235,12 +290,20 @@ void CLauncherDlg::OnManifestFetched(Message message) {
         return StartPatch(false);  // the run performs the pending removal
       }
     }
-  } else if (state_.fullCheckPending) {
-    state_.fullCheckPending = false;
-    state_.phase = PatchPhase::kFailed;
-    state_.statusText = kCannotReachUpdateServer;
-  } else if (!state_.haveManifest) {
-    state_.phase = PatchPhase::kOffline;
+  } else {
+    LogLine(hooks_.log,
+            "manifest " + url + " failed: " +
+                (fetched != nullptr && !fetched->failure.text.empty() ? fetched->failure.text
+                                                                      : std::string("no answer")));
+    const FailureKind kind = fetched != nullptr && fetched->failure.kind != FailureKind::kNone
+                                 ? fetched->failure.kind
+                                 : FailureKind::kServerUnreachable;
+    if (state_.fullCheckPending) {
+      state_.fullCheckPending = false;
+      Failed(kind, kCannotReachUpdateServer);
+    } else if (!state_.haveManifest) {
+      SetPhase(PatchPhase::kOffline);
+    }
   }
   RepaintAll();
 }
@@ -261,16 +324,35 @@ void CLauncherDlg::OnPatchProgress(Message message) {
 void CLauncherDlg::OnPatchFinished(Message message) {
   auto* result = dynamic_cast<PatchResult*>(message.record.get());
   state_.gamePresent = GameExecutableExists();
+  const std::string took = " in " + std::to_string(services_.Tick() - state_.runStartTick) + " ms";
   if (message.wParam == 1 && result != nullptr) {
     const std::int32_t oldVersion = state_.installedVersion;
     state_.installedVersion = result->version;
     state_.clientVersionText = ClientVersionText(state_);
+    // The run may have brought the game's param.ini and the theme's images.
+    std::int32_t ignoredPhase = 0;
+    const std::string adoptedInvite = state_.settings.discordInviteUrl;
+    LoadLauncherSettings(state_.gameFolder, {&state_.settings, &state_.launcherIni, &ignoredPhase});
+    // An invite the widget brought stays until the settings name one.
+    if (!IsWebUrl(state_.settings.discordInviteUrl)) {
+      state_.settings.discordInviteUrl = adoptedInvite;
+    }
+    LoadSettingsAndTheme();
+    RebuildHitItems();
+    if (state_.theme.gallery.size() >= 2) window_->StartTimer(kTimerGallery, kGalleryPeriodMs);
     if (hooks_.buildBackgroundCache) hooks_.buildBackgroundCache(state_);
-    state_.phase = PatchPhase::kReady;
-    state_.statusText = FinishedRunText(state_, oldVersion, *result);
+    SetPhase(PatchPhase::kReady);
+    state_.statusText = FinishedRunText(state_, oldVersion, *result, /*shortForm=*/true);
+    LogLine(hooks_.log, "update finished: " +
+                            FinishedRunText(state_, oldVersion, *result, /*shortForm=*/false) +
+                            " needed " + std::to_string(result->needed) + took);
   } else {
-    state_.phase = PatchPhase::kFailed;
-    state_.statusText = result != nullptr ? result->error : "";
+    const FailureKind kind = result != nullptr && result->failure != FailureKind::kNone
+                                 ? result->failure
+                                 : FailureKind::kOther;
+    const std::string error = result != nullptr ? result->error : "";
+    LogLine(hooks_.log, "update failed: " + error + took);
+    Failed(kind, error);
   }
   message.record.reset();
   RepaintAll();
@@ -444,11 +526,8 @@ platform::CursorShape CLauncherDlg::CursorAt(Point point) {
 }
 
 void CLauncherDlg::OnKey(platform::Key key) {
-  if (key == platform::Key::kEnter) {
-    OnOK();
-  } else {
-    OnCancel();
-  }
+  if (key == platform::Key::kEnter) OnOK();
+  if (key == platform::Key::kEscape) OnCancel();
 }
 
 void CLauncherDlg::OnCloseRequest() { OnCancel(); }
@@ -486,7 +565,15 @@ void CLauncherDlg::Click(const HitItem& item) {
     case HitKind::kDiscordClose:
       return CloseDiscordPanel();
     case HitKind::kDiscordPanel:
-      return;  // swallows the click
+      // Swallows the click; after a failed fetch it asks again.
+      if (state_.discord.lastFetchFailed && !state_.discord.fetchRunning) {
+        services_.StartDiscordFetch(&state_.discord, target_, state_.settings.discordServerId);
+        RepaintAll();
+      }
+      return;
+    case HitKind::kStatusLine:
+      services_.OpenFile(platform::NativePath(state_.gameFolder, "launcher\\launcher.log"));
+      return;
     case HitKind::kBanner: {
       const std::string& link =
           state_.theme.gallery.empty()
@@ -524,8 +611,9 @@ void CLauncherDlg::OnMainButton() {
   }
 }
 
+// The manifest is fetched again: the server may have changed since the last
+// one (a maintenance that ended, a new version).
 void CLauncherDlg::OnCheckButton() {
-  if (state_.haveManifest) return StartPatch(true);
   state_.fullCheckPending = true;
   StartManifestCheck();
 }
@@ -557,7 +645,13 @@ void CLauncherDlg::OnCancel() {
     question.icon = platform::MessageBoxIcon::kQuestion;
     if (window_->ShowMessageBox(question) != platform::MessageBoxAnswer::kYes) return;
     // The answer may have taken a while: the run may have ended meanwhile.
-    if (state_.phase == PatchPhase::kUpdating) services_.CancelPatchRun(kCancelWaitMs);
+    // The run is told to stop now and waited for once the window is hidden,
+    // so the player never looks at a frozen window while it winds down.
+    if (state_.phase == PatchPhase::kUpdating) {
+      services_.CancelPatchRun(0);
+      cancelOnClose_ = true;
+      LogLine(hooks_.log, "update cancelled: the launcher was closed");
+    }
   }
   for (int id = kTimerServerProbe; id <= kTimerClubWarFetch; ++id) window_->StopTimer(id);
   window_->EndModal(platform::kDialogResultCancel);
@@ -571,11 +665,13 @@ void CLauncherDlg::LaunchGame() {
       GameCommandLine(state_.gameFolder, head, platform::RunsWindowsPrograms());
   const platform::ProcessStart start = services_.StartProcess(argv, state_.gameFolder);
   if (start.started) {
+    LogLine(hooks_.log, "game started");
     window_->EndModal(platform::kDialogResultOk);
     return;
   }
   platform::MessageBoxRequest box;
   box.text = GameStartErrorText(start, state_.settings.gameTitle);
+  LogLine(hooks_.log, "game start failed: " + box.text);
   box.caption = state_.settings.gameTitle;
   box.icon = platform::MessageBoxIcon::kError;
   window_->ShowMessageBox(box);

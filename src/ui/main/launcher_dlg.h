@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "common/log.h"
 #include "patch/patch_run.h"
 #include "platform/window.h"
 #include "theme/image_pack.h"
@@ -34,6 +35,8 @@ struct LauncherDlgHooks {
   std::function<void(platform::Window& owner, platform::Argb accent)> runOptionsDialog;
   // Runs the snapshot sequence once the feeds had their time (snapshot mode).
   std::function<void(LauncherWindowState& state, platform::Window& window)> runSnapshots;
+  // The support log; null: nothing is logged.
+  Log* log = nullptr;
 };
 
 using WindowOpener = std::function<std::unique_ptr<platform::Window>(
@@ -95,6 +98,10 @@ class CLauncherDlg final : public platform::WindowHandler {
 
  private:
   void OnInitDialog();
+  void LoadSettingsAndTheme();
+  // The phase changes; the status text of the old phase goes with it.
+  void SetPhase(PatchPhase phase);
+  void Failed(FailureKind kind, std::string text);
   void DeleteOldLauncher();
   bool GameExecutableExists() const;
   void StartClubWarFetchUnlessRunning();
@@ -123,6 +130,7 @@ class CLauncherDlg final : public platform::WindowHandler {
   std::unique_ptr<platform::Window> window_;
   std::shared_ptr<MessageTarget> target_;
   std::string executablePath_;  // the running launcher's path when the window started
+  bool cancelOnClose_ = false;  // closed during a run: wait for it once the window is hidden
 };
 
 }  // namespace miren

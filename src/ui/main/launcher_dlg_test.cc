@@ -8,6 +8,7 @@
 #include "patch/manifest_fetch.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/system_error.h"
 #include "services/notice_feed.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/files.h"
@@ -63,6 +64,7 @@ class FakeServices final : public LauncherServices {
     ++clubWarFetches;
   }
   void OpenLink(const std::string& link) override { links.push_back(link); }
+  void OpenFile(const std::string& path) override { files.push_back(path); }
   platform::ProcessStart StartProcess(const std::vector<std::string>& argv,
                                       const std::string& folder) override {
     processes.push_back(argv);
@@ -82,6 +84,7 @@ class FakeServices final : public LauncherServices {
   int noticeFetches = 0;
   int clubWarFetches = 0;
   std::vector<std::string> links;
+  std::vector<std::string> files;
   std::vector<std::vector<std::string>> processes;
   std::vector<std::string> processFolders;
   platform::ProcessStart nextStart{true, 0, false};
@@ -355,12 +358,13 @@ TEST_F(LauncherDlgTest, PhaseTransitions) {
        .haveManifest = true,
        .event = Event::kMainButton,
        .to = P::kReady},
-      {.name = "Check while ready",
+      // The server may have changed since (a maintenance that ended).
+      {.name = "Check while ready fetches the manifest again",
        .from = P::kReady,
        .haveManifest = true,
        .event = Event::kCheckButton,
-       .to = P::kUpdating,
-       .runs = {true}},
+       .to = P::kChecking,
+       .fetches = 1},
       {.name = "Check while offline fetches first",
        .from = P::kOffline,
        .event = Event::kCheckButton,
@@ -485,11 +489,12 @@ TEST_F(LauncherDlgTest, StatusTextsOfAFinishedRun) {
   };
   const Case cases[] = {
       {5, 6, 4, 0, "Updated to v1.0.5."},
-      {5, 12, 0, 1, "Updated to v2.0.0. 1 old file removed."},
-      {6, 6, 1, 1, "Done: 1 file updated. 1 old file removed."},
+      // The removals in their short form, so the text keeps to two lines.
+      {5, 12, 0, 1, "Updated to v2.0.0. 1 removed."},
+      {6, 6, 1, 1, "Done: 1 updated, 1 removed."},
       {6, 6, 3, 0, "Done: 3 files updated."},
       {6, 6, 0, 0, "All game files are OK."},
-      {6, 6, 0, 2, "All game files are OK. 2 old files removed."},
+      {6, 6, 0, 2, "All game files are OK. 2 removed."},
       {7, 6, 2, 0, "Done: 2 files updated."},
   };
   Settings(kPatchSettings);
@@ -505,6 +510,85 @@ TEST_F(LauncherDlgTest, StatusTextsOfAFinishedRun) {
     EXPECT_EQ(state().clientVersionText, FormatVersion(c.version));
     EXPECT_EQ(state().phase, PatchPhase::kReady);
   }
+}
+
+// Keeps the lines it is given.
+class RecordingLog final : public Log {
+ public:
+  void Write(std::string_view line) override { lines.emplace_back(line); }
+  bool Has(std::string_view text) const {
+    for (const std::string& line : lines) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::vector<std::string> lines;
+};
+
+TEST_F(LauncherDlgTest, AStatusTextGoesWithItsPhase) {
+  Settings(kPatchSettings);
+  GamePresent();
+  WriteLocalVersion(folder_.path(), 10);
+  Open();
+  dialog_->OnMessage(ManifestMessage(false, 0));  // the first fetch fails
+  Click(kCheckButton);
+  dialog_->OnMessage(ManifestMessage(false, 0));
+  ASSERT_EQ(state().phase, PatchPhase::kFailed);
+  EXPECT_EQ(state().statusText, "Cannot reach the update server.");
+  EXPECT_EQ(state().statusFailure, FailureKind::kServerUnreachable);
+  Click(kMainButton);  // RETRY
+  EXPECT_EQ(state().phase, PatchPhase::kChecking);
+  dialog_->OnMessage(ManifestMessage(true, 10));
+  EXPECT_EQ(state().phase, PatchPhase::kReady);
+  EXPECT_EQ(state().statusText, "");
+  EXPECT_EQ(state().statusFailure, FailureKind::kNone);
+}
+
+TEST_F(LauncherDlgTest, AFailureKeepsItsKindAndItsDetailIsInTheLogAClickAway) {
+  Settings(kPatchSettings);
+  GamePresent();
+  RecordingLog log;
+  LauncherDlgHooks hooks;
+  hooks.log = &log;
+  dialog_ =
+      std::make_unique<CLauncherDlg>(folder_.path(), services_, hooks,
+                                     [this](platform::WindowHandler& handler,
+                                            const platform::WindowOptions& options, std::string*) {
+                                       auto window = std::make_unique<FakeWindow>(handler, options);
+                                       window_ = window.get();
+                                       return window;
+                                     });
+  ASSERT_TRUE(dialog_->Create(nullptr));
+  EXPECT_TRUE(log.Has("patch server http://127.0.0.1:9/patch"));
+  const Point status{600, 626};
+  state().phase = PatchPhase::kReady;
+  Click(status);  // nothing to show while nothing failed
+  EXPECT_TRUE(services_.files.empty());
+
+  state().phase = PatchPhase::kUpdating;
+  Message run = RunMessage(false, 11, 0, 0, "disk full? /game/data/big.pak.part");
+  static_cast<PatchResult*>(run.record.get())->failure = FailureKind::kDiskFull;
+  dialog_->OnMessage(std::move(run));
+  EXPECT_EQ(state().statusFailure, FailureKind::kDiskFull);
+  EXPECT_TRUE(log.Has("update failed: disk full? /game/data/big.pak.part in "));
+  Click(status);
+  EXPECT_EQ(services_.files, (std::vector<std::string>{folder_.Native("launcher/launcher.log")}));
+}
+
+TEST_F(LauncherDlgTest, AFinishedRunReadsTheBrandItBrought) {
+  Settings(kPatchSettings);
+  GamePresent();
+  Open();
+  EXPECT_EQ(window_->caption, std::string(kDefaultGameTitle) + " - Launcher");
+  // The first install brings the game's param.ini.
+  testing::WriteTestFile(folder_.path(), "param.ini",
+                         "[ETC OPTION]\r\nClientWindowTitle=Stormwatch\r\n");
+  state().phase = PatchPhase::kUpdating;
+  window_->invalidated.clear();
+  dialog_->OnMessage(RunMessage(true, 4, 100));
+  EXPECT_EQ(state().settings.gameTitle, "Stormwatch");
+  EXPECT_EQ(window_->caption, "Stormwatch - Launcher");
+  EXPECT_FALSE(window_->invalidated.empty());
 }
 
 TEST_F(LauncherDlgTest, ARunRetestsTheGameAndRestartsALauncherItReplaced) {
@@ -577,10 +661,14 @@ TEST_F(LauncherDlgTest, ClosingDuringARunAsksFirst) {
   RecordedBoxes boxes(platform::MessageBoxAnswer::kYes);
   Click({1062, 34});  // the close button asks the same
   EXPECT_EQ(boxes.requests.size(), 1u);
-  EXPECT_EQ(services_.cancels, (std::vector<std::uint32_t>{3000}));
+  // The run is told at once; the window ends (and hides) before anyone waits
+  // for the run to wind down.
+  EXPECT_EQ(services_.cancels, (std::vector<std::uint32_t>{0}));
   EXPECT_TRUE(window_->ended);
   EXPECT_EQ(window_->result, platform::kDialogResultCancel);
   EXPECT_TRUE(window_->timers.empty());
+  EXPECT_EQ(dialog_->RunModal(), platform::kDialogResultCancel);
+  EXPECT_EQ(services_.cancels, (std::vector<std::uint32_t>{0, 3000}));
 }
 
 TEST_F(LauncherDlgTest, TheCloseButtonEndsWithoutTheGameAndWithoutAsking) {
@@ -638,7 +726,8 @@ TEST_F(LauncherDlgTest, AGameThatCannotStartShowsTheErrorAndTheWindowStays) {
   if (!platform::RunsWindowsPrograms()) expected.insert(expected.begin(), "wine");
   EXPECT_EQ(services_.processes[0], expected);
   ASSERT_EQ(boxes.requests.size(), 1u);
-  EXPECT_EQ(boxes.requests[0].text, "Cannot start GameClient.exe (error 2).");
+  EXPECT_EQ(boxes.requests[0].text,
+            "Cannot start GameClient.exe: " + platform::SystemErrorText(2) + " (error 2).");
   EXPECT_EQ(boxes.requests[0].caption, "Miren");
   EXPECT_EQ(boxes.requests[0].icon, platform::MessageBoxIcon::kError);
   EXPECT_FALSE(window_->ended);
@@ -759,6 +848,28 @@ TEST_F(LauncherDlgTest, TheDiscordPanelTakesEveryClickWhileOpen) {
   Click({900, 526});
   Click({1056, 110});  // close button
   EXPECT_FALSE(state().discordPanelOpen);
+}
+
+TEST_F(LauncherDlgTest, AClickOnThePanelRetriesAFailedDiscordFetch) {
+  Settings(kNoPatchSettings + std::string("[Discord]\r\nServerId=42\r\n"));
+  Open();
+  Click({900, 526});
+  ASSERT_TRUE(state().discordPanelOpen);
+  EXPECT_EQ(services_.discordFetches, 1);  // the first is still on its way
+  dialog_->OnMessage({kMsgDiscordWidget, 0, std::make_unique<DiscordWidget>()});
+  EXPECT_TRUE(state().discord.lastFetchFailed);
+  Click({900, 300});
+  EXPECT_EQ(services_.discordFetches, 2);
+  EXPECT_TRUE(state().discord.fetchRunning);
+  Click({900, 300});  // one fetch at a time
+  EXPECT_EQ(services_.discordFetches, 2);
+  auto good = std::make_unique<DiscordWidget>();
+  good->presenceCount = 5;
+  dialog_->OnMessage({kMsgDiscordWidget, 0, std::move(good)});
+  EXPECT_FALSE(state().discord.lastFetchFailed);
+  Click({900, 300});
+  EXPECT_EQ(services_.discordFetches, 2);
+  EXPECT_TRUE(state().discordPanelOpen);
 }
 
 TEST_F(LauncherDlgTest, TheDiscordCardWithoutAServerIdOpensTheInvite) {

@@ -3,6 +3,7 @@
 #include "patch/manifest_fetch.h"
 #include "patch/patch_run.h"
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/paths.h"
 #include "services/notice_feed.h"
 #include "ui/main/open_link.h"
@@ -12,6 +13,8 @@ namespace {
 
 class SystemServices final : public LauncherServices {
  public:
+  explicit SystemServices(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+
   std::uint64_t Tick() override { return platform::TickCount64(); }
   std::string ExecutablePath() override { return platform::ExecutablePath(); }
 
@@ -22,7 +25,8 @@ class SystemServices final : public LauncherServices {
   void StartPatchRun(std::shared_ptr<MessageTarget> window, const std::string& baseUrl,
                      const std::string& gameFolder, const PatchManifest& manifest, bool fullCheck,
                      std::int32_t workers) override {
-    miren::StartPatchRun(std::move(window), baseUrl, gameFolder, manifest, fullCheck, workers);
+    miren::StartPatchRun(std::move(window), baseUrl, gameFolder, manifest, fullCheck, workers,
+                         log_);
   }
   bool CancelPatchRun(std::uint32_t timeoutMs) override { return miren::CancelPatchRun(timeoutMs); }
 
@@ -43,16 +47,20 @@ class SystemServices final : public LauncherServices {
   }
 
   void OpenLink(const std::string& link) override { miren::OpenLink(link); }
+  void OpenFile(const std::string& path) override { platform::OpenFileOnDesktop(path); }
   platform::ProcessStart StartProcess(const std::vector<std::string>& argv,
                                       const std::string& workingFolder) override {
     return platform::StartProcess(argv, workingFolder);
   }
+
+ private:
+  std::shared_ptr<Log> log_;
 };
 
 }  // namespace
 
-std::unique_ptr<LauncherServices> CreateSystemServices() {
-  return std::make_unique<SystemServices>();
+std::unique_ptr<LauncherServices> CreateSystemServices(std::shared_ptr<Log> log) {
+  return std::make_unique<SystemServices>(std::move(log));
 }
 
 }  // namespace miren

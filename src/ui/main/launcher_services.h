@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/log.h"
 #include "common/message_target.h"
 #include "patch/manifest.h"
 #include "platform/process.h"
@@ -45,11 +46,14 @@ class LauncherServices {
 
   // Opens a web link in the browser (anything else is ignored).
   virtual void OpenLink(const std::string& link) = 0;
+  // Opens a local file (the support log) with the desktop's program for it.
+  virtual void OpenFile(const std::string& path) = 0;
   virtual platform::ProcessStart StartProcess(const std::vector<std::string>& argv,
                                               const std::string& workingFolder) = 0;
 };
 
-// The real workers, the system's tick and processes.
-std::unique_ptr<LauncherServices> CreateSystemServices();
+// The real workers, the system's tick and processes. Patch runs report to
+// `log` when one is given; each run keeps it until it ends.
+std::unique_ptr<LauncherServices> CreateSystemServices(std::shared_ptr<Log> log = nullptr);
 
 }  // namespace miren

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/failure_kind.h"
 #include "common/notice_item.h"
 #include "config/launcher_settings.h"
 #include "gamefiles/ini_document.h"
@@ -31,6 +32,8 @@ inline constexpr platform::Rect kClubWarCardRect{108, 238, 528, 322};
 inline constexpr platform::Rect kNewsPanelRect{108, 536, 528, 676};
 inline constexpr platform::Rect kUpdateBarRect{544, 576, 1084, 676};
 inline constexpr platform::Rect kMainButtonRect{836, 588, 1072, 664};
+// The update bar's status box.
+inline constexpr platform::Rect kStatusLineRect{562, 608, 710, 646};
 // The main button's pulse halo reaches this far around the button.
 inline constexpr int kMainButtonHaloMargin = 16;
 
@@ -60,6 +63,7 @@ enum class HitKind : std::int32_t {
   kBannerLeft = 12,    // previous slide
   kBannerRight = 13,   // next slide
   kBannerDot = 14,     // index = slide number
+  kStatusLine = 15,    // the update bar's status after a failure: opens the support log
 };
 
 struct HitItem {
@@ -144,7 +148,10 @@ struct LauncherWindowState {
   std::int32_t installedVersion = 0;  // launcher\version.txt
   std::string clientVersionText;
   std::string statusText;  // error text after a failed run, completion text after a good one
+  FailureKind statusFailure = FailureKind::kNone;  // the kind of the failure in statusText
   bool oldLauncherLeft = false;
+
+  std::uint64_t runStartTick = 0;  // when the running patch started, for the log
 
   // Progress of the running patch.
   ProgressSnapshot progress;

@@ -20,6 +20,9 @@ constexpr const char* kPerfSection = "PERF";
 constexpr const char* kBoxTitle = "Options";
 constexpr std::uint32_t kLowestWidth = 1024;
 constexpr std::uint32_t kLowestHeight = 768;
+// Display modes are offered from this height on, so the 16:9 sizes such as
+// 1280 x 720 are there.
+constexpr std::uint32_t kLowestModeHeight = 720;
 constexpr std::uint32_t kLowestBitsPerPixel = 32;
 
 // The stored resolution and refresh rate are read as the game writes them
@@ -69,6 +72,7 @@ bool OptionModel::LoadOptions(bool quiet) {
 
   const Resolution stored{AsUnsigned(document_.GetInt(kScreen, "dwScrWidth", 1024)),
                           AsUnsigned(document_.GetInt(kScreen, "dwScrHeight", 768))};
+  storedResolution_ = stored;
   BuildResolutionList(stored);
 
   const bool windowed = document_.GetInt(kScreen, "bScrWindowed", 1) != 0;
@@ -76,6 +80,7 @@ bool OptionModel::LoadOptions(bool quiet) {
   slots_[slot::kMode] = windowed ? (fullSize ? 1 : 0) : 2;
 
   chosenRefreshHz_ = AsUnsigned(document_.GetInt(kScreen, "uScrRefreshHz", 60));
+  storedRefreshHz_ = chosenRefreshHz_;
   RebuildRefreshList();
 
   for (const OptionTableRow& row : kOptionTable) {
@@ -108,14 +113,17 @@ bool OptionModel::LoadOptions(bool quiet) {
 void OptionModel::BuildResolutionList(Resolution stored) {
   resolutions_.clear();
   for (const platform::DisplayMode& mode : displayModes_.ListModes()) {
-    if (mode.width >= kLowestWidth && mode.height >= kLowestHeight &&
+    if (mode.width >= kLowestWidth && mode.height >= kLowestModeHeight &&
         mode.bitsPerPixel >= kLowestBitsPerPixel) {
       resolutions_.push_back({mode.width, mode.height});
     }
   }
-  // The game runs at 1024 x 768 at least; the stored size is always offered.
-  stored.width = std::max(stored.width, kLowestWidth);
-  stored.height = std::max(stored.height, kLowestHeight);
+  // The stored size is always offered as it is stored, so a save the player
+  // did not change keeps it; only a size of nothing gets the game's least.
+  if (stored.width == 0 || stored.height == 0) {
+    stored.width = std::max(stored.width, kLowestWidth);
+    stored.height = std::max(stored.height, kLowestHeight);
+  }
   resolutions_.push_back(stored);
   SortUnique(&resolutions_);
   slots_[slot::kResolution] = IndexIn(resolutions_, stored);
@@ -131,6 +139,11 @@ void OptionModel::RebuildRefreshList() {
           mode.bitsPerPixel >= kLowestBitsPerPixel && mode.frequency > 1) {
         refreshRates_.push_back(mode.frequency);
       }
+    }
+    // The stored rate stays on offer with the stored size, so a save the
+    // player did not change keeps it.
+    if (selected == storedResolution_ && storedRefreshHz_ > 1) {
+      refreshRates_.push_back(storedRefreshHz_);
     }
     SortUnique(&refreshRates_);
   }
@@ -187,35 +200,56 @@ bool OptionModel::SaveOptions() {
   using ini_section::kGraphic;
   using ini_section::kScreen;
   using ini_section::kSound;
+  // Only what the player changed is written: a save without changes leaves
+  // option.ini byte for byte as it was.
+  bool changed = false;
+  const auto set = [this, &changed](std::string_view section, std::string_view key,
+                                    std::int32_t value) {
+    document_.SetInt(section, key, value);
+    changed = true;
+  };
+  const auto slotChanged = [this](int slotNumber) {
+    return slots_[slotNumber] != loaded_[slotNumber];
+  };
+  bool resolutionChanged = false;
   if (!resolutions_.empty()) {
     const Resolution& resolution = Selected(resolutions_, slots_[slot::kResolution]);
-    document_.SetInt(kScreen, "dwScrWidth", static_cast<std::int32_t>(resolution.width));
-    document_.SetInt(kScreen, "dwScrHeight", static_cast<std::int32_t>(resolution.height));
+    resolutionChanged = !(resolution == storedResolution_);
+    if (resolutionChanged) {
+      set(kScreen, "dwScrWidth", static_cast<std::int32_t>(resolution.width));
+      set(kScreen, "dwScrHeight", static_cast<std::int32_t>(resolution.height));
+    }
   }
-  if (!refreshRates_.empty()) {
-    document_.SetInt(
-        kScreen, "uScrRefreshHz",
-        static_cast<std::int32_t>(Selected(refreshRates_, slots_[slot::kRefreshRate])));
+  // The rate is written when the player chose one or a new size needs its own.
+  if (!refreshRates_.empty() && (resolutionChanged || chosenRefreshHz_ != storedRefreshHz_)) {
+    const std::uint32_t hz = Selected(refreshRates_, slots_[slot::kRefreshRate]);
+    if (hz != storedRefreshHz_) set(kScreen, "uScrRefreshHz", static_cast<std::int32_t>(hz));
   }
-  document_.SetInt(kScreen, "bScrWindowed", slots_[slot::kMode] != 2 ? 1 : 0);
-  document_.SetInt(kScreen, "bScrWndFullSize", slots_[slot::kMode] == 1 ? 1 : 0);
+  if (slotChanged(slot::kMode)) {
+    set(kScreen, "bScrWindowed", slots_[slot::kMode] != 2 ? 1 : 0);
+    set(kScreen, "bScrWndFullSize", slots_[slot::kMode] == 1 ? 1 : 0);
+  }
 
   for (const OptionTableRow& row : kOptionTable) {
-    document_.SetInt(row.section, row.key, slots_[row.slot]);
+    if (slotChanged(row.slot)) set(row.section, row.key, slots_[row.slot]);
   }
-  document_.SetInt(kGraphic, "bPKComboSound", slots_[slot::kKillStreakMute] == 0 ? 1 : 0);
+  if (slotChanged(slot::kKillStreakMute)) {
+    set(kGraphic, "bPKComboSound", slots_[slot::kKillStreakMute] == 0 ? 1 : 0);
+  }
   // A scale the choices do not know shows as Auto; it stays in the file until
   // the player picks a size.
-  if (slots_[slot::kUiSize] != loaded_[slot::kUiSize]) {
-    document_.SetInt(kGraphic, "nUIScale", UiScaleFromIndex(slots_[slot::kUiSize]));
+  if (slotChanged(slot::kUiSize)) {
+    set(kGraphic, "nUIScale", UiScaleFromIndex(slots_[slot::kUiSize]));
   }
   for (size_t i = 0; i < kVolumeKeys.size(); ++i) {
     const int volumeSlot = slot::kFirstVolume + static_cast<int>(i);
-    document_.SetInt(kSound, kVolumeKeys[i],
-                     VolumeToStored(slots_[volumeSlot], loaded_[volumeSlot], storedVolumes_[i]));
+    if (slotChanged(volumeSlot)) {
+      set(kSound, kVolumeKeys[i],
+          VolumeToStored(slots_[volumeSlot], loaded_[volumeSlot], storedVolumes_[i]));
+    }
   }
 
-  if (!document_.Save()) {
+  if (changed && !document_.Save()) {
     ShowError("Cannot write " + std::string(kOptionFileName) + ".");
     return false;
   }

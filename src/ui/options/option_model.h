@@ -121,6 +121,9 @@ class OptionModel {
   std::vector<Resolution> resolutions_;
   std::vector<std::uint32_t> refreshRates_;
   std::uint32_t chosenRefreshHz_ = 60;
+  // As option.ini held them, so a save changes them only when the player did.
+  Resolution storedResolution_;
+  std::uint32_t storedRefreshHz_ = 60;
   std::array<std::int32_t, 4> storedVolumes_{};
   std::int32_t storedUiScale_ = 0;
   PerfValues storedPerf_;

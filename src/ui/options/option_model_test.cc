@@ -223,43 +223,63 @@ TEST_F(OptionModelTest, ModeFollowsTheTwoWindowKeys) {
   struct Case {
     const char* keys;
     std::int32_t mode;
-    const char* windowed;
-    const char* fullSize;
   };
   const Case cases[] = {
-      {"bScrWindowed=1\r\nbScrWndFullSize=0\r\n", 0, "1", "0"},
-      {"bScrWindowed=1\r\nbScrWndFullSize=1\r\n", 1, "1", "1"},
-      {"bScrWindowed=0\r\nbScrWndFullSize=1\r\n", 2, "0", "0"},
-      {"bScrWindowed=3\r\nbScrWndFullSize=9\r\n", 1, "1", "1"},
-      {"", 0, "1", "0"},
+      {"bScrWindowed=1\r\nbScrWndFullSize=0\r\n", 0},
+      {"bScrWindowed=1\r\nbScrWndFullSize=1\r\n", 1},
+      {"bScrWindowed=0\r\nbScrWndFullSize=1\r\n", 2},
+      {"bScrWindowed=3\r\nbScrWndFullSize=9\r\n", 1},
+      {"", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    auto model = Load(std::string("[SCREEN OPTION]\r\n") + c.keys);
-    EXPECT_EQ(model->Value(0), c.mode);
+    EXPECT_EQ(Load(std::string("[SCREEN OPTION]\r\n") + c.keys)->Value(0), c.mode);
+  }
+  // A chosen mode writes both keys.
+  struct Written {
+    std::int32_t mode;
+    const char* windowed;
+    const char* fullSize;
+  };
+  for (const Written& w : {Written{0, "1", "0"}, Written{1, "1", "1"}, Written{2, "0", "0"}}) {
+    SCOPED_TRACE(w.mode);
+    auto model = Load(std::string("[SCREEN OPTION]\r\nbScrWindowed=3\r\nbScrWndFullSize=9\r\n"));
+    model->SetOptionValue(0, w.mode == 1 ? 0 : 1);
+    model->SetOptionValue(0, w.mode);
     ASSERT_TRUE(model->SaveOptions());
-    EXPECT_EQ(IniValue(OptionIni(), "bScrWindowed"), c.windowed);
-    EXPECT_EQ(IniValue(OptionIni(), "bScrWndFullSize"), c.fullSize);
+    const bool untouched = w.mode == 1;  // Borderless was stored: nothing to write
+    EXPECT_EQ(IniValue(OptionIni(), "bScrWindowed"), untouched ? "3" : w.windowed);
+    EXPECT_EQ(IniValue(OptionIni(), "bScrWndFullSize"), untouched ? "9" : w.fullSize);
   }
 }
 
 TEST_F(OptionModelTest, ResolutionListHoldsLargeTrueColourModesAndTheStoredSize) {
   auto model = Load();
-  EXPECT_EQ(model->Resolutions(),
-            (std::vector<Resolution>{{1024, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}}));
-  EXPECT_EQ(model->Value(1), 2);
+  EXPECT_EQ(
+      model->Resolutions(),
+      (std::vector<Resolution>{{1024, 768}, {1280, 720}, {1600, 900}, {1920, 1080}, {2560, 1440}}));
+  EXPECT_EQ(model->Value(1), 3);
   EXPECT_EQ(model->RefreshRates(), (std::vector<std::uint32_t>{60, 120, 144}));
   EXPECT_EQ(model->Value(2), 2);
   EXPECT_EQ(model->ChosenRefreshHz(), 144u);
 }
 
-TEST_F(OptionModelTest, ASmallStoredSizeIsListedAndSavedAsTheLeastTheGameRuns) {
-  auto model = Load("[SCREEN OPTION]\r\ndwScrWidth=800\r\ndwScrHeight=600\r\n");
+TEST_F(OptionModelTest, AStoredSizeIsOfferedAndKeptAsStored) {
+  for (const char* size :
+       {"dwScrWidth=800\r\ndwScrHeight=600\r\n", "dwScrWidth=1280\r\ndwScrHeight=720\r\n"}) {
+    SCOPED_TRACE(size);
+    const std::string file = std::string("[SCREEN OPTION]\r\n") + size;
+    auto model = Load(file);
+    const Resolution shown = model->Resolutions()[model->Value(1)];
+    EXPECT_EQ(std::to_string(shown.width), IniValue(file, "dwScrWidth"));
+    EXPECT_EQ(std::to_string(shown.height), IniValue(file, "dwScrHeight"));
+    ASSERT_TRUE(model->SaveOptions());
+    EXPECT_EQ(OptionIni(), file);
+  }
+  // A size of nothing is offered as the least the game runs at.
+  auto model = Load("[SCREEN OPTION]\r\ndwScrWidth=0\r\ndwScrHeight=0\r\n");
   EXPECT_EQ(model->Resolutions()[model->Value(1)], (Resolution{1024, 768}));
-  EXPECT_EQ(model->Resolutions().size(), 4u);  // 1024 x 768 once, not twice
-  ASSERT_TRUE(model->SaveOptions());
-  EXPECT_EQ(IniValue(OptionIni(), "dwScrWidth"), "1024");
-  EXPECT_EQ(IniValue(OptionIni(), "dwScrHeight"), "768");
+  EXPECT_EQ(model->Resolutions().size(), 5u);  // 1024 x 768 once, not twice
 }
 
 TEST_F(OptionModelTest, AStoredSizeTheDisplayLacksIsStillOffered) {
@@ -271,14 +291,23 @@ TEST_F(OptionModelTest, AStoredSizeTheDisplayLacksIsStillOffered) {
   EXPECT_EQ(model->Value(2), 0);
 }
 
-TEST_F(OptionModelTest, AnAbsentRefreshRateSelectsTheHighest) {
+TEST_F(OptionModelTest, AStoredRateTheDisplayLacksIsOfferedWithTheStoredSizeOnly) {
   auto model =
       Load("[SCREEN OPTION]\r\ndwScrWidth=1920\r\ndwScrHeight=1080\r\nuScrRefreshHz=75\r\n");
-  EXPECT_EQ(model->RefreshRates(), (std::vector<std::uint32_t>{60, 120, 144}));
-  EXPECT_EQ(model->Value(2), 2);
+  EXPECT_EQ(model->RefreshRates(), (std::vector<std::uint32_t>{60, 75, 120, 144}));
+  EXPECT_EQ(model->Value(2), 1);
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_EQ(IniValue(OptionIni(), "uScrRefreshHz"), "75");
+  // Another size has only its own rates; 75 is not there, so the highest.
+  model->SetOptionValue(1, 2);
+  EXPECT_EQ(model->RefreshRates(), std::vector<std::uint32_t>{60});
+  model->SetOptionValue(1, 3);
+  EXPECT_EQ(model->RefreshRates(), (std::vector<std::uint32_t>{60, 75, 120, 144}));
+  model->SetOptionValue(1, 0);               // 1024 x 768: 60 Hz
   EXPECT_EQ(model->ChosenRefreshHz(), 75u);  // only a choice changes it
   ASSERT_TRUE(model->SaveOptions());
-  EXPECT_EQ(IniValue(OptionIni(), "uScrRefreshHz"), "144");
+  EXPECT_EQ(IniValue(OptionIni(), "dwScrWidth"), "1024");
+  EXPECT_EQ(IniValue(OptionIni(), "uScrRefreshHz"), "60");
 }
 
 TEST_F(OptionModelTest, ADisplaylessMachineOffersOnlyTheStoredValues) {
@@ -293,26 +322,26 @@ TEST_F(OptionModelTest, EveryChoiceItemKnowsItsNumberOfChoices) {
   auto model = Load();
   // Mode, Resolution, Refresh rate, Basic set, Shadow, Detail, Distance,
   // Texture filter, Their effects, Players shown, Render, UI size.
-  const int expected[] = {3, 4, 3, 4, 5, 3, 3, 5, 3, 4, 2, 6};
+  const int expected[] = {3, 5, 3, 4, 5, 3, 3, 5, 3, 4, 2, 6};
   for (int i = 0; i < 12; ++i) EXPECT_EQ(model->ChoiceCount(i), expected[i]) << "slot " << i;
   for (int i : {-1, 12, 30, 47, 48}) EXPECT_EQ(model->ChoiceCount(i), 0) << "slot " << i;
-  model->SetOptionValue(1, 1);  // 1600 x 900 has one rate
+  model->SetOptionValue(1, 2);  // 1600 x 900 has one rate
   EXPECT_EQ(model->ChoiceCount(2), 1);
 }
 
 TEST_F(OptionModelTest, ChangingResolutionRebuildsTheRefreshList) {
   auto model = Load();
-  model->SetOptionValue(1, 1);  // 1600 x 900: 60 Hz (the 1 Hz mode is no rate)
+  model->SetOptionValue(1, 2);  // 1600 x 900: 60 Hz (the 1 Hz mode is no rate)
   EXPECT_EQ(model->RefreshRates(), std::vector<std::uint32_t>{60});
   EXPECT_EQ(model->Value(2), 0);  // 144 is not there: the highest
-  model->SetOptionValue(1, 2);
+  model->SetOptionValue(1, 3);
   EXPECT_EQ(model->Value(2), 2);  // the chosen 144 again
   model->SetOptionValue(2, 1);
   EXPECT_EQ(model->ChosenRefreshHz(), 120u);
   model->SetOptionValue(2, 7);  // not a list entry: the chosen rate stays
   EXPECT_EQ(model->ChosenRefreshHz(), 120u);
   model->SetOptionValue(2, 1);
-  model->SetOptionValue(1, 3);  // 2560 x 1440 has no known rate at 32 bits
+  model->SetOptionValue(1, 4);  // 2560 x 1440 has no known rate at 32 bits
   EXPECT_EQ(model->RefreshRates(), std::vector<std::uint32_t>{120});
   ASSERT_TRUE(model->SaveOptions());
   EXPECT_EQ(IniValue(OptionIni(), "dwScrWidth"), "2560");
@@ -462,35 +491,56 @@ TEST_F(OptionModelTest, SaveKeepsEveryOtherLineAndClosesTheDialog) {
   const std::string original =
       std::string("; written by the game\r\n") + kOptionIni + "[OTHER]\r\nkeep = me\r\n";
   auto model = Load(original);
+  model->SetOptionValue(24, 0);  // the minimap off
   ASSERT_TRUE(model->SaveOptions());
   EXPECT_EQ(view.closes, 1);
   EXPECT_TRUE(shown.empty());
   const std::string saved = OptionIni();
   EXPECT_EQ(saved.rfind("; written by the game\r\n", 0), 0u);
   EXPECT_NE(saved.find("[OTHER]\r\nkeep = me"), std::string::npos);
-  // Every table key is now in the file, with its default where it was absent.
-  EXPECT_EQ(IniValue(saved, "bShowRadar"), "1");
-  EXPECT_EQ(IniValue(saved, "bSndMuteSfx"), "0");
+  EXPECT_EQ(IniValue(saved, "bShowRadar"), "0");
+  // Keys nobody changed stay as they were, or absent.
+  EXPECT_EQ(IniValue(saved, "bSndMuteSfx"), "<absent>");
   EXPECT_EQ(IniValue(saved, "dwVideoLevel"), "2");
+  EXPECT_EQ(IniValue(saved, "nSndMap"), "-500");
+}
+
+// A Save that changes nothing writes nothing: not the resolution (a stored
+// 1280 x 720 in Borderless, where the field is greyed), not a key that was
+// absent, not perf.ini, not a line spelled unlike ours.
+TEST_F(OptionModelTest, ASaveWithoutChangesKeepsEveryFileByteForByte) {
+  const std::string option =
+      "[SCREEN OPTION]\r\ndwScrWidth = 1280\r\ndwScrHeight=  720\r\nuScrRefreshHz=75\r\n"
+      "bScrWindowed=1\r\nbScrWndFullSize=1\r\n[GRAPHIC OPTION]\r\nbGlow=7\r\n"
+      "[SOUND OPTION]\r\nnSndMap=-501\r\n";
+  const std::string perf = "[PERF]\r\nMaxFps='144'\r\nHardwareVP=0x1\r\n";
+  WriteTestFile(game.path(), "perf.ini", perf);
+  auto model = Load(option);
+  EXPECT_EQ(model->Resolutions()[model->Value(1)], (Resolution{1280, 720}));
+  model->SetOptionValue(14, 1);  // changed and changed back
+  model->SetOptionValue(14, 0);
+  ASSERT_TRUE(model->SaveOptions());
+  EXPECT_EQ(view.closes, 1);
+  EXPECT_EQ(OptionIni(), option);
+  EXPECT_EQ(ReadTestFile(game.Native("perf.ini")), perf);
 }
 
 TEST_F(OptionModelTest, SaveAddsMissingKeysInTheGamesOrder) {
   auto model = Load("[SCREEN OPTION]\r\n[GRAPHIC OPTION]\r\n[SOUND OPTION]\r\n", nullptr, {});
+  model->SetOptionValue(0, 2);   // Fullscreen
+  model->SetOptionValue(13, 0);  // no ground shadow
+  model->SetOptionValue(23, 0);  // no ping
+  model->SetOptionValue(30, 1);  // kill streak muted
+  model->SetOptionValue(27, 1);  // effects muted
+  model->SetOptionValue(45, 50);
   ASSERT_TRUE(model->SaveOptions());
   EXPECT_EQ(OptionIni(),
             "[SCREEN OPTION]\r\n"
-            "dwScrWidth = 1024\r\ndwScrHeight = 768\r\nuScrRefreshHz = 60\r\n"
-            "bScrWindowed = 1\r\nbScrWndFullSize = 0\r\n"
+            "bScrWindowed = 0\r\nbScrWndFullSize = 0\r\n"
             "[GRAPHIC OPTION]\r\n"
-            "dwVideoLevel = 0\r\ndwShadowChar = 2\r\ndwSkinDetail = 1\r\ndwFogRange = 1\r\n"
-            "dwTextureFilter = 1\r\nbBuff = 1\r\nbShadowLand = 1\r\nbRealReflect = 0\r\n"
-            "bRefract = 0\r\nbGlow = 0\r\nbPost = 0\r\nbClickEffect = 1\r\n"
-            "bTargetEffect = 1\r\nbMineEffect = 0\r\nbCharacterSimple = 0\r\n"
-            "bHideSkillEffect = 0\r\nbShowPing = 1\r\nbShowRadar = 1\r\nbShowMegaphone = 1\r\n"
-            "bShowPKCombo = 1\r\nbPKComboSound = 1\r\n"
+            "bShadowLand = 0\r\nbShowPing = 0\r\nbPKComboSound = 0\r\n"
             "[SOUND OPTION]\r\n"
-            "bSndMuteSfx = 0\r\nbSndMuteMap = 0\r\nbSndMuteMusic = 0\r\n"
-            "nSndSfx = 0\r\nnSndMap = 0\r\nnSndMusic = 0\r\nnSndPKCombo = 0");
+            "bSndMuteSfx = 1\r\nnSndMusic = -1000");
 }
 
 TEST_F(OptionModelTest, EachKeyFillsItsOwnSlot) {
@@ -570,6 +620,7 @@ TEST_F(OptionModelTest, AnUnwritableOptionIniKeepsTheDialogOpenAndWritesNothingE
   auto withAccount = Load();
   withAccount->SetOptionValue(32, 1);
   withAccount->SetOptionValue(9, 1);
+  withAccount->SetOptionValue(24, 0);
   // Something that is not a file now stands where option.ini was.
   std::filesystem::remove(game.Native("option.ini"));
   std::filesystem::create_directory(game.Native("option.ini"));

@@ -73,6 +73,16 @@ std::string ClientVersionValue(const LauncherWindowState& state) {
   return value;
 }
 
+float ServerNameSize(Canvas& c, std::string_view name, float width) {
+  float size = kServerNameSize;
+  while (size > kServerNameMinSize &&
+         c.MeasureTextWidth(
+             name, platform::Font{std::string(kTextFamily), size, FontStyle::kBold}) > width) {
+    size -= 1;
+  }
+  return size;
+}
+
 void DrawServerCard(Canvas& c, const PaintContext& context) {
   const LauncherWindowState& state = context.state;
   const bool maintenance = IsMaintenance(state);
@@ -91,8 +101,10 @@ void DrawServerCard(Canvas& c, const PaintContext& context) {
   FillRoundedRect(c, r, 10, 0x14FFFFFF);
   c.FillEllipse(Brush::Solid(WithAlpha(color, 0x3C)), RectF{r.x + 10, r.y + 14, 16, 16});
   c.FillEllipse(Brush::Solid(color), RectF{r.x + 13, r.y + 17, 10, 10});
-  PanelText(c, state.settings.serverName, RectF{r.x + 36, r.y, r.width - 176, r.height}, 17,
-            FontStyle::kBold, Palette::TextPrimary);
+  const RectF nameBox{r.x + 36, r.y, r.width - 176, r.height};
+  PanelText(c, state.settings.serverName, nameBox,
+            ServerNameSize(c, state.settings.serverName, nameBox.width), FontStyle::kBold,
+            Palette::TextPrimary);
   const RectF p{r.right() - 136, r.y + 10, 126, 24};
   FillRoundedRect(c, p, 12, WithAlpha(color, 0x28));
   if (maintenance) {
@@ -205,10 +217,14 @@ void DrawDiscordPanel(Canvas& c, const PaintContext& context) {
   DrawSocialIcon(c, "discord", icon, Palette::White);
   PanelText(c, discord.guildName.empty() ? state.settings.gameTitle : discord.guildName,
             RectF{790, 100, 238, 26}, 18, FontStyle::kBold, Palette::White);
-  c.FillEllipse(Brush::Solid(Palette::Green), RectF{791, 134, 8, 8});
+  // A failed fetch says so (a click on the panel asks again) instead of
+  // loading for ever beside a green dot.
+  const bool failed = DiscordLoadFailed(discord);
+  c.FillEllipse(Brush::Solid(failed ? Palette::Red : Palette::Green), RectF{791, 134, 8, 8});
   PanelText(c,
-            discord.presenceCount < 0 ? std::string("Loading...")
-                                      : Printf("%d Members Online", discord.presenceCount),
+            failed                      ? std::string(kDiscordFailedText)
+            : discord.presenceCount < 0 ? std::string("Loading...")
+                                        : Printf("%d Members Online", discord.presenceCount),
             RectF{804, 126, 228, 24}, 13, FontStyle::kRegular, 0xEBEBEDFF);
 
   if (const HitItem* close = context.Find(HitKind::kDiscordClose)) {
@@ -221,7 +237,10 @@ void DrawDiscordPanel(Canvas& c, const PaintContext& context) {
             Palette::TextSecondary);
   const std::vector<DiscordMember>& members = discord.members;
   if (members.empty()) {
-    PanelText(c, discord.presenceCount < 0 ? "Loading members..." : "Nobody online right now.",
+    PanelText(c,
+              failed                      ? "Members could not be loaded."
+              : discord.presenceCount < 0 ? "Loading members..."
+                                          : "Nobody online right now.",
               RectF{736, 202, 328, 30}, 13, FontStyle::kRegular, Palette::TextSecondary);
   }
   const std::size_t shown = std::min(members.size(), kPanelRows);

@@ -71,6 +71,27 @@ TEST(StatusCardsTest, MemberStatusDots) {
   }
 }
 
+TEST(StatusCardsTest, AFailedFetchShowsARedDotInsteadOfLoadingForEver) {
+  struct Case {
+    const char* name;
+    bool failed, running;
+    Argb dot;
+  } cases[] = {{"loading", false, true, Palette::Green},
+               {"failed", true, false, Palette::Red},
+               {"retrying", true, true, Palette::Green}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LauncherWindowState state;
+    state.settings.discordServerId = "4411";
+    state.discord.lastFetchFailed = c.failed;
+    state.discord.fetchRunning = c.running;
+    state.discordPanelOpen = true;
+    state.hitItems = BuildHitItems(state);
+    const Bitmap frame = PaintWindow(state, 0);
+    EXPECT_TRUE(Near(frame.GetPixel(795, 138), c.dot, 3));
+  }
+}
+
 TEST(StatusCardsTest, SixMemberRowsAtMost) {
   std::vector<DiscordMember> members;
   for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h", "i"}) {

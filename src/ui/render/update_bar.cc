@@ -58,6 +58,7 @@ UpdateBarFacts UpdateBarFactsOf(const LauncherWindowState& state) {
   f.maintenance = IsMaintenance(state);
   f.serverVersionText = ServerVersionText(state);
   f.message = state.statusText;
+  f.failure = state.statusFailure;
   f.checking = state.progress.checking;
   f.fileIndex = state.progress.fileIndex;
   f.fileTotal = state.progress.fileTotal;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ui/render/status_texts.h"
 #include "ui/render/toolkit.h"
 
 namespace miren {
@@ -36,18 +37,18 @@ StatusLine StatusLineFor(const UpdateBarFacts& f) {
       line = {"Checking for updates...", Palette::TextSecondary, 0};
       break;
     case PatchPhase::kOffline:
-      line = {"Update server unreachable - you can still play", Palette::Amber, readyFill};
+      line = {std::string(ShortStatusText(FailureKind::kUpdateServerOffline)), Palette::Amber,
+              readyFill};
       break;
     case PatchPhase::kUpdateAvailable:
-      line.text = f.gamePresent
-                      ? "New update available (v" + f.serverVersionText + ") - press UPDATE"
-                      : "Game files are missing - press UPDATE to download them";
+      line.text = f.gamePresent ? "Update v" + f.serverVersionText + " available"
+                                : "Game files missing - press UPDATE";
       line.color = Palette::TextPrimary;
       break;
     case PatchPhase::kUpdating:
       line.color = Palette::TextPrimary;
       if (f.checking) {
-        line.text = Format("Checking files  %d / %d", f.fileIndex, f.fileTotal);
+        line.text = FormatCheckingText(f.fileIndex, f.fileTotal);
         line.fill = Fraction(f.fileIndex, f.fileTotal);
       } else {
         line.text = FormatSizeText(f.bytesDone, f.bytesTotal);
@@ -55,10 +56,12 @@ StatusLine StatusLineFor(const UpdateBarFacts& f) {
       }
       break;
     case PatchPhase::kFailed:
-      line = {"Update failed: " + f.message, Palette::Red, 0};
+      line = {std::string(ShortStatusText(f.failure == FailureKind::kNone ? FailureKind::kOther
+                                                                          : f.failure)),
+              Palette::Red, 0};
       break;
     case PatchPhase::kReady:
-      line = {f.message.empty() ? "Up to date - ready to play" : f.message, Palette::TextSecondary,
+      line = {f.message.empty() ? "Game is up to date" : f.message, Palette::TextSecondary,
               readyFill};
       break;
     case PatchPhase::kNone:
@@ -70,10 +73,10 @@ StatusLine StatusLineFor(const UpdateBarFacts& f) {
                           f.phase == PatchPhase::kOffline || f.phase == PatchPhase::kReady;
   if (quietPhase) {
     if (!f.gamePresent) {
-      line.text = "GameClient.exe not found next to Launcher.exe";
+      line.text = ShortStatusText(FailureKind::kGameMissing);
       line.color = Palette::Red;
     } else if (f.maintenance) {
-      line.text = "Server maintenance - follow our Discord for news";
+      line.text = ShortStatusText(FailureKind::kMaintenance);
       line.color = Palette::Amber;
     }
   }
@@ -125,6 +128,9 @@ std::string FormatTimeLeft(std::uint64_t bytesDone, std::uint64_t bytesTotal, do
   // Beyond any real download, but keeps the conversion defined.
   const unsigned long long s =
       seconds >= 1e15 ? 1000000000000000ull : static_cast<unsigned long long>(seconds);
+  if (s >= 100 * 86400) return "99d+ left";
+  if (s >= 48 * 3600) return Format("%llud %lluh left", s / 86400, s / 3600 % 24);
+  if (s >= 10 * 3600) return Format("%lluh left", s / 3600);
   if (s >= 3600) return Format("%lluh %02llum left", s / 3600, (s / 60) % 60);
   if (s < 60) return Format("%llus left", std::max(s, 1ull));
   return Format("%llum %02llus left", s / 60, s % 60);
@@ -133,6 +139,10 @@ std::string FormatTimeLeft(std::uint64_t bytesDone, std::uint64_t bytesTotal, do
 std::string FormatPercentage(double fill) {
   const double clamped = std::clamp(fill, 0.0, 1.0);
   return Format("%d%%", static_cast<int>(clamped * 100));
+}
+
+std::string FormatCheckingText(std::int32_t fileIndex, std::int32_t fileTotal) {
+  return Format("Checking files  %d\u00A0/\u00A0%d", fileIndex, fileTotal);
 }
 
 std::string FormatCountdownValue(std::uint32_t value) { return Format("%02u", value); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/failure_kind.h"
 #include "platform/geometry.h"
 #include "ui/main/window_state.h"
 
@@ -16,9 +17,10 @@ struct UpdateBarFacts {
   PatchPhase phase = PatchPhase::kNone;
   bool gamePresent = false;
   bool maintenance = false;
-  std::string serverVersionText;  // the version the patch server offers
-  std::string message;            // Failed: the error; Ready: the completion text
-  bool checking = true;           // the run is still comparing files
+  std::string serverVersionText;             // the version the patch server offers
+  std::string message;                       // Ready: the completion text
+  FailureKind failure = FailureKind::kNone;  // Failed: what failed (its short form is shown)
+  bool checking = true;                      // the run is still comparing files
   std::int32_t fileIndex = 0;
   std::int32_t fileTotal = 0;
   std::uint64_t bytesDone = 0;
@@ -33,6 +35,8 @@ struct StatusLine {
 
 // The status row of the phase, then, in phases None, Checking, Offline and
 // Ready, the game-missing or maintenance override of the text and colour.
+// Every text fits the status box in at most two whole lines: failures and
+// warnings show their short form (status_texts.h).
 StatusLine StatusLineFor(const UpdateBarFacts& facts);
 
 // True while a download is running: phase Updating past the check stage.
@@ -55,12 +59,18 @@ std::string FormatSpeedText(double speed, SpeedState state);
 // The speed alone, "512 KB/s  ·  4.2 Mbps" and the like.
 std::string FormatFlowingSpeed(double speed);
 
-// "1h 02m left", "1m 30s left", "1s left"; empty when no estimate is shown
-// (the speed is 1 byte per second or less, or nothing is left).
+// "1h 02m left", "1m 30s left", "1s left"; from 10 hours on "17h left", from
+// 48 hours on "4d 6h left" and from 100 days on "99d+ left", so the text stays clear of the card's
+// heading. Empty when no estimate is shown (the speed is 1 byte per second or less, or nothing is
+// left).
 std::string FormatTimeLeft(std::uint64_t bytesDone, std::uint64_t bytesTotal, double speed);
 
 // The fill clamped to at most 1, as a truncated whole percentage "%d%%".
 std::string FormatPercentage(double fill);
+
+// "Checking files  3 / 12", the numbers held together by no-break spaces so
+// a wrapped line never separates them.
+std::string FormatCheckingText(std::int32_t fileIndex, std::int32_t fileTotal);
 
 // A countdown box value: "%02u".
 std::string FormatCountdownValue(std::uint32_t value);

@@ -83,7 +83,14 @@ TEST(UpdateBarTextTest, TimeLeft) {
       {0, 59499, 1000, "59s left"},
       {0, 59500, 1000, "1m 00s left"},  // rounds half up
       {0, 3600000, 1000, "1h 00m left"},
-      {0, 360000000, 1000, "100h 00m left"},
+      {0, 35999000, 1000, "9h 59m left"},
+      // From 10 hours on the minutes go, from 48 hours on days count.
+      {0, 36000000, 1000, "10h left"},
+      {0, 172799000, 1000, "47h left"},
+      {0, 172800000, 1000, "2d 0h left"},
+      {0, 360000000, 1000, "4d 4h left"},
+      {0, 8639999000, 1000, "99d 23h left"},
+      {0, 8640000000, 1000, "99d+ left"},
       {500, 1000, 1.0, ""},  // a speed of 1 byte/s or less gives no estimate
       {1000, 1000, 5000, ""},
       {2000, 1000, 5000, ""},
@@ -124,8 +131,8 @@ UpdateBarFacts Facts(int phase, bool game = true, bool maintenance = false) {
 }
 
 TEST(UpdateBarTextTest, StatusTableWithOverrides) {
-  const char* missing = "GameClient.exe not found next to Launcher.exe";
-  const char* maintenance = "Server maintenance - follow our Discord for news";
+  const char* missing = "GameClient.exe is missing";
+  const char* maintenance = "Maintenance \u2014 see Discord";
   struct Case {
     UpdateBarFacts facts;
     const char* text;
@@ -139,14 +146,13 @@ TEST(UpdateBarTextTest, StatusTableWithOverrides) {
       {Facts(0, false, true), missing, Palette::Red, 0},
       {Facts(1), "Checking for updates...", Palette::TextSecondary, 0},
       {Facts(1, false), missing, Palette::Red, 0},
-      {Facts(2), "Update server unreachable - you can still play", Palette::Amber, 1},
+      {Facts(2), "Server offline - you can still play", Palette::Amber, 1},
       {Facts(2, false), missing, Palette::Red, 0},
       {Facts(2, true, true), maintenance, Palette::Amber, 1},
-      {Facts(3), "New update available (v3.0.5) - press UPDATE", Palette::TextPrimary, 0},
+      {Facts(3), "Update v3.0.5 available", Palette::TextPrimary, 0},
       // No override outside the quiet phases.
-      {Facts(3, false, true), "Game files are missing - press UPDATE to download them",
-       Palette::TextPrimary, 0},
-      {Facts(6), "Up to date - ready to play", Palette::TextSecondary, 1},
+      {Facts(3, false, true), "Game files missing - press UPDATE", Palette::TextPrimary, 0},
+      {Facts(6), "Game is up to date", Palette::TextSecondary, 1},
       {Facts(6, false), missing, Palette::Red, 0},
       {Facts(6, true, true), maintenance, Palette::Amber, 1},
   };
@@ -166,7 +172,7 @@ TEST(UpdateBarTextTest, StatusOfRunsAndResults) {
   f.fileIndex = 3;
   f.fileTotal = 12;
   StatusLine line = StatusLineFor(f);
-  EXPECT_EQ(line.text, "Checking files  3 / 12");
+  EXPECT_EQ(line.text, "Checking files  3\u00A0/\u00A012");
   EXPECT_EQ(line.color, Palette::TextPrimary);
   EXPECT_DOUBLE_EQ(line.fill, 0.25);
   EXPECT_FALSE(IsDownloading(f));
@@ -188,14 +194,18 @@ TEST(UpdateBarTextTest, StatusOfRunsAndResults) {
   f.bytesDone = 150;
   EXPECT_DOUBLE_EQ(StatusLineFor(f).fill, 1.5);
 
+  // A failure shows the short form of its kind, never its full text.
   UpdateBarFacts failed = Facts(5, false);
-  failed.message = "Cannot reach the update server.";
+  failed.message = "cannot open http://patch.example/manifest.txt (error 7)";
+  failed.failure = FailureKind::kServerUnreachable;
   line = StatusLineFor(failed);
-  EXPECT_EQ(line.text, "Update failed: Cannot reach the update server.");
+  EXPECT_EQ(line.text, "Update failed: server unreachable");
   EXPECT_EQ(line.color, Palette::Red);
+  failed.failure = FailureKind::kNone;  // a failure nobody classified
+  EXPECT_EQ(StatusLineFor(failed).text, "Update failed - click for details");
 
   UpdateBarFacts done = Facts(6);
-  done.message = "Done: 1 file updated. 1 old file removed.";
+  done.message = "Done: 1 file updated. 1 removed.";
   EXPECT_EQ(StatusLineFor(done).text, done.message);
 }
 

@@ -39,6 +39,7 @@ class QuietServices final : public LauncherServices {
   void StartNoticeFetch(std::shared_ptr<MessageTarget>, const std::string&) override {}
   void StartClubWarFetch(ClubWarState*, std::shared_ptr<MessageTarget>, std::uint64_t) override {}
   void OpenLink(const std::string&) override {}
+  void OpenFile(const std::string&) override {}
   platform::ProcessStart StartProcess(const std::vector<std::string>&,
                                       const std::string&) override {
     return {};

@@ -43,6 +43,18 @@ void DrawNewsRows(platform::Canvas& canvas, const PaintContext& context);
 void DrawBanner(platform::Canvas& canvas, const PaintContext& context);
 
 void DrawServerCard(platform::Canvas& canvas, const PaintContext& context);
+
+// The Discord panel's line after a failed fetch.
+inline constexpr std::string_view kDiscordFailedText = "Could not load - click to retry";
+// The latest fetch failed and no other is on its way.
+inline bool DiscordLoadFailed(const DiscordState& discord) {
+  return discord.lastFetchFailed && !discord.fetchRunning && discord.presenceCount < 0;
+}
+// The server name's size: 17, or smaller down to 12 until the name fits
+// `width` (a longer one is then cut with an ellipsis).
+inline constexpr float kServerNameSize = 17;
+inline constexpr float kServerNameMinSize = 12;
+float ServerNameSize(platform::Canvas& canvas, std::string_view name, float width);
 // The server card's client version: "v" and the version text, then the
 // patch number once one is installed.
 std::string ClientVersionValue(const LauncherWindowState& state);

@@ -75,6 +75,7 @@ TEST_F(WindowPicturesTest, FailedRunWithTheServerOffline) {
   LauncherWindowState& s = *state_;
   s.phase = PatchPhase::kFailed;
   s.statusText = "Cannot reach the update server.";
+  s.statusFailure = FailureKind::kServerUnreachable;
   s.loginServer.reachability = 0;
   s.clubWar.fetchState = 2;
   s.clubWar.haveData = false;
@@ -106,6 +107,27 @@ TEST_F(WindowPicturesTest, DiscordPanelOpen) {
   state_->discordPanelOpen = true;
   state_->hovered = FindHitItem(*state_, HitKind::kDiscordJoin);
   Save(*state_, "discord-panel");
+}
+
+TEST_F(WindowPicturesTest, DiscordPanelThatCouldNotLoad) {
+  state_->discordPanelOpen = true;
+  state_->discord.presenceCount = -1;
+  state_->discord.lastFetchFailed = true;
+  state_->discord.members.clear();
+  Save(*state_, "discord-failed");
+}
+
+TEST_F(WindowPicturesTest, ALongDownloadAndALongServerName) {
+  LauncherWindowState& s = *state_;
+  s.settings.serverName = "Stormwatch";
+  testing::StartDownload(&s, kTick - 300);
+  s.progress.bytesDone = 1000000;
+  s.progress.bytesTotal = 16000000000ull;
+  s.speedMeter.speed = 250000;  // about 17 hours
+  Save(s, "download-long");
+  s.phase = PatchPhase::kReady;
+  s.statusText.clear();
+  Save(s, "ready");
 }
 
 TEST(WindowPicturesBareTest, NoThemeAndNothingConfigured) {

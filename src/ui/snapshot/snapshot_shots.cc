@@ -66,6 +66,7 @@ void MaintenanceWithoutClubWar(LauncherWindowState* state, std::uint64_t) {
   state->settings.maintenance = true;
   state->phase = PatchPhase::kReady;
   state->statusText.clear();
+  state->statusFailure = FailureKind::kNone;
 }
 
 void FailedOffline(LauncherWindowState* state, std::uint64_t) {
@@ -74,6 +75,7 @@ void FailedOffline(LauncherWindowState* state, std::uint64_t) {
   state->clubWar.fetchState = 2;
   state->phase = PatchPhase::kFailed;
   state->statusText = kCannotReachUpdateServer;
+  state->statusFailure = FailureKind::kServerUnreachable;
   state->loginServer.reachability = 0;
 }
 

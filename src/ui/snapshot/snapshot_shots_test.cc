@@ -167,6 +167,7 @@ TEST(SnapshotShotsTest, MaintenanceFailureAndDiscordShotsBuildOnEachOther) {
   EXPECT_EQ(state.clubWar.fetchState, 2);
   EXPECT_EQ(state.phase, PatchPhase::kFailed);
   EXPECT_EQ(state.statusText, "Cannot reach the update server.");
+  EXPECT_EQ(state.statusFailure, FailureKind::kServerUnreachable);
   EXPECT_EQ(state.loginServer.reachability, 0);
   EXPECT_FALSE(state.discordPanelOpen);
 
