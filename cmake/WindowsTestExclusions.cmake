@@ -69,7 +69,7 @@ set(MIREN_WINDOWS_EXCLUDED_TESTS
   HttpTest.HeadersThatNeverComeFailTheOpenWithATimeout
   HttpTest.TheDefaultReceiveTimeoutEndsAStalledFetch
   NoticeFetchTest.AStalledServerFailsAfterTheShortTimeOut
-  DownloadTest.FailuresLeaveNoPartAndNoCountedBytes
+  DownloadTest.FailuresLeaveNoPartOfASmallFileAndKeepWhatArrivedCounted
   # Wine: without that time-out, Wine's WinINet now and then waits for ever
   # for the rest of a body whose connection was closed early.
   NoticeFetchTest.ABrokenTransferParsesWhatArrived

@@ -39,6 +39,8 @@ int RunStatusCommand(const Arguments& args, CommandIo& io);
 int RunPublishCommand(const Arguments& args, CommandIo& io);
 int RunKeygenCommand(const Arguments& args, CommandIo& io);
 int RunSignCommand(const Arguments& args, CommandIo& io);
+int RunStoreCommand(const Arguments& args, CommandIo& io);
+int RunGcCommand(const Arguments& args, CommandIo& io);
 int RunInstallerCommand(const Arguments& args, CommandIo& io);
 int RunRollbackCommand(const Arguments& args, CommandIo& io);
 

@@ -27,6 +27,8 @@ constexpr Subcommand kSubcommands[] = {
      miren::tools::RunDiffCommand},
     {"publish", "copy a release into a web root, manifest.txt last",
      miren::tools::RunPublishCommand},
+    {"store", "write the chunk store for a release in a web root", miren::tools::RunStoreCommand},
+    {"gc", "delete store chunks no recent release uses", miren::tools::RunGcCommand},
     {"rollback", "make an earlier published release live again", miren::tools::RunRollbackCommand},
     {"keygen", "make a key that signs releases", miren::tools::RunKeygenCommand},
     {"sign", "sign a manifest so launchers can trust it", miren::tools::RunSignCommand},

@@ -6,6 +6,7 @@
 #include "tools/native_folder.h"
 #include "tools/output_text.h"
 #include "tools/progress_bar.h"
+#include "tools/publish_delta.h"
 #include "tools/publish_outcome.h"
 #include "tools/release_history.h"
 #include "tools/release_publish.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: patchtool publish RELEASE_DIR WEB_ROOT [--delete-unlisted[=now]] [--dry-run]\n"
     "                         [--keep N] [--keep-vanished] [--allow-launcher-ini]\n"
-    "                         [--rehash] [--wait] [--json]\n"
+    "                         [--rehash] [--wait] [--json] [--no-delta]\n"
     "                         [--key KEY_FILE [--expires DAYS] | --unsigned]\n"
     "\n"
     "Copies the release that RELEASE_DIR/manifest.txt describes into WEB_ROOT, the\n"
@@ -32,6 +33,9 @@ constexpr char kUsage[] =
     "Files the live manifest listed that the release lacks get \"remove\" lines, so\n"
     "clients delete them. Each release is kept under WEB_ROOT/releases/<version>/\n"
     "for patchtool rollback. The launcher's own state files are refused.\n"
+    "Before the manifest, every file of 256 KiB or more is cut into chunks for the\n"
+    "chunk store (WEB_ROOT/delta-store), and the manifest gets a \"delta\" line per\n"
+    "file naming its chunk index, so launchers fetch only the chunks they lack.\n"
     "\n"
     "  --delete-unlisted      once the new manifest is in place, delete the files\n"
     "                         neither it nor the previous live manifest lists\n"
@@ -46,6 +50,7 @@ constexpr char kUsage[] =
     "                         and times recorded by the last publish\n"
     "  --wait                 wait for a publish already running instead of failing\n"
     "  --json                 print one JSON summary (or error) instead\n"
+    "  --no-delta             write no chunk store and no \"delta\" lines\n"
     "\n"
     "Exits with 0 when the release is live, 1 when the release or the web root is\n"
     "wrong, and 2 when it could not run (usage, another publish running, no room).\n";
@@ -59,6 +64,7 @@ struct PublishRequest {
   DeleteMode deleteMode = DeleteMode::kNone;
   bool dryRun = false;
   bool wait = false;
+  bool noDelta = false;  // --no-delta: no chunk store, no "delta" lines
   std::size_t keep = kDefaultKeep;
   ParsedArguments signing;  // --key, --expires, --unsigned
 };
@@ -87,7 +93,8 @@ int ParseRequest(const Arguments& args, CommandIo& io, PublishRequest* request, 
                                    {"--allow-launcher-ini", false},
                                    {"--rehash", false},
                                    {"--wait", false},
-                                   {"--json", false}};
+                                   {"--json", false},
+                                   {"--no-delta", false}};
   for (OptionRule& rule : PublishSigningOptions()) rules.push_back(std::move(rule));
   if (!ParseArguments(args, rules, &parsed, &error)) return UsageError(io, "publish", error);
   *help = parsed.help;
@@ -113,6 +120,7 @@ int ParseRequest(const Arguments& args, CommandIo& io, PublishRequest* request, 
   request->keep = static_cast<std::size_t>(keep);
   request->dryRun = parsed.Has("--dry-run");
   request->wait = parsed.Has("--wait");
+  request->noDelta = parsed.Has("--no-delta");
   request->rules.keepVanished = parsed.Has("--keep-vanished");
   request->rules.allowLauncherIni = parsed.Has("--allow-launcher-ini");
   request->rules.rehash = parsed.Has("--rehash");
@@ -201,6 +209,16 @@ int Publish(const PublishRequest& request, std::string text, PatchManifest manif
   bar.Finish();
   if (!copied) {
     return Failure(io, "publish", error + "; manifest.txt not published, clients see the old one");
+  }
+  DeltaPublish deltaPublish;
+  if (!request.noDelta) {
+    // Temporaries in the session's staging folder: nothing half-written is ever served.
+    if (!PublishDeltaStore(root, plan.manifest, threads, &plan.manifestText, &deltaPublish, &error,
+                           [&session] { return session.NewTemporary(); })) {
+      return Failure(io, "publish",
+                     error + "; manifest.txt not published, clients see the old one");
+    }
+    if (!io.json) io.out << DeltaSummary(deltaPublish.stats) << std::endl;
   }
   PublishOutcome outcome;
   const int placed = PutReleaseLive("publish", session, plan, &outcome, io);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "common/text.h"
+#include "patch/delta/store_layout.h"
 #include "patch/manifest_rules.h"
 #include "platform/file_copy.h"
 #include "platform/file_digest.h"
@@ -72,6 +73,8 @@ bool ListUnlisted(const std::string& nativeFolder, const std::string& relativeFo
   }
   for (const platform::FolderEntry& entry : entries) {
     if (entry.attributes.isReparsePoint || entry.attributes.isSpecial) continue;
+    // The chunk store is not a release file; gc alone deletes in it.
+    if (relativeFolder.empty() && entry.name == delta::kStoreFolder) continue;
     const std::string relative = relativeFolder + entry.name;
     if (IsReleaseHistoryPath(relative)) continue;
     if (entry.attributes.isFolder) {

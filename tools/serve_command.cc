@@ -1,6 +1,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "patch/delta/store_layout.h"
 #include "platform/files.h"
 #include "platform/static_file_server.h"
 #include "platform/stop_signal.h"
@@ -84,6 +85,8 @@ int RunServeCommand(const Arguments& args, CommandIo& io) {
     };
   }
   platform::StaticFileServer server;
+  // Chunks and indexes are named by their content.
+  server.SetImmutablePrefix(std::string("/") + delta::kStoreFolder + "/");
   if (!server.Start(root, bind, port, log, &error)) return Failure(io, "serve", error);
   if (!IsLoopback(bind)) {
     io.err << "warning: listening on " << bind << ": other machines can fetch these files\n";

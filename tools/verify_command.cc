@@ -11,6 +11,7 @@
 #include "tools/progress_bar.h"
 #include "tools/release_verify.h"
 #include "tools/served_manifest.h"
+#include "tools/store_verify.h"
 
 namespace miren::tools {
 namespace {
@@ -32,7 +33,10 @@ constexpr char kUsage[] =
     "                   for a URL the one the server hands out)\n"
     "  --threads N      files checked at once, 1 to 64 (default 16 for a URL, one\n"
     "                   per processor for a folder)\n"
-    "  --json           print one JSON document with the same facts instead\n";
+    "  --json           print one JSON document with the same facts instead\n"
+    "\n"
+    "When the manifest has \"delta\" lines, the chunk store is checked too: every\n"
+    "index, part and chunk they name must be there and hash right.\n";
 
 constexpr std::int32_t kDefaultUrlThreads = 16;
 constexpr std::int32_t kMaxThreads = 64;
@@ -136,17 +140,36 @@ int RunVerifyCommand(const Arguments& args, CommandIo& io) {
            << std::endl;
   }
   ProgressBar bar(io.err, io.progressOnTerminal, manifest.files.size(), totalBytes);
-  const VerifyResult result =
+  VerifyResult result =
       VerifyFiles(manifest.files, static_cast<unsigned>(threads),
                   overHttp ? UrlChecker(baseUrl) : FolderChecker(target),
                   [&bar](std::size_t files, std::uint64_t bytes) { bar.Update(files, bytes); });
   bar.Finish();
-  if (json) {
-    WriteResultJson(shownTarget, manifestSource, manifest.version, text, result, io.out);
-  } else {
-    PrintResult(result, io.out);
+  StoreVerifyResult store;
+  if (!manifest.deltas.empty()) {
+    store = VerifyStore(overHttp ? baseUrl : target, overHttp, manifest,
+                        static_cast<unsigned>(threads));
   }
-  return result.findings.empty() ? kExitOk : kExitFailed;
+  const bool storeMatches = store.findings.empty();
+  if (json) {
+    // The store's findings are findings like the files', named by their store paths.
+    result.findings.insert(result.findings.end(), store.findings.begin(), store.findings.end());
+    WriteResultJson(shownTarget, manifestSource, manifest.version, text, result, io.out);
+    return result.findings.empty() ? kExitOk : kExitFailed;
+  }
+  PrintResult(result, io.out);
+  if (!manifest.deltas.empty()) {
+    for (const VerifyFinding& finding : store.findings) {
+      io.out << FindingKindName(finding.kind) << " " << Printable(finding.path) << ": "
+             << Printable(finding.detail) << "\n";
+    }
+    io.out << "chunk store: " << CountOf(store.indexes, "index", "indexes") << " and "
+           << CountOf(store.chunks, "chunk")
+           << (storeMatches ? " checked, all match"
+                            : " checked, " + CountOf(store.findings.size(), "problem"))
+           << "\n";
+  }
+  return result.findings.empty() && storeMatches ? kExitOk : kExitFailed;
 }
 
 }  // namespace miren::tools

@@ -68,6 +68,8 @@ std::vector<std::string> FormatPatchNowReport(const PatchNowReport& report) {
       line("pruned", report.result.pruned),
       line("ms", report.elapsedMs),
       "error " + Printable(report.error),
+      line("fetched", static_cast<long long>(report.result.bytesFetched)),
+      line("reused", static_cast<long long>(report.result.bytesReused)),
   };
 }
 
@@ -138,6 +140,12 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument, Log
     terminal->Finish(FormatPatchNowSummary(report.success && reported, report.result.version,
                                            report.result.downloaded, Printable(error),
                                            report.elapsedMs));
+    // Only a run that succeeded and recorded it adds what it moved; a
+    // failure's line stays the last.
+    if (report.success && reported) {
+      terminal->Finish(
+          FormatTransferSummary(report.result.bytesFetched, report.result.bytesReused));
+    }
   }
 }
 

@@ -29,7 +29,7 @@ TEST(ParseWorkerCountArgumentTest, ReadsLeadingDecimalDigits) {
   }
 }
 
-TEST(FormatPatchNowReportTest, WritesNineLinesWithTheClampedThreadCount) {
+TEST(FormatPatchNowReportTest, WritesNineLinesWithTheClampedThreadCountThenTheBytes) {
   PatchNowReport report;
   report.success = true;
   report.threads = 100;
@@ -39,9 +39,11 @@ TEST(FormatPatchNowReportTest, WritesNineLinesWithTheClampedThreadCount) {
   report.result.needed = 3;
   report.result.downloaded = 2;
   report.result.pruned = 1;
+  report.result.bytesFetched = 5000000000ull;
+  report.result.bytesReused = 7;
   const std::vector<std::string> expected = {
-      "result ok", "threads 64",    "version -4", "manifest_files 12", "needed 3", "downloaded 2",
-      "pruned 1",  "ms 4294967295", "error ",
+      "result ok", "threads 64",    "version -4", "manifest_files 12",  "needed 3", "downloaded 2",
+      "pruned 1",  "ms 4294967295", "error ",     "fetched 5000000000", "reused 7",
   };
   EXPECT_EQ(FormatPatchNowReport(report), expected);
 

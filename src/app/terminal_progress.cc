@@ -47,6 +47,11 @@ std::string FormatDownloadLine(const PatchProgress& progress, std::uint64_t elap
   return line;
 }
 
+std::string FormatTransferSummary(std::uint64_t bytesFetched, std::uint64_t bytesReused) {
+  return "fetched " + Mebibytes(bytesFetched) + " MiB from the server, reused " +
+         Mebibytes(bytesReused) + " MiB of files on disk";
+}
+
 std::string FormatPatchNowSummary(bool success, std::int32_t version, std::int32_t downloaded,
                                   const std::string& error, std::uint32_t elapsedMs) {
   if (!success) return "failed: " + error;

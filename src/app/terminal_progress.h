@@ -25,6 +25,10 @@ std::string FormatCheckingLine(std::int32_t index, std::int32_t total);
 std::string FormatDownloadLine(const PatchProgress& progress, std::uint64_t elapsedMs);
 
 // "up to date: version 1042, 3 files downloaded in 5.3 s" or "failed: " + error.
+// The line after the summary: "fetched 1.2 MiB from the server, reused
+// 180.4 MiB of files on disk".
+std::string FormatTransferSummary(std::uint64_t bytesFetched, std::uint64_t bytesReused);
+
 std::string FormatPatchNowSummary(bool success, std::int32_t version, std::int32_t downloaded,
                                   const std::string& error, std::uint32_t elapsedMs);
 

@@ -55,6 +55,8 @@ TEST(TerminalProgressTest, TheSummarySaysWhatTheRunDid) {
             "up to date: version 7, 0 files downloaded in 1.0 s");
   EXPECT_EQ(FormatPatchNowSummary(false, 7, 2, "update cancelled", 1000),
             "failed: update cancelled");
+  EXPECT_EQ(FormatTransferSummary(3 * 1024 * 1024 / 2, 180 * 1024 * 1024),
+            "fetched 1.5 MiB from the server, reused 180.0 MiB of files on disk");
 }
 
 class Screen {

@@ -51,8 +51,30 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
                      const ManifestFile& entry, PatchSharedState& shared, std::string* error,
                      FailureKind* kind = nullptr);
 
+// What one file has added to shared.bytesDone: only what goes beyond it
+// counts, so a file tried again never takes the count back.
+class FileCredit {
+ public:
+  void Produced(PatchSharedState& shared, std::uint64_t produced);
+
+ private:
+  std::uint64_t credited_ = 0;
+};
+
+// DownloadOneFile with the file's credit. A file of at least
+// kResumeMinBytes goes on after the ".part" an interrupted download left,
+// with a Range request guarded by If-Range, and keeps its ".part" when
+// interrupted or cancelled; a server that does not honour the range sends
+// the whole file, which is then taken from its first byte.
+bool DownloadWholeFile(platform::InternetSession& internet, const std::string& url,
+                       const ManifestFile& entry, PatchSharedState& shared, FileCredit* credit,
+                       std::string* error, FailureKind* kind = nullptr);
+
 // Up to three downloads of `entry` (pauses of 500 ms and 1000 ms before the
 // second and third); the file that went in place is recorded in the cache.
+// Before the first, a file on disk with the same digest is copied, or the
+// file is built from its chunk index; when that fails, the whole file is
+// downloaded.
 // On false *error holds the last attempt's message (and *kind its kind).
 bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& entry,
                        PatchSharedState& shared, std::string* error, FailureKind* kind = nullptr);

@@ -116,7 +116,8 @@ TEST_F(DownloadTest, AFullDiskIsReportedForLargeAndSmallFiles) {
     EXPECT_EQ(error, "disk full? " + Target(entry) + ".part");
     EXPECT_FALSE(PathExists(Target(entry) + ".part"));
     EXPECT_EQ(ReadTestFile(Target(entry)), "the old file");
-    EXPECT_EQ(shared_.bytesDone.load(), 0u);
+    // The chunks written before the disk filled stay counted: progress never goes back.
+    EXPECT_EQ(shared_.bytesDone.load(), size / 2 / kDownloadChunkBytes * kDownloadChunkBytes);
   }
 }
 
@@ -132,12 +133,13 @@ TEST_F(DownloadTest, ABodyThatIsNotTheManifestsFileNeverReplacesTheTarget) {
     const char* name;
     std::string served;
     HttpBehaviour behaviour;
+    std::uint64_t counted;  // what arrived, up to the file's size
   } cases[] = {
-      {"error page", "<html>503 Service Unavailable</html>", errorPage},
-      {"same size, other bytes", PatternBody(body.size(), 9), errorPage},
-      {"one byte longer", body + "x", longer},
-      {"endless", body, endless},
-      {"shorter", body, shorter},
+      {"error page", "<html>503 Service Unavailable</html>", errorPage, 36},
+      {"same size, other bytes", PatternBody(body.size(), 9), errorPage, 100000},
+      {"one byte longer", body + "x", longer, 100000},
+      {"endless", body, endless, 100000},
+      {"shorter", body, shorter, 60000},
   };
   // Should the endless body be read on, the disk "fills" at 8 MiB.
   miren::testing::FileSizeLimit disk(8 * 1024 * 1024);
@@ -154,7 +156,7 @@ TEST_F(DownloadTest, ABodyThatIsNotTheManifestsFileNeverReplacesTheTarget) {
     EXPECT_EQ(ReadTestFile(Target(entry)), "the launcher that works");
     EXPECT_FALSE(PathExists(Target(entry) + ".part"));
     EXPECT_FALSE(PathExists(Target(entry) + ".old"));
-    EXPECT_EQ(shared_.bytesDone.load(), 0u);
+    EXPECT_EQ(shared_.bytesDone.load(), c.counted);
   }
 }
 

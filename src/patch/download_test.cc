@@ -84,12 +84,14 @@ TEST_F(DownloadTest, AnEmptyFileDownloadsToAnEmptyTarget) {
   EXPECT_EQ(CachedEntry(cache_, "empty.dat").md5, kEmptyMd5);
 }
 
-TEST_F(DownloadTest, FailuresLeaveNoPartAndNoCountedBytes) {
+// Progress never goes back: what arrived stays counted.
+TEST_F(DownloadTest, FailuresLeaveNoPartOfASmallFileAndKeepWhatArrivedCounted) {
   const std::string body = PatternBody(400000);
   struct Case {
     const char* name;
     HttpBehaviour behaviour;
     std::string expectedPrefix;  // followed by the URL
+    std::uint64_t counted;       // bytes that arrived before the failure
   };
   HttpBehaviour missing;
   missing.status = 404;
@@ -100,9 +102,9 @@ TEST_F(DownloadTest, FailuresLeaveNoPartAndNoCountedBytes) {
   stalled.stall = 60s;
   stalled.stallAfterBytes = 200000;
   const Case cases[] = {
-      {"404", missing, ""},
-      {"dropped connection", dropped, "download interrupted: "},
-      {"stalled body", stalled, "download interrupted: "},
+      {"404", missing, "", 0},
+      {"dropped connection", dropped, "download interrupted: ", 150000},
+      {"stalled body", stalled, "download interrupted: ", 200000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,7 +118,7 @@ TEST_F(DownloadTest, FailuresLeaveNoPartAndNoCountedBytes) {
                                               : c.expectedPrefix + Url(entry));
     EXPECT_FALSE(PathExists(Target(entry) + ".part"));
     EXPECT_EQ(ReadTestFile(Target(entry)), "the old file");
-    EXPECT_EQ(shared_.bytesDone.load(), 0u);
+    EXPECT_EQ(shared_.bytesDone.load(), c.counted);
   }
 }
 
@@ -151,7 +153,6 @@ TEST_F(DownloadTest, AStrongDigestThatDiffersKeepsTheOldFile) {
     } else {
       EXPECT_EQ(error, "checksum mismatch after download: bin\\game.exe");
       EXPECT_EQ(ReadTestFile(Target(entry)), "the old file");
-      EXPECT_EQ(shared_.bytesDone.load(), 0u);
     }
   }
 }
@@ -176,7 +177,7 @@ TEST_F(DownloadTest, ATargetThatCannotBeReplacedIsReported) {
   EXPECT_EQ(error, "cannot replace " + Target(entry) + " (close the game first)");
   EXPECT_FALSE(PathExists(Target(entry) + ".part"));
   EXPECT_EQ(ReadTestFile(game_.Native("busy.bin/inside")), "x");
-  EXPECT_EQ(shared_.bytesDone.load(), 0u);
+  EXPECT_EQ(shared_.bytesDone.load(), 5000u);
 }
 
 TEST_F(DownloadTest, ACancelBeforeOrDuringTheBodyStopsTheDownload) {
@@ -194,7 +195,7 @@ TEST_F(DownloadTest, ACancelBeforeOrDuringTheBodyStopsTheDownload) {
     EXPECT_EQ(ProgressProbe::reports.load(), cancelAfter);
     EXPECT_FALSE(PathExists(Target(entry) + ".part"));
     EXPECT_EQ(ReadTestFile(Target(entry)), "old");
-    EXPECT_EQ(shared_.bytesDone.load(), 0u);
+    EXPECT_EQ(shared_.bytesDone.load(), std::uint64_t{kDownloadChunkBytes} * cancelAfter);
   }
 }
 
@@ -226,7 +227,8 @@ TEST_F(DownloadTest, ATruncatedBodyIsFetchedThreeTimesWithPausesThenRejected) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 1500ms);
   EXPECT_EQ(error, "checksum mismatch after download: data\\t.bin");
   EXPECT_EQ(server_.RequestCount(UrlPath(entry.path)), 3);
-  EXPECT_EQ(shared_.bytesDone.load(), 0u);
+  // Three attempts, each of 60000 bytes: counted once.
+  EXPECT_EQ(shared_.bytesDone.load(), 60000u);
   // The rejected file never took the target's place, so the cache has
   // nothing new to record.
   EXPECT_EQ(ReadTestFile(Target(entry)), "the old file");
@@ -290,14 +292,15 @@ TEST_F(DownloadTest, AnAbortedOrCancelledRunFetchesNothing) {
   EXPECT_FALSE(PathExists(Target(entry)));
 }
 
-TEST_F(DownloadTest, TheByteCounterEndsWithTheVerifiedBytesOnly) {
+// A file tried again counts only beyond what it reached, and never past its size.
+TEST_F(DownloadTest, TheByteCounterNeverGoesBackNorPassesAFilesSize) {
   const ManifestFile good = Serve("good.bin", PatternBody(70000, 1));
   ManifestFile wrong = Serve("wrong.bin", PatternBody(90000, 2));
   wrong.md5 = kEmptyMd5;  // the server's file never matches
   std::string error;
   EXPECT_TRUE(DownloadAndVerify(*internet_, good, shared_, &error)) << error;
   EXPECT_FALSE(DownloadAndVerify(*internet_, wrong, shared_, &error));
-  EXPECT_EQ(shared_.bytesDone.load(), 70000u);
+  EXPECT_EQ(shared_.bytesDone.load(), 70000u + 90000u);
 }
 
 TEST_F(DownloadTest, WorkersOnOneSharedStateKeepEveryCountAndCacheEntry) {

@@ -38,7 +38,8 @@ TEST_F(DownloadTest, AFileHeldWithoutDeleteSharingCannotBeReplaced) {
   EXPECT_EQ(error, "cannot replace " + Target(entry) + " (close the game first)");
   EXPECT_EQ(ReadTestFile(Target(entry)), "held by the game");
   EXPECT_FALSE(PathExists(Target(entry) + ".part"));
-  EXPECT_EQ(shared_.bytesDone.load(), 0u);
+  // What arrived stays counted: progress never goes back.
+  EXPECT_EQ(shared_.bytesDone.load(), 3000u);
 }
 
 TEST_F(DownloadTest, GameFoldersBeyondTheAnsiCodePageAndThePathLimitWork) {

@@ -188,6 +188,28 @@ void ParseFile(LineReader* reader, PatchManifest* manifest) {
   manifest->files.push_back(std::move(file));
 }
 
+// Only 64 hexadecimal digits name an index; anything else drops the line.
+void ParseDelta(LineReader* reader, PatchManifest* manifest) {
+  std::string_view digest;
+  std::uint64_t size = 0;
+  if (!reader->ReadToken(&digest) || !reader->ReadUInt64(&size)) return;
+  std::string_view rest = reader->Rest();
+  size_t start = 0;
+  while (start < rest.size() && IsBlankOrTab(rest[start])) ++start;
+  if (digest.size() != 64 || start == rest.size()) return;
+  ManifestDelta delta;
+  for (char c : digest) {
+    const char lower = LowerAsciiChar(c);
+    if (!IsDigit(lower) && (lower < 'a' || lower > 'f')) return;
+    delta.indexSha256.push_back(lower);
+  }
+  delta.path.assign(rest.substr(start));
+  ToBackslashes(&delta.path);
+  if (!IsSafeRelativePath(delta.path) || !NamesAFile(delta.path)) return;
+  delta.indexSize = size;
+  manifest->deltas.push_back(std::move(delta));
+}
+
 }  // namespace
 
 bool IsStorableFilePath(std::string_view path) {
@@ -263,6 +285,8 @@ bool ParseManifest(std::string_view text, PatchManifest* manifest) {
       ParsePrune(reader.Rest(), manifest);
     } else if (keyword == "file") {
       ParseFile(&reader, manifest);
+    } else if (keyword == "delta") {
+      ParseDelta(&reader, manifest);
     }
   }
   return valid;

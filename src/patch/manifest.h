@@ -20,12 +20,21 @@ struct ManifestFile {
   std::optional<platform::Sha256Digest> sha256{};
 };
 
+// "delta <index sha256> <index size> <path>": the chunk index of the file
+// version that the "file" line of the same path lists.
+struct ManifestDelta {
+  std::string path;         // as its file line spells it ('\' separators)
+  std::string indexSha256;  // 64 lower-case hexadecimal characters
+  std::uint64_t indexSize = 0;
+};
+
 struct PatchManifest {
   std::int32_t version = 0;
   bool maintenance = false;
   std::vector<ManifestFile> files;
   std::vector<std::string> removeList;
   std::vector<std::string> pruneList;
+  std::vector<ManifestDelta> deltas;  // in manifest order; a reader of the old format has none
 };
 
 // Appends what the text describes to `manifest` and overwrites the scalars it

@@ -8,9 +8,9 @@ namespace miren {
 namespace {
 
 constexpr std::string_view kLauncherStateFiles[] = {
-    "launcher\\filecache.txt", "launcher\\version.txt",  "launcher\\pruned.txt",
-    "launcher\\patch.lock",    "launcher\\parts.txt",    "launcher\\patchnow.txt",
-    "launcher\\prune-check.txt", "launcher\\prune-done.txt",
+    "launcher\\filecache.txt",   "launcher\\version.txt",    "launcher\\pruned.txt",
+    "launcher\\patch.lock",      "launcher\\parts.txt",      "launcher\\patchnow.txt",
+    "launcher\\prune-check.txt", "launcher\\prune-done.txt", "launcher\\resume.txt",
 };
 
 bool IsDownloadName(std::string_view path, const PatchManifest& manifest) {

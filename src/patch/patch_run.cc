@@ -9,6 +9,7 @@
 #include "patch/check_phase.h"
 #include "patch/download.h"
 #include "patch/folder_lock.h"
+#include "patch/local_sources.h"
 #include "patch/local_state.h"
 #include "patch/manifest_rules.h"
 #include "patch/part_record.h"
@@ -19,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/system_error.h"
 #include "platform/system_info.h"
 
@@ -30,7 +32,8 @@ constexpr char kCancelledText[] = "update cancelled";
 // Runs the workers; returns the files downloaded and verified, and the first
 // error the phase recorded.
 std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std::size_t>* needed,
-                                 std::uint64_t bytesTotal, FileCache* cache, Failure* firstError) {
+                                 std::uint64_t bytesTotal, FileCache* cache, Failure* firstError,
+                                 PatchResult* result) {
   const std::vector<ManifestFile>& files = context.manifest.files;
   // Largest first, so the longest transfers start early; equal sizes keep
   // manifest order.
@@ -44,6 +47,8 @@ std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std
   shared.cache = cache;
   shared.bytesTotal = bytesTotal;
   shared.reportProgress = ReportProgressThrottled;
+  const LocalSources sources = FindLocalSources(context, *cache, *needed);
+  shared.sources = &sources;
   PartRecord parts(context.gameFolder);
   shared.parts = &parts;
 
@@ -71,6 +76,8 @@ std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std
 
   firstError->text = shared.firstError;
   firstError->kind = shared.firstErrorKind;
+  result->bytesFetched = shared.bytesFetched.load();
+  result->bytesReused = shared.bytesReused.load();
   return shared.filesDone.load();
 }
 
@@ -95,7 +102,7 @@ bool UpdateFiles(const PatchRunContext& context, PatchResult* result) {
   } else if (!check.needed.empty()) {
     Failure firstError;
     result->downloaded =
-        DownloadNeededFiles(context, &check.needed, check.bytesTotal, &cache, &firstError);
+        DownloadNeededFiles(context, &check.needed, check.bytesTotal, &cache, &firstError, result);
     if (result->downloaded != result->needed) {
       const bool recorded = !firstError.text.empty();
       result->error = recorded ? firstError.text : kCancelledText;
@@ -119,6 +126,10 @@ PatchRunContext PrepareRunContext(MessageTarget* window, std::string_view baseUr
   context.gameFolder = std::string(gameFolder);
   context.manifest = std::move(manifest);
   context.force = force;
+  // On unless "[Patch] Delta" says 0.
+  context.delta =
+      platform::GetPrivateProfileInt(
+          "Patch", "Delta", 1, platform::NativePath(gameFolder, "launcher\\launcher.ini")) != 0;
   context.workerCount = ClampWorkerCount(threads);
   context.checkThreads = CheckThreadCount(platform::ProcessorCount());
   platform::SetMaxConnectionsPerServer(std::max(context.workerCount, 2));

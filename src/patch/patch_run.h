@@ -37,6 +37,8 @@ struct PatchResult final : MessageRecord {
   std::int32_t version = 0;     // the manifest version the run applied
   std::string error;            // empty on success
   FailureKind failure = FailureKind::kNone;  // the kind of `error`
+  std::uint64_t bytesFetched = 0;            // bodies received for the needed files
+  std::uint64_t bytesReused = 0;             // bytes of needed files taken from files on disk
 };
 
 // 1..kMaxPatchWorkers.

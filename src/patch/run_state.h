@@ -29,6 +29,7 @@ struct PatchRunContext {
   std::string gameFolder;  // native path ending in its separator
   PatchManifest manifest;
   bool force = false;
+  bool delta = true;              // "[Patch] Delta": use chunk indexes the manifest names
   std::int32_t workerCount = 1;   // already clamped to 1..64
   std::int32_t checkThreads = 1;  // threads deciding files in the check phase
   // The support log (null: nothing is logged), kept alive by the run: a run
@@ -37,6 +38,7 @@ struct PatchRunContext {
 };
 
 struct PatchSharedState;
+struct LocalSources;
 class PartRecord;
 
 // Called after every chunk a download writes and after every verified file.
@@ -52,8 +54,12 @@ struct PatchSharedState {
   std::atomic<std::int32_t> nextIndex{0};
   std::atomic<std::int32_t> filesDone{0};
   std::atomic<std::int32_t> abort{0};
-  // Bytes received in this phase, minus those of failed or rejected downloads.
+  // Bytes of the needed files produced so far (received, reused or copied);
+  // never goes back, a retried file counts only beyond what it reached.
   std::atomic<std::uint64_t> bytesDone{0};
+  std::atomic<std::uint64_t> bytesFetched{0};  // bodies received from the server
+  std::atomic<std::uint64_t> bytesReused{0};   // bytes of new files taken from local files
+  const LocalSources* sources = nullptr;       // chunk indexes and local copies; none: neither
   std::atomic<std::uint32_t> lastProgressTick{0};
   std::uint64_t bytesTotal = 0;
   std::string firstError;                           // guarded by lock

@@ -15,6 +15,9 @@ class FileStream {
     kRead,    // an existing regular file; others may read and write it meanwhile
     kWrite,   // created, or truncated when it exists (a device is written as it is)
     kAppend,  // a regular file, created when missing, written at its end; no link is followed
+    // An existing regular file, read and written from its first byte and
+    // kept as it is; a link at the name is not followed (the open fails).
+    kUpdate,
   };
 
   FileStream() = default;
@@ -36,6 +39,8 @@ class FileStream {
   bool Write(const void* data, std::size_t count);
   // Moves to an offset from the start of the file.
   bool Seek(std::uint64_t offset);
+  // Cuts the file to `size` bytes (kUpdate, kWrite); the position is not moved.
+  bool Truncate(std::uint64_t size);
   // The file's size now; false when it cannot be told.
   bool Size(std::uint64_t* size) const;
   // Closes the file; false when that failed, or when a read or write had.

@@ -41,8 +41,13 @@ std::string CannotOpenText(const InternetSession& internet, const std::string& u
 
 RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url, std::string* error,
                              FailureKind* kind) {
+  return OpenUrlChecked(internet, url, RequestOptions{}, error, kind);
+}
+
+RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
+                             const RequestOptions& options, std::string* error, FailureKind* kind) {
   std::uint32_t systemError = 0;
-  RequestHandle request = internet.OpenUrl(url, &systemError);
+  RequestHandle request = internet.OpenUrlWith(url, options, &systemError);
   if (!request) {
     *error = CannotOpenText(internet, url, systemError);
     SetKind(kind, FailureKind::kServerUnreachable);

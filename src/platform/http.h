@@ -83,6 +83,15 @@ class HttpRequest {
 
 using RequestHandle = std::unique_ptr<HttpRequest>;
 
+// What one request adds to its session's settings.
+struct RequestOptions {
+  // Header lines of this request only, such as "Range: bytes=100-".
+  std::vector<std::string> headers;
+  // For content whose name never changes meaning (the chunk store): caches
+  // on the way may answer, so no "no-cache" is asked for.
+  bool cacheable = false;
+};
+
 // A root handle: user agent, time-outs and the connections it keeps alive.
 // Requests opened on it may outlive it. Used by one thread at a time.
 class InternetSession {
@@ -94,6 +103,9 @@ class InternetSession {
   // null and sets *systemError to the target's error code.
   virtual RequestHandle OpenUrl(const std::string& url, std::uint32_t* systemError) = 0;
 
+  // The same with the request's own options.
+  virtual RequestHandle OpenUrlWith(const std::string& url, const RequestOptions& options,
+                                    std::uint32_t* systemError) = 0;
   // A few words naming the cause of the last failed OpenUrl ("certificate
   // not trusted"), shown beside its code; empty when none are known.
   virtual std::string LastFailureWords() const = 0;
@@ -127,6 +139,9 @@ std::string CannotOpenText(const InternetSession& internet, const std::string& u
 // status below 400 is success; so is a status that cannot be queried.
 // `kind`, when given, receives the failure's kind (unreachable or refused).
 RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url, std::string* error,
+                             FailureKind* kind = nullptr);
+RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
+                             const RequestOptions& options, std::string* error,
                              FailureKind* kind = nullptr);
 
 // Clears *body and fills it with the response body, on a session of its own.

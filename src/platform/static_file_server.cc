@@ -152,6 +152,7 @@ struct StaticFileServer::Impl {
   httplib::Server server;
   std::thread thread;
   std::unique_ptr<ServedFolder> root;
+  std::string immutablePrefix;
   int port = 0;
 };
 
@@ -160,6 +161,10 @@ StaticFileServer::StaticFileServer() : impl_(std::make_unique<Impl>()) {}
 StaticFileServer::~StaticFileServer() { Stop(); }
 
 int StaticFileServer::port() const { return impl_->port; }
+
+void StaticFileServer::SetImmutablePrefix(std::string prefix) {
+  impl_->immutablePrefix = std::move(prefix);
+}
 
 bool StaticFileServer::Start(const std::string& root, const std::string& bindAddress, int port,
                              RequestLog log, std::string* error) {
@@ -200,7 +205,9 @@ bool StaticFileServer::Start(const std::string& root, const std::string& bindAdd
         return httplib::Server::HandlerResponse::Unhandled;
       }));
   const ServedFolder* folder = impl_->root.get();
-  server.Get(".*", [folder](const httplib::Request& request, httplib::Response& response) {
+  const std::string immutable = impl_->immutablePrefix;
+  server.Get(".*", [folder, immutable](const httplib::Request& request,
+                                       httplib::Response& response) {
     std::vector<std::string> components;
     std::shared_ptr<ServedFile> file;
     if (SplitServedPath(request.path, &components)) file = folder->Open(components);
@@ -213,13 +220,19 @@ bool StaticFileServer::Start(const std::string& root, const std::string& bindAdd
     const std::int64_t modified = file->modifiedUnixSeconds();
     const std::string type = ContentTypeOf(request.path);
     response.set_header("Accept-Ranges", "bytes");
-    // What an operator's status check shows of the answer, as from any web server.
-    if (const std::string date = HttpDate(modified); !date.empty()) {
-      response.set_header("Last-Modified", date);
+    if (!immutable.empty() && request.path.rfind(immutable, 0) == 0) {
+      response.set_header("Cache-Control", "public, max-age=31536000, immutable");
     }
+    // What an operator's status check shows of the answer, as from any web server.
+    const std::string date = HttpDate(modified);
+    if (!date.empty()) response.set_header("Last-Modified", date);
     std::uint64_t first = 0;
     std::uint64_t length = size;
-    if (request.has_header("Range")) {
+    // A range of another version of the file than the client holds part of
+    // is no use to it: the whole file goes out instead.
+    const bool rangeStillValid = !request.has_header("If-Range") ||
+                                 (!date.empty() && request.get_header_value("If-Range") == date);
+    if (request.has_header("Range") && rangeStillValid) {
       switch (ResolveRange(request.get_header_value("Range"), size, &first, &length)) {
         case RangeAnswer::kWholeFile:
           break;

@@ -3,7 +3,8 @@
 // method), never lists folders, and serves nothing outside the folder: no
 // "..", no hidden path tricks and no symbolic links, so a link inside the
 // folder cannot expose the rest of the disk. A single byte range is served
-// clamped to the file; a range past its end gets 416.
+// clamped to the file; a range past its end gets 416, and one whose If-Range
+// is not the file's Last-Modified gets the whole file.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,11 @@ class StaticFileServer {
   // text when the folder cannot be opened or the address cannot be bound.
   bool Start(const std::string& root, const std::string& bindAddress, int port, RequestLog log,
              std::string* error);
+
+  // Files whose path (as requested) starts with `prefix` never change
+  // their bytes: their answers say any cache may keep them for a year.
+  // Before Start.
+  void SetImmutablePrefix(std::string prefix);
 
   // The port listened on, once started.
   int port() const;

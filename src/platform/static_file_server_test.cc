@@ -159,6 +159,48 @@ TEST_F(StaticFileServerTest, ServesOneRangeClampedToTheFileAndRefusesOnePastItsE
   }
 }
 
+TEST_F(StaticFileServerTest, ARangeOfAnotherVersionGetsTheWholeFile) {
+  httplib::Client client("127.0.0.1", server_.port());
+  client.set_read_timeout(5);
+  const httplib::Result plain = client.Get("/manifest.txt");
+  ASSERT_TRUE(plain);
+  const std::string validator = plain->get_header_value("Last-Modified");
+  ASSERT_FALSE(validator.empty());
+  const struct {
+    const char* ifRange;
+    int status;
+    std::string body;
+  } kCases[] = {
+      {"", 206, "sion 1\n"},
+      {"Wed, 01 Jan 2020 00:00:00 GMT", 200, "version 1\n"},
+      {"\"some-etag\"", 200, "version 1\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.ifRange);
+    const httplib::Result result = client.Get(
+        "/manifest.txt", {{"Range", "bytes=3-"}, {"If-Range", *c.ifRange ? c.ifRange : validator}});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, c.status);
+    EXPECT_EQ(result->body, c.body);
+  }
+}
+
+TEST_F(StaticFileServerTest, MarksOnlyTheImmutablePathsCacheableForAYear) {
+  StaticFileServer store;
+  WriteTestFile(root_.path(), "delta-store/chunks/ab/abc.raw", "chunk");
+  store.SetImmutablePrefix("/delta-store/");
+  std::string error;
+  ASSERT_TRUE(store.Start(root_.path(), "127.0.0.1", 0, nullptr, &error)) << error;
+  httplib::Client client("127.0.0.1", store.port());
+  client.set_read_timeout(5);
+  const httplib::Result chunk = client.Get("/delta-store/chunks/ab/abc.raw");
+  ASSERT_TRUE(chunk);
+  EXPECT_EQ(chunk->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+  const httplib::Result manifest = client.Get("/manifest.txt");
+  ASSERT_TRUE(manifest);
+  EXPECT_FALSE(manifest->has_header("Cache-Control"));
+}
+
 TEST_F(StaticFileServerTest, AnswersEveryOtherMethodWith405) {
   const std::vector<std::string> kMethods = {"POST",  "PUT",     "DELETE",
                                              "PATCH", "OPTIONS", "PROPFIND"};

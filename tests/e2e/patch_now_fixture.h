@@ -71,7 +71,7 @@ class PatchNowTest : public ::testing::Test {
       EXPECT_NE(blank, std::string::npos) << line;
       if (blank != std::string::npos) report.values[line.substr(0, blank)] = line.substr(blank + 1);
     }
-    EXPECT_EQ(report.values.size(), 9u) << report.text;
+    EXPECT_EQ(report.values.size(), 11u) << report.text;
     return report;
   }
 
@@ -101,6 +101,17 @@ inline std::string ReportWithoutTime(const Report& report) {
   const size_t end = text.find("\r\n", ms + 2);
   if (ms == std::string::npos || end == std::string::npos) return text;
   return text.substr(0, ms + 5) + "*" + text.substr(end);
+}
+
+// The report's last two lines: bytes fetched from the server and reused from disk.
+inline std::string TransferLines(std::uint64_t fetched, std::uint64_t reused) {
+  return "fetched " + std::to_string(fetched) + "\r\nreused " + std::to_string(reused) + "\r\n";
+}
+
+inline std::uint64_t TotalSize(const std::vector<ReleaseFile>& files) {
+  std::uint64_t total = 0;
+  for (const ReleaseFile& file : files) total += file.contents.size();
+  return total;
 }
 
 }  // namespace miren::patch_now_testing

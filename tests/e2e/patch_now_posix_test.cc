@@ -83,7 +83,8 @@ TEST_F(PatchNowTest, UpdatesFromNginx) {
   ASSERT_TRUE(report);
   EXPECT_EQ(ReportWithoutTime(*report),
             "result ok\r\nthreads 8\r\nversion 77\r\nmanifest_files 64\r\nneeded 64\r\n"
-            "downloaded 64\r\npruned 0\r\nms *\r\nerror \r\n");
+            "downloaded 64\r\npruned 0\r\nms *\r\nerror \r\n" +
+                TransferLines(TotalSize(files), 0));
   ExpectReleaseInstalled(files);
 
   // Changed on the server: the next run fetches exactly that file.
@@ -361,9 +362,12 @@ TEST_F(BusyPatchNowTest, AtATerminalTheRunDrawsOneProgressLineAndASummary) {
   // At most ten redraws a second, besides the first line of each phase and
   // the summary.
   EXPECT_LE(static_cast<double>(lines.size()), 3 + 10 * seconds + 1) << first.output;
-  EXPECT_TRUE(lines.back().starts_with("up to date: version 61, 5 files downloaded in "))
-      << lines.back();
-  EXPECT_TRUE(lines.back().ends_with(" s" + erase)) << lines.back();
+  // The summary, then what was fetched and reused.
+  const std::string& summary = lines[lines.size() - 2];
+  EXPECT_TRUE(summary.starts_with("up to date: version 61, 5 files downloaded in ")) << summary;
+  EXPECT_TRUE(summary.ends_with(" s" + erase)) << summary;
+  EXPECT_TRUE(lines.back().starts_with("fetched ")) << lines.back();
+  EXPECT_TRUE(lines.back().ends_with(" MiB of files on disk" + erase)) << lines.back();
   EXPECT_TRUE(first.output.ends_with("\r\n")) << "the summary ends its line";
   std::optional<Report> report = ReadReport();
   ASSERT_TRUE(report);

@@ -27,7 +27,8 @@ TEST_F(PatchNowTest, BringsAnEmptyFolderUpToDateAndThenReadsNothing) {
   ASSERT_TRUE(first);
   EXPECT_EQ(ReportWithoutTime(*first),
             "result ok\r\nthreads 32\r\nversion 310\r\nmanifest_files 4\r\nneeded 4\r\n"
-            "downloaded 4\r\npruned 0\r\nms *\r\nerror \r\n");
+            "downloaded 4\r\npruned 0\r\nms *\r\nerror \r\n" +
+                TransferLines(TotalSize(kRelease), 0));
   ExpectReleaseInstalled(kRelease);
   EXPECT_EQ(GameFile("launcher\\version.txt"), "310\r\n");
   EXPECT_EQ(GameFile("launcher\\pruned.txt"), "310\r\n");
@@ -41,7 +42,8 @@ TEST_F(PatchNowTest, BringsAnEmptyFolderUpToDateAndThenReadsNothing) {
   ASSERT_TRUE(second);
   EXPECT_EQ(ReportWithoutTime(*second),
             "result ok\r\nthreads 32\r\nversion 310\r\nmanifest_files 4\r\nneeded 0\r\n"
-            "downloaded 0\r\npruned 0\r\nms *\r\nerror \r\n");
+            "downloaded 0\r\npruned 0\r\nms *\r\nerror \r\n" +
+                TransferLines(0, 0));
   EXPECT_EQ(server.TotalRequests(), requestsBefore + 1);  // the manifest only
   EXPECT_EQ(server.RequestCount("/manifest.txt"), 2);
 }
@@ -155,7 +157,8 @@ TEST_F(PatchNowTest, MissingFileFailsTheRunAndKeepsTheOldVersion) {
   EXPECT_EQ(ReportWithoutTime(*report),
             "result failed\r\nthreads 1\r\nversion 12\r\nmanifest_files 5\r\nneeded 5\r\n"
             "downloaded 4\r\npruned 0\r\nms *\r\nerror " +
-                server.Url("/gone.bin") + " returned HTTP 404\r\n");
+                server.Url("/gone.bin") + " returned HTTP 404\r\n" +
+                TransferLines(TotalSize(kRelease), 0));
   EXPECT_EQ(server.RequestCount("/gone.bin"), 3);
   ExpectReleaseInstalled(kRelease);
   EXPECT_EQ(GameFile("launcher\\version.txt"), "11\r\n");
@@ -199,7 +202,8 @@ TEST_F(PatchNowTest, UpToDateFolderReportsThePruneThatFollowed) {
   ASSERT_TRUE(second);
   EXPECT_EQ(ReportWithoutTime(*second),
             "result ok\r\nthreads 32\r\nversion 40\r\nmanifest_files 1000\r\nneeded 0\r\n"
-            "downloaded 0\r\npruned 2\r\nms *\r\nerror \r\n");
+            "downloaded 0\r\npruned 2\r\nms *\r\nerror \r\n" +
+                TransferLines(0, 0));
   EXPECT_FALSE(miren::testing::PathExists(game_.Native("data/left over.bin")));
   EXPECT_FALSE(miren::testing::PathExists(game_.Native("old/stale.bin")));
   EXPECT_EQ(GameFile("data\\0.bin"), files[0].contents);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/build_settings.h"
+#include "patch/delta/store_layout.h"
 #include "patch/manifest.h"
 #include "platform/file_digest.h"
 #include "platform/http.h"
@@ -210,6 +211,44 @@ TEST_P(PatchtoolServerTest, StatusShowsWhatClientsSeeWithTheCacheHeaders) {
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_NE(missing.output.find("nowhere/manifest.txt returned HTTP 404"), std::string::npos)
       << missing.output;
+}
+
+// Both servers answer the store as the README says: for good, to any cache.
+TEST_P(PatchtoolServerTest, TheStoreIsServedImmutableAndVerifiedOverHttp) {
+  ScopedTempDir release;
+  ScopedTempDir web;
+  std::string big(600000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+  WriteTestFile(release.path(), "data/big.bin", big);
+  ASSERT_EQ(Patchtool({"manifest", release.path(), "--version", "3"}).exitCode, 0);
+  ASSERT_EQ(Patchtool({"publish", release.path(), web.path()}).exitCode, 0);
+  auto server = StartServer(GetParam(), web.path());
+  ASSERT_TRUE(server->running()) << server->Problem();
+
+  const ProcessResult verify = Patchtool({"verify", server->BaseUrl()});
+  EXPECT_EQ(verify.exitCode, 0) << verify.output;
+  EXPECT_NE(verify.output.find("chunk store: 1 index and "), std::string::npos) << verify.output;
+
+  PatchManifest manifest;
+  ASSERT_TRUE(ParseManifest(ReadTestFile(web.Native("manifest.txt")), &manifest));
+  ASSERT_EQ(manifest.deltas.size(), 1u);
+  const platform::InternetHandle session = platform::OpenInternetHandle();
+  ASSERT_TRUE(session);
+  for (const auto& [path, immutable] :
+       {std::pair<std::string, bool>{delta::IndexStorePath(manifest.deltas[0].indexSha256), true},
+        {"manifest.txt", false}}) {
+    SCOPED_TRACE(path);
+    std::string error;
+    platform::RequestHandle request =
+        platform::OpenUrlChecked(*session, server->BaseUrl() + path, &error);
+    ASSERT_TRUE(request) << error;
+    std::string cacheControl;
+    const bool has = request->QueryHeader("Cache-Control", &cacheControl);
+    EXPECT_EQ(has, immutable);
+    if (immutable) {
+      EXPECT_EQ(cacheControl, "public, max-age=31536000, immutable");
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PatchtoolServerTest,

@@ -56,7 +56,11 @@ std::int32_t LiveVersion(const ScopedWebRoot& web) {
 std::string FirstStrayFile(const ScopedWebRoot& web,
                            const std::vector<const ScopedTempDir*>& releases) {
   for (const std::string& path : ListTreeFiles(web.path())) {
-    if (path == "manifest.txt" || path.starts_with("releases\\")) continue;
+    // The chunk store's objects are named by their content, not by a release file.
+    if (path == "manifest.txt" || path.starts_with("releases\\") ||
+        path.starts_with("delta-store\\")) {
+      continue;
+    }
     bool listed = false;
     for (const ScopedTempDir* release : releases) {
       listed = listed || miren::testing::PathExists(release->Native(path));

@@ -100,6 +100,9 @@ void TestHttpServer::State::Handle(const httplib::Request& request, httplib::Res
     response.status = 503;
     return;
   }
+  for (const auto& [name, value] : behaviour.headers) response.set_header(name, value);
+  // The server owns the request as a mutable object; its handlers get it const.
+  if (behaviour.ignoreRange) const_cast<httplib::Request&>(request).ranges.clear();
   if (!behaviour.redirectTo.empty()) {
     response.set_redirect(behaviour.redirectTo, behaviour.redirectStatus);
     return;
@@ -136,7 +139,8 @@ void TestHttpServer::State::Handle(const httplib::Request& request, httplib::Res
   if (behaviour.truncateAt) sent = std::min(sent, *behaviour.truncateAt);
   const size_t announced = behaviour.truncateKeepsLength ? content->size() : sent;
   const size_t chunk = std::max<size_t>(behaviour.chunkBytes, 1);
-  response.status = 200;
+  // The library serves the range a request asks for; the status says so.
+  response.status = request.ranges.empty() ? 200 : 206;
   if (!behaviour.contentEncoding.empty()) {
     response.set_header("Content-Encoding", behaviour.contentEncoding);
   }

@@ -50,6 +50,10 @@ struct HttpBehaviour {
   std::chrono::milliseconds chunkDelay{0};
   // Misbehave only for the first this many requests of the path (0: always).
   int times = 0;
+  // Header lines added to the answer, such as {"Last-Modified", "..."}.
+  std::map<std::string, std::string> headers;
+  // Answer a Range request with the whole file, as a server may.
+  bool ignoreRange = false;
   // Sent as the answer's Content-Encoding: the body set is then taken to be
   // encoded so already, as a server sends a file it keeps compressed.
   std::string contentEncoding;

@@ -26,6 +26,8 @@ struct NginxOptions {
   // A file that gets one line per request: the path and the bytes sent for
   // it (status line, headers and body, before TLS).
   std::string bytesLog;
+  // One line per request in accessLogPath(): "<uri> <status> <body bytes> <bytes sent>".
+  bool accessLog = false;
 };
 
 class NginxServer {
@@ -42,6 +44,9 @@ class NginxServer {
 
   // "http://127.0.0.1:<port>" (https with a certificate) without a trailing slash.
   std::string BaseUrl() const;
+
+  // Where the access log goes (with NginxOptions::accessLog).
+  std::string accessLogPath() const { return prefix_.path() + "access.log"; }
 
  private:
   bool Start(const std::string& root, const NginxOptions& options);

@@ -15,6 +15,7 @@ bool FileStream::Open(const std::string& path, Mode mode) {
   // A named pipe in place of the file would block: open without waiting.
   int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
   if (mode == Mode::kRead) flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  if (mode == Mode::kUpdate) flags = O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
   if (mode == Mode::kAppend)
     flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   const int fd = open(path.c_str(), flags, 0666);
@@ -63,6 +64,10 @@ bool FileStream::Write(const void* data, std::size_t count) {
 
 bool FileStream::Seek(std::uint64_t offset) {
   return isOpen() && lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+bool FileStream::Truncate(std::uint64_t size) {
+  return isOpen() && ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0;
 }
 
 bool FileStream::Size(std::uint64_t* size) const {

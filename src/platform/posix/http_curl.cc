@@ -86,13 +86,19 @@ class CurlRequest final : public HttpRequest {
 
   // Starts the transfer and waits for the final response's headers. On
   // failure returns the libcurl error code.
-  CURLcode Start(const std::string& url, const InternetOptions& options) {
+  CURLcode Start(const std::string& url, const InternetOptions& options,
+                 const RequestOptions& request) {
     easy_ = curl_easy_init();
     if (easy_ == nullptr) return CURLE_FAILED_INIT;
-    for (const char* header : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
-      if (!AppendHeader(header)) return CURLE_OUT_OF_MEMORY;
+    if (!request.cacheable) {
+      for (const char* header : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
+        if (!AppendHeader(header)) return CURLE_OUT_OF_MEMORY;
+      }
     }
     for (const std::string& header : options.extraHeaders) {
+      if (!AppendHeader(header.c_str())) return CURLE_OUT_OF_MEMORY;
+    }
+    for (const std::string& header : request.headers) {
       if (!AppendHeader(header.c_str())) return CURLE_OUT_OF_MEMORY;
     }
 
@@ -357,9 +363,14 @@ class CurlSession final : public InternetSession {
       : multi_(std::move(multi)), options_(options), floor_(CurrentTransferRateFloor()) {}
 
   RequestHandle OpenUrl(const std::string& url, std::uint32_t* systemError) override {
+    return OpenUrlWith(url, RequestOptions{}, systemError);
+  }
+
+  RequestHandle OpenUrlWith(const std::string& url, const RequestOptions& options,
+                            std::uint32_t* systemError) override {
     lastFailureWords_.clear();
     auto request = std::make_unique<CurlRequest>(multi_, options_, floor_);
-    const CURLcode result = request->Start(url, options_);
+    const CURLcode result = request->Start(url, options_, options);
     if (result != CURLE_OK) {
       *systemError = static_cast<std::uint32_t>(result);
       lastFailureWords_ =

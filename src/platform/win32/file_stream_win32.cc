@@ -21,21 +21,26 @@ bool FileStream::Open(const std::string& path, Mode mode) {
   failed_ = false;
   const bool reading = mode == Mode::kRead;
   const bool appending = mode == Mode::kAppend;
-  const DWORD access = reading ? GENERIC_READ : appending ? FILE_APPEND_DATA : GENERIC_WRITE;
-  const DWORD disposition = reading ? OPEN_EXISTING : appending ? OPEN_ALWAYS : CREATE_ALWAYS;
+  const bool updating = mode == Mode::kUpdate;
+  DWORD access = reading ? GENERIC_READ : appending ? FILE_APPEND_DATA : GENERIC_WRITE;
+  if (updating) access = GENERIC_READ | GENERIC_WRITE;
+  DWORD disposition = reading ? OPEN_EXISTING : appending ? OPEN_ALWAYS : CREATE_ALWAYS;
+  if (updating) disposition = OPEN_EXISTING;
+  // A reparse point at the name is opened itself, and then refused below.
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN |
-                      (appending ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+                      (appending || updating ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   HANDLE file = CreateFileW(WidePath(path).c_str(), access,
                             reading ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ, nullptr,
                             disposition, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
-  if ((reading || appending) && GetFileType(file) != FILE_TYPE_DISK) {
+  if ((reading || appending || updating) && GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
     return false;
   }
-  if (appending && (!GetFileInformationByHandle(file, &info) ||
-                    (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
+  const DWORD refused = FILE_ATTRIBUTE_REPARSE_POINT | (updating ? FILE_ATTRIBUTE_DIRECTORY : 0);
+  if ((appending || updating) &&
+      (!GetFileInformationByHandle(file, &info) || (info.dwFileAttributes & refused) != 0)) {
     CloseHandle(file);
     return false;
   }
@@ -80,6 +85,18 @@ bool FileStream::Seek(std::uint64_t offset) {
   LARGE_INTEGER distance;
   distance.QuadPart = static_cast<LONGLONG>(offset);
   return isOpen() && SetFilePointerEx(AsHandle(handle_), distance, nullptr, FILE_BEGIN);
+}
+
+bool FileStream::Truncate(std::uint64_t size) {
+  LARGE_INTEGER now;
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  if (!isOpen() || !SetFilePointerEx(AsHandle(handle_), zero, &now, FILE_CURRENT)) return false;
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(size);
+  const bool cut = SetFilePointerEx(AsHandle(handle_), at, nullptr, FILE_BEGIN) &&
+                   SetEndOfFile(AsHandle(handle_));
+  return SetFilePointerEx(AsHandle(handle_), now, nullptr, FILE_BEGIN) && cut;
 }
 
 bool FileStream::Size(std::uint64_t* size) const {

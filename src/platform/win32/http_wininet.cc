@@ -23,6 +23,9 @@ namespace {
 constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
                                 INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_PRAGMA_NOCACHE;
 static_assert(kRequestFlags == 0x84400100);
+// Content whose name never changes meaning may come from a cache on the way.
+constexpr DWORD kCacheableRequestFlags =
+    INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION;
 
 struct InternetHandleCloser {
   void operator()(HINTERNET handle) const { InternetCloseHandle(handle); }
@@ -224,13 +227,21 @@ class WinInetSession final : public InternetSession {
   // redirect away from HTTP(S) fails the open, and so does plain HTTP once
   // any hop of the chain was secure (http -> https -> http included).
   RequestHandle OpenUrl(const std::string& url, std::uint32_t* systemError) override {
+    return OpenUrlWith(url, RequestOptions{}, systemError);
+  }
+
+  RequestHandle OpenUrlWith(const std::string& url, const RequestOptions& options,
+                            std::uint32_t* systemError) override {
+    std::wstring headers = headers_;
+    for (const std::string& header : options.headers) headers += WideFromUtf8(header) + L"\r\n";
+    const DWORD flags = options.cacheable ? kCacheableRequestFlags : kRequestFlags;
     lastFailureWords_.clear();
     std::wstring current = WideFromUtf8(url);
     bool secure = IsHttps(current);
     for (int hop = 0;; ++hop) {
       HINTERNET opened = InternetOpenUrlW(static_cast<HINTERNET>(root_.get()), current.c_str(),
-                                          headers_.empty() ? nullptr : headers_.c_str(),
-                                          static_cast<DWORD>(headers_.size()), kRequestFlags, 0);
+                                          headers.empty() ? nullptr : headers.c_str(),
+                                          static_cast<DWORD>(headers.size()), flags, 0);
       if (opened == nullptr) {
         *systemError = GetLastError();
         lastFailureWords_ = WinInetFailureWords(*systemError);

@@ -46,11 +46,14 @@ std::string Configuration(const std::string& prefix, const std::string& root, in
   text += "error_log " + prefix + "error.log warn;\n";
   text += "events { worker_connections 1024; }\n";
   text += "http {\n";
-  if (options.bytesLog.empty()) {
-    text += "  access_log off;\n";
-  } else {
+  if (options.bytesLog.empty() && !options.accessLog) text += "  access_log off;\n";
+  if (!options.bytesLog.empty()) {
     text += "  log_format bytes '$uri $bytes_sent';\n";
     text += "  access_log " + options.bytesLog + " bytes;\n";
+  }
+  if (options.accessLog) {
+    text += "  log_format transfer '$request_uri $status $body_bytes_sent $bytes_sent';\n";
+    text += "  access_log " + prefix + "access.log transfer;\n";
   }
   text += "  sendfile on;\n  tcp_nopush on;\n";
   text += options.keepAlive ? "  keepalive_requests 100000;\n" : "  keepalive_timeout 0;\n";
@@ -75,6 +78,10 @@ std::string Configuration(const std::string& prefix, const std::string& root, in
   }
   text += "    root " + root + ";\n";
   text += "    location / { }\n";
+  // The README's lines for the chunk store: its names never change meaning.
+  text += "    location /delta-store/ {\n";
+  text += "      add_header Cache-Control \"public, max-age=31536000, immutable\";\n";
+  text += "    }\n";
   text += "  }\n}\n";
   return text;
 }

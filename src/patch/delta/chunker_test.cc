@@ -1,0 +1,133 @@
+#include "patch/delta/chunker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace miren::delta {
+namespace {
+
+std::string Noise(std::size_t size, std::uint64_t seed) {
+  std::string bytes(size, '\0');
+  std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
+  for (char& c : bytes) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    c = static_cast<char>(state >> 56);
+  }
+  return bytes;
+}
+
+// Offsets where chunks end, cutting `data` as a stream is cut.
+std::vector<std::uint64_t> Cuts(const std::string& data, const ChunkParams& params) {
+  const Chunker chunker(params);
+  std::vector<std::uint64_t> cuts;
+  std::size_t at = 0;
+  while (at < data.size()) {
+    at +=
+        chunker.NextCut(reinterpret_cast<const unsigned char*>(data.data()) + at, data.size() - at);
+    cuts.push_back(at);
+  }
+  return cuts;
+}
+
+ChunkParams SmallChunks() {
+  ChunkParams params;
+  params.minSize = 1024;
+  params.avgSize = 4096;
+  params.maxSize = 16384;
+  return params;
+}
+
+TEST(ChunkerTest, ChunksStayWithinTheirSizesAndNearTheAverage) {
+  const ChunkParams params = SmallChunks();
+  const std::string data = Noise(2 << 20, 1);
+  const std::vector<std::uint64_t> cuts = Cuts(data, params);
+  std::uint64_t previous = 0;
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    const std::uint64_t size = cuts[i] - previous;
+    EXPECT_LE(size, params.maxSize);
+    if (i + 1 < cuts.size()) {
+      EXPECT_GT(size, params.minSize);
+    }
+    previous = cuts[i];
+  }
+  EXPECT_EQ(cuts.back(), data.size());
+  const double average = static_cast<double>(data.size()) / static_cast<double>(cuts.size());
+  EXPECT_GT(average, params.avgSize * 0.75);
+  EXPECT_LT(average, params.avgSize * 1.5);
+}
+
+TEST(ChunkerTest, AnEditMovesOnlyTheCutsNearIt) {
+  const ChunkParams params = SmallChunks();
+  const std::string original = Noise(1 << 20, 2);
+  struct Case {
+    const char* name;
+    std::size_t at;
+    std::size_t removed;
+    std::string inserted;
+  };
+  const Case cases[] = {
+      {"one byte changed", 300000, 1, "x"},
+      {"64 bytes changed in place", 500000, 64, std::string(64, 'e')},
+      {"one byte inserted", 400000, 0, "y"},
+      {"150 KiB inserted", 600000, 0, Noise(150 << 10, 3)},
+      {"one byte deleted", 200000, 1, ""},
+      {"20 KiB deleted", 700000, 20 << 10, ""},
+      {"at the very start", 0, 0, "head"},
+      {"at the very end", original.size(), 0, "tail"},
+  };
+  const std::vector<std::uint64_t> before = Cuts(original, params);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string edited = original;
+    edited.replace(c.at, c.removed, c.inserted);
+    const std::vector<std::uint64_t> after = Cuts(edited, params);
+    // Cuts before the edit stay where they were; after it, they stay where
+    // they were shifted by the change of length.
+    const std::int64_t shift =
+        static_cast<std::int64_t>(c.inserted.size()) - static_cast<std::int64_t>(c.removed);
+    std::set<std::uint64_t> expected;
+    for (std::uint64_t cut : before) {
+      if (cut < c.at) expected.insert(cut);
+      if (cut >= c.at + c.removed) expected.insert(static_cast<std::uint64_t>(cut + shift));
+    }
+    std::size_t kept = 0;
+    for (std::uint64_t cut : after) kept += expected.count(cut);
+    // Apart from the chunks the edit touched, the few after it before the
+    // cuts fall in step again, and the inserted bytes' own, every chunk is
+    // found again.
+    const std::size_t touched = 4 + c.inserted.size() / params.minSize;
+    EXPECT_GE(kept + touched, after.size()) << kept << " of " << after.size();
+    EXPECT_GE(kept + touched, before.size()) << kept << " of " << before.size();
+  }
+}
+
+TEST(ChunkerTest, OnlyTheKnownChunkingIsAccepted) {
+  EXPECT_TRUE(IsKnownChunking(kDefaultChunkParams));
+  EXPECT_TRUE(IsKnownChunking(SmallChunks()));
+  auto with = [](auto change) {
+    ChunkParams params = kDefaultChunkParams;
+    change(params);
+    return params;
+  };
+  const ChunkParams unknown[] = {
+      with([](ChunkParams& p) { p.chunker = 2; }),
+      with([](ChunkParams& p) { p.gearSeed ^= 1; }),
+      with([](ChunkParams& p) { p.avgSize = 65535; }),
+      with([](ChunkParams& p) { p.avgSize = 2048; }),
+      with([](ChunkParams& p) { p.minSize = 512; }),
+      with([](ChunkParams& p) { p.minSize = p.avgSize; }),
+      with([](ChunkParams& p) { p.maxSize = p.avgSize; }),
+      with([](ChunkParams& p) { p.maxSize = kLargestChunk + 1; }),
+      with([](ChunkParams& p) { p.normalisation = 5; }),
+  };
+  for (const ChunkParams& params : unknown) EXPECT_FALSE(IsKnownChunking(params));
+}
+
+}  // namespace
+}  // namespace miren::delta
