@@ -195,7 +195,11 @@ TEST_F(DownloadTest, ACancelBeforeOrDuringTheBodyStopsTheDownload) {
     EXPECT_EQ(ProgressProbe::reports.load(), cancelAfter);
     EXPECT_FALSE(PathExists(Target(entry) + ".part"));
     EXPECT_EQ(ReadTestFile(Target(entry)), "old");
-    EXPECT_EQ(shared_.bytesDone.load(), std::uint64_t{kDownloadChunkBytes} * cancelAfter);
+    // A read may bring less than a whole chunk: no more than the reports' chunks.
+    EXPECT_LE(shared_.bytesDone.load(), std::uint64_t{kDownloadChunkBytes} * cancelAfter);
+    if (cancelAfter == 0) {
+      EXPECT_EQ(shared_.bytesDone.load(), 0u);
+    }
   }
 }
 
