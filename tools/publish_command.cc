@@ -72,10 +72,11 @@ struct PublishRequest {
 // Signs the planned manifest (or refuses an unsigned one over a signed live
 // one) before anything is copied.
 bool SignPlannedManifest(const PublishRequest& request, PublishPlan* plan, CommandIo& io,
-                         std::string* error) {
+                         std::string* error, bool keyCheckOnly = false) {
   std::string note;
-  if (!PreparePublishSignature(request.signing, request.release, request.webRoot, request.dryRun,
-                               platform::ProcessorCount(), &plan->manifestText, &note, error)) {
+  if (!PreparePublishSignature(request.signing, request.release, request.webRoot,
+                               request.dryRun || keyCheckOnly, platform::ProcessorCount(),
+                               &plan->manifestText, &note, error)) {
     *error += "; nothing published";
     return false;
   }
@@ -187,7 +188,12 @@ int Publish(const PublishRequest& request, std::string text, PatchManifest manif
   PublishPlan plan;
   PlanPublish(std::move(text), std::move(manifest), root, LoadServedFileCache(cachePath),
               request.rules, threads, &plan);
-  if (!SignPlannedManifest(request, &plan, io, &error)) return Failure(io, "publish", error);
+  // With a key the signature covers the "delta" lines too, so it is made after
+  // the store; the key is read now, so a bad one fails before anything is copied.
+  const bool signsLater = request.signing.Has("--key");
+  if (!SignPlannedManifest(request, &plan, io, &error, signsLater)) {
+    return Failure(io, "publish", error);
+  }
   DeleteOldTemporaries(root, plan, io);
   std::uint64_t freeBytes = 0;
   const std::uint64_t neededBytes = plan.copyBytes + 2 * plan.manifestText.size();
@@ -219,6 +225,9 @@ int Publish(const PublishRequest& request, std::string text, PatchManifest manif
                      error + "; manifest.txt not published, clients see the old one");
     }
     if (!io.json) io.out << DeltaSummary(deltaPublish.stats) << std::endl;
+  }
+  if (signsLater && !SignPlannedManifest(request, &plan, io, &error)) {
+    return Failure(io, "publish", error + "; manifest.txt not published, clients see the old one");
   }
   PublishOutcome outcome;
   const int placed = PutReleaseLive("publish", session, plan, &outcome, io);

@@ -9,6 +9,7 @@
 #include "tests/support/release_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/command_result.h"
+#include "tools/delta_store.h"
 #include "tools/signing_options.h"
 
 namespace miren::tools {
@@ -192,6 +193,28 @@ TEST_F(SigningCommandsTest, PublishSignsAndNeverSilentlyDropsASignature) {
       RunCommand(RunPublishCommand, {release_.path(), web.path(), "--unsigned"});
   ASSERT_EQ(forced.exit, kExitOk) << forced.err;
   EXPECT_EQ(ReadTestFile(web.Native("manifest.txt")), Manifest());
+}
+
+TEST_F(SigningCommandsTest, PublishSignsTheDeltaLinesOfItsChunkStore) {
+  std::string big(kMinIndexedFileBytes + 70000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131) ^ (i >> 9));
+  WriteTestFile(release_.path(), "Data/big.pak", big);
+  ASSERT_EQ(RunCommand(RunManifestCommand, {release_.path(), "--version", "5"}).exit, kExitOk);
+  ScopedTempDir web;
+  const CommandResult published =
+      RunCommand(RunPublishCommand, {release_.path(), web.path(), "--key", keyFile_});
+  ASSERT_EQ(published.exit, kExitOk) << published.err;
+  const std::string live = ReadTestFile(web.Native("manifest.txt"));
+  EXPECT_EQ(Occurrences(live, "\ndelta "), 1u) << live;
+  EXPECT_LT(live.find("\ndelta "), live.find("\nsignature ")) << live;
+  EXPECT_EQ(LauncherVerdict(live), "ok");
+
+  // A bad key fails before anything is copied.
+  ScopedTempDir other;
+  const CommandResult badKey = RunCommand(
+      RunPublishCommand, {release_.path(), other.path(), "--key", keys_.Native("missing.key")});
+  EXPECT_NE(badKey.exit, kExitOk);
+  EXPECT_FALSE(PathExists(other.Native("Data/big.pak")));
 }
 
 TEST_F(SigningCommandsTest, StatusAndVerifySayWhichKeySigned) {
