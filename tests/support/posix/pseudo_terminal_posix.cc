@@ -1,5 +1,3 @@
-#include "tests/support/pseudo_terminal.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+
+#include "tests/support/pseudo_terminal.h"
 
 extern char** environ;
 

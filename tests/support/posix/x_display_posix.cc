@@ -1,5 +1,3 @@
-#include "tests/support/x_display.h"
-
 #include <unistd.h>
 
 #include <chrono>
@@ -8,6 +6,7 @@
 
 #include "platform/image_codec.h"
 #include "tests/support/process.h"
+#include "tests/support/x_display.h"
 
 namespace miren::testing {
 namespace {
