@@ -73,6 +73,9 @@ set(MIREN_WINDOWS_EXCLUDED_TESTS
   # Wine: without that time-out, Wine's WinINet now and then waits for ever
   # for the rest of a body whose connection was closed early.
   NoticeFetchTest.ABrokenTransferParsesWhatArrived
+  # The same wait for each broken transfer this check retries: 45 s to past
+  # the test's 300 s limit under Wine, depending on the machine's load.
+  VerifyFilesTest.AnHttpCheckTellsMissingFromBrokenAndRetriesABrokenTransfer
   # Wine: the request headers are WinINet's own (the launcher adds none);
   # Wine's WinINet sends no "Cache-Control" or "Pragma" for the reload flags.
   # The user agent is checked by HttpWinInetTest.
