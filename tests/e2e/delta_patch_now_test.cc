@@ -167,7 +167,7 @@ TEST_F(DeltaPatchNowTest, ARenamedFileIsCopiedFromDisk) {
   EXPECT_EQ(Value(*report, "reused"), contents.size());
 }
 
-// A reader of the old format (the spec's) installs the same release from
+// A reader of the format without "delta" lines installs the same release from
 // the whole files: the store changes nothing for it.
 TEST_F(DeltaPatchNowTest, WholeFilesStayWhereTheyWereForOtherClients) {
   Publish(1, Release1());
