@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/file_digest.h"
+#include "platform/posix/file_blocks.h"
 #include "platform/posix/owned_fd.h"
 
 namespace miren::platform {
@@ -49,34 +50,40 @@ std::string Md5Stream::Finish() {
 
 std::string ComputeFileMd5(const std::string& path) { return ComputeFileMd5(path, nullptr); }
 
-std::string ComputeFileMd5(const std::string& path, const DigestProgress& onBlock) {
+bool ReadFileBlocks(const std::string& path,
+                    const std::function<void(const unsigned char*, std::size_t)>& onBlock) {
   // A named pipe or device in place of a file would block or never end:
-  // open without waiting and hash regular files only.
+  // open without waiting and read regular files only.
   OwnedFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) return {};
+  if (file.get() < 0) return false;
   struct stat st;
-  if (fstat(file.get(), &st) != 0) return {};
+  if (fstat(file.get(), &st) != 0) return false;
   if (!S_ISREG(st.st_mode)) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;  // the reason callers report
-    return {};
+    return false;
   }
   posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
-  Md5Stream digest;
-  // Not zeroed: every byte hashed was read first, and a check of many
+  // Not zeroed: every byte handed on was read first, and a check of many
   // small files would spend its time clearing blocks.
   auto block = std::make_unique_for_overwrite<unsigned char[]>(kDigestBlockBytes);
   for (;;) {
     const ssize_t got = read(file.get(), block.get(), kDigestBlockBytes);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return {};
+      return false;
     }
-    if (got == 0) break;
-    digest.Add(block.get(), static_cast<size_t>(got));
-    if (onBlock) onBlock(static_cast<size_t>(got));
+    if (got == 0) return true;
+    onBlock(block.get(), static_cast<size_t>(got));
   }
-  return digest.Finish();
+}
+
+std::string ComputeFileMd5(const std::string& path, const DigestProgress& onBlock) {
+  Md5Stream digest;
+  const bool read = ReadFileBlocks(path, [&](const unsigned char* data, size_t size) {
+    digest.Add(data, size);
+    if (onBlock) onBlock(size);
+  });
+  return read ? digest.Finish() : std::string();
 }
 
 }  // namespace miren::platform

@@ -1,13 +1,8 @@
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 
-#include "platform/file_digest.h"
-#include "platform/posix/owned_fd.h"
+#include "platform/posix/file_blocks.h"
 #include "platform/sha256.h"
 
 namespace miren::platform {
@@ -46,28 +41,10 @@ bool ComputeSha256(const void* data, std::size_t size, Sha256Digest* digest) {
 }
 
 std::string ComputeFileSha256(const std::string& path) {
-  // A named pipe or device in place of a file would block or never end.
-  OwnedFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) return {};
-  struct stat st;
-  if (fstat(file.get(), &st) != 0) return {};
-  if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return {};
-  }
-  posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   Sha256Stream digest;
-  auto block = std::make_unique_for_overwrite<unsigned char[]>(kDigestBlockBytes);
-  for (;;) {
-    const ssize_t got = read(file.get(), block.get(), kDigestBlockBytes);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return {};
-    }
-    if (got == 0) break;
-    digest.Add(block.get(), static_cast<std::size_t>(got));
-  }
-  return digest.FinishHex();
+  const bool read = ReadFileBlocks(
+      path, [&](const unsigned char* data, std::size_t size) { digest.Add(data, size); });
+  return read ? digest.FinishHex() : std::string();
 }
 
 }  // namespace miren::platform

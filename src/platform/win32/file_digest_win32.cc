@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_digest.h"
+#include "platform/win32/file_blocks.h"
 #include "platform/win32/owned_handle.h"
 #include "platform/win32/wide.h"
 
@@ -77,25 +78,31 @@ std::string Md5Stream::Finish() {
 
 std::string ComputeFileMd5(const std::string& path) { return ComputeFileMd5(path, nullptr); }
 
-std::string ComputeFileMd5(const std::string& path, const DigestProgress& onBlock) {
+bool ReadFileBlocks(const std::string& path,
+                    const std::function<void(const unsigned char*, std::size_t)>& onBlock) {
   OwnedHandle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   // A pipe or device in place of a file would block or never end.
-  if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK) return {};
-
-  Md5Stream digest;
+  if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK) return false;
   std::vector<BYTE> block(kDigestBlockBytes);
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(file.get(), block.data(), static_cast<DWORD>(block.size()), &got, nullptr)) {
-      return {};
+      return false;
     }
-    if (got == 0) break;
-    digest.Add(block.data(), got);
-    if (onBlock) onBlock(got);
+    if (got == 0) return true;
+    onBlock(block.data(), got);
   }
-  return digest.Finish();
+}
+
+std::string ComputeFileMd5(const std::string& path, const DigestProgress& onBlock) {
+  Md5Stream digest;
+  const bool read = ReadFileBlocks(path, [&](const unsigned char* data, std::size_t size) {
+    digest.Add(data, size);
+    if (onBlock) onBlock(size);
+  });
+  return read ? digest.Finish() : std::string();
 }
 
 }  // namespace miren::platform

@@ -3,12 +3,9 @@
 #include <bcrypt.h>
 
 #include <memory>
-#include <vector>
 
-#include "platform/file_digest.h"
 #include "platform/sha256.h"
-#include "platform/win32/owned_handle.h"
-#include "platform/win32/wide.h"
+#include "platform/win32/file_blocks.h"
 
 namespace miren::platform {
 namespace {
@@ -80,22 +77,10 @@ bool ComputeSha256(const void* data, std::size_t size, Sha256Digest* digest) {
 }
 
 std::string ComputeFileSha256(const std::string& path) {
-  OwnedHandle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  // A pipe or device in place of a file would block or never end.
-  if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK) return {};
   Sha256Stream digest;
-  std::vector<BYTE> block(kDigestBlockBytes);
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file.get(), block.data(), static_cast<DWORD>(block.size()), &got, nullptr)) {
-      return {};
-    }
-    if (got == 0) break;
-    digest.Add(block.data(), got);
-  }
-  return digest.FinishHex();
+  const bool read = ReadFileBlocks(
+      path, [&](const unsigned char* data, std::size_t size) { digest.Add(data, size); });
+  return read ? digest.FinishHex() : std::string();
 }
 
 }  // namespace miren::platform
