@@ -88,23 +88,6 @@ bool FindStoredChunk(const std::string& root, const delta::ChunkEntry& chunk,
   return false;
 }
 
-class FirstError {
- public:
-  bool Set(std::string error) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (error_.empty()) error_ = std::move(error);
-    return false;
-  }
-  std::string Take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return error_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::string error_;  // guarded by mutex_
-};
-
 struct NewChunk {
   std::size_t position = 0;  // in the index
   std::uint64_t offset = 0;  // in the file

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
 
 namespace miren::tools {
 
@@ -16,5 +19,24 @@ namespace miren::tools {
 using Job = std::function<bool(std::size_t index)>;
 bool RunJobs(std::size_t count, unsigned threads, const std::function<Job()>& makeWorker,
              const std::function<void()>& tick);
+
+// The first error of many workers. Set returns false, so a job can end
+// with `return errors.Set(text);`.
+class FirstError {
+ public:
+  bool Set(std::string error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (error_.empty()) error_ = std::move(error);
+    return false;
+  }
+  std::string Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return error_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string error_;  // guarded by mutex_
+};
 
 }  // namespace miren::tools

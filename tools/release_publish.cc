@@ -28,24 +28,6 @@ namespace {
 
 constexpr char kManifestName[] = "manifest.txt";
 
-// The first error of many workers.
-class FirstError {
- public:
-  bool Set(std::string error) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (error_.empty()) error_ = std::move(error);
-    return false;
-  }
-  std::string Take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return error_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::string error_;  // guarded by mutex_
-};
-
 // Folders a web server must be able to enter are created readable by it,
 // whatever the umask.
 bool CreateParentsIn(const std::string& root, const std::string& relativePath, std::string* error) {
