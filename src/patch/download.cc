@@ -168,13 +168,19 @@ bool RangeStart(platform::HttpRequest& request, std::uint64_t* first) {
 // answer goes into the record for the next resume.
 platform::RequestHandle OpenWholeFile(platform::InternetSession& internet, const std::string& url,
                                       const ManifestFile& entry, const std::string& gameFolder,
-                                      ResumePoint* point, std::string* error, FailureKind* kind) {
+                                      ResumePoint* point, platform::SentHandle* sentAhead,
+                                      std::string* error, FailureKind* kind) {
   platform::RequestOptions options;
   if (point->offset > 0) {
     options.headers = {"Range: bytes=" + std::to_string(point->offset) + "-",
                        "If-Range: " + point->validator};
   }
-  platform::RequestHandle request = platform::OpenUrlChecked(internet, url, options, error, kind);
+  platform::SentHandle sent;
+  if (sentAhead != nullptr) sent = std::move(*sentAhead);
+  // A request sent ahead asked for the whole file.
+  platform::RequestHandle request =
+      sent && point->offset == 0 ? platform::OpenUrlChecked(internet, std::move(sent), error, kind)
+                                 : platform::OpenUrlChecked(internet, url, options, error, kind);
   if (!request) return nullptr;
   std::uint32_t status = 0;
   const bool known = request->QueryStatusCode(&status);
@@ -267,7 +273,7 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
 
 bool DownloadWholeFile(platform::InternetSession& internet, const std::string& url,
                        const ManifestFile& entry, PatchSharedState& shared, FileCredit* credit,
-                       std::string* error, FailureKind* kind) {
+                       std::string* error, FailureKind* kind, platform::SentHandle* sentAhead) {
   FailureKind ignored = FailureKind::kNone;
   if (kind == nullptr) kind = &ignored;
   const std::string& gameFolder = shared.run->gameFolder;
@@ -276,7 +282,7 @@ bool DownloadWholeFile(platform::InternetSession& internet, const std::string& u
   const std::string part = target + kPartSuffix;
   ResumePoint point = FindResumePoint(gameFolder, entry, part);
   platform::RequestHandle request =
-      OpenWholeFile(internet, url, entry, gameFolder, &point, error, kind);
+      OpenWholeFile(internet, url, entry, gameFolder, &point, sentAhead, error, kind);
   if (!request) return false;
 
   // Recorded first: if this process dies, a later run still finds it.
@@ -439,6 +445,12 @@ LocalWay BuildFromIndex(platform::InternetSession& internet, const ManifestFile&
 
 bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& entry,
                        PatchSharedState& shared, std::string* error, FailureKind* kind) {
+  return DownloadAndVerify(internet, entry, shared, nullptr, error, kind);
+}
+
+bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& entry,
+                       PatchSharedState& shared, platform::SentHandle sentAhead, std::string* error,
+                       FailureKind* kind) {
   using std::chrono::milliseconds;
   const std::string url = platform::BuildFileUrl(shared.run->baseUrl, entry.path);
   const std::string target = platform::NativePath(shared.run->gameFolder, entry.path);
@@ -469,7 +481,7 @@ bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& 
     // A file that does not match never gets past the download, so what is
     // in place now is the manifest's file.
     if (local != LocalWay::kDone &&
-        !DownloadWholeFile(internet, url, entry, shared, &credit, error, kind)) {
+        !DownloadWholeFile(internet, url, entry, shared, &credit, error, kind, &sentAhead)) {
       LogLine(shared.run->log.get(), "download " + std::to_string(attempt) + " of " +
                                          std::to_string(kDownloadAttempts) + " of " + entry.path +
                                          " failed: " + *error);
