@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/profile.h"
+#include "gamefiles/profile.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "gamefiles/profile.h"
 #include "patch/check_phase.h"
 #include "patch/download.h"
 #include "patch/folder_lock.h"
@@ -20,7 +21,6 @@
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
 #include "platform/system_error.h"
 #include "platform/system_info.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "gamefiles/profile.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
 #include "platform/user_folders.h"
 #include "ui/options/account_files.h"
 #include "ui/options/option_mappings.h"

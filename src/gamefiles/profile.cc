@@ -1,4 +1,4 @@
-#include "platform/profile.h"
+#include "gamefiles/profile.h"
 
 #include <cstddef>
 #include <vector>
