@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/http.h"
-#include "platform/static_file_server.h"
 #include "tests/support/files.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_dir.h"
+#include "tools/server/static_file_server.h"
 
 namespace miren {
 namespace {

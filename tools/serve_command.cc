@@ -3,11 +3,11 @@
 
 #include "patch/delta/store_layout.h"
 #include "platform/files.h"
-#include "platform/static_file_server.h"
 #include "platform/stop_signal.h"
 #include "tools/arguments.h"
 #include "tools/command.h"
 #include "tools/native_folder.h"
+#include "tools/server/static_file_server.h"
 
 namespace miren::tools {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/static_file_server.h"
+#include "tools/server/static_file_server.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

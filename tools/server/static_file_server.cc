@@ -1,6 +1,6 @@
 // The static file server over cpp-httplib, the same on every target; the
 // target opens and reads the files (served_folder.h).
-#include "platform/static_file_server.h"
+#include "tools/server/static_file_server.h"
 
 #include <httplib.h>
 
