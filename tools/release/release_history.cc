@@ -1,6 +1,7 @@
 #include "tools/release/release_history.h"
 
 #include <algorithm>
+#include <charconv>
 #include <set>
 
 #include "common/text.h"
@@ -9,7 +10,6 @@
 #include "platform/paths.h"
 #include "platform/published_files.h"
 #include "platform/system_error.h"
-#include "tools/commands/arguments.h"
 #include "tools/release/native_folder.h"
 
 namespace miren::tools {
@@ -54,7 +54,10 @@ std::vector<std::int32_t> KeptVersions(const std::string& webRoot) {
   for (const platform::FolderEntry& entry : entries) {
     std::int32_t version = 0;
     platform::FileAttributes attributes;
-    if (entry.attributes.isFolder && ParseInt32(entry.name, &version) &&
+    const char* nameEnd = entry.name.data() + entry.name.size();
+    // Only the folders this code names: the plain decimal spelling of a version.
+    if (entry.attributes.isFolder &&
+        std::from_chars(entry.name.data(), nameEnd, version).ptr == nameEnd &&
         std::to_string(version) == entry.name &&
         platform::GetFileAttributes(KeptManifestPath(webRoot, version), &attributes)) {
       versions.push_back(version);
