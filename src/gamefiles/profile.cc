@@ -7,7 +7,7 @@
 #include "common/unicode.h"
 #include "platform/files.h"
 
-namespace miren::platform {
+namespace miren {
 namespace {
 
 // One line of the file: [begin, end) is its text, `next` where the line
@@ -191,7 +191,7 @@ std::uint32_t GetPrivateProfileInt(std::string_view section, std::string_view ke
                                    std::int32_t defaultValue, const std::string& path) {
   const std::uint32_t fallback = static_cast<std::uint32_t>(defaultValue);
   std::string text;
-  if (!ReadWholeFile(path, &text)) return fallback;
+  if (!platform::ReadWholeFile(path, &text)) return fallback;
   Decode(&text);
   const KeyPlace place = FindKey(text, SplitLines(text), section, key);
   if (!place.keyFound || place.value.empty()) return fallback;
@@ -201,8 +201,8 @@ std::uint32_t GetPrivateProfileInt(std::string_view section, std::string_view ke
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& path) {
   std::string text;
-  FileAttributes attributes;
-  if (!ReadWholeFile(path, &text) && GetFileAttributes(path, &attributes)) {
+  platform::FileAttributes attributes;
+  if (!platform::ReadWholeFile(path, &text) && platform::GetFileAttributes(path, &attributes)) {
     return false;  // there, but unreadable: never replace what cannot be kept
   }
   const Encoding encoding = Decode(&text);
@@ -227,7 +227,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     text.append("[").append(section).append("]").append(eol);
     text.append(key).append("=").append(value).append(eol);
   }
-  return ReplaceFileContents(path, Encode(text, encoding));
+  return platform::ReplaceFileContents(path, Encode(text, encoding));
 }
 
-}  // namespace miren::platform
+}  // namespace miren

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace miren::platform {
+namespace miren {
 
 // The value of `key` in `section` as an unsigned integer; `defaultValue`
 // (reinterpreted as unsigned) when the file, the section or the key is missing
@@ -26,4 +26,4 @@ std::uint32_t GetPrivateProfileInt(std::string_view section, std::string_view ke
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& path);
 
-}  // namespace miren::platform
+}  // namespace miren

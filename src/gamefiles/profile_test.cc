@@ -7,7 +7,7 @@
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
-namespace miren::platform {
+namespace miren {
 namespace {
 
 using miren::testing::ReadTestFile;
@@ -144,4 +144,4 @@ TEST(WritePrivateProfileStringTest, FailsWithoutTouchingAnythingInAMissingFolder
 }
 
 }  // namespace
-}  // namespace miren::platform
+}  // namespace miren

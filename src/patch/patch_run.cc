@@ -128,8 +128,8 @@ PatchRunContext PrepareRunContext(MessageTarget* window, std::string_view baseUr
   context.force = force;
   // On unless "[Patch] Delta" says 0.
   context.delta =
-      platform::GetPrivateProfileInt(
-          "Patch", "Delta", 1, platform::NativePath(gameFolder, "launcher\\launcher.ini")) != 0;
+      GetPrivateProfileInt("Patch", "Delta", 1,
+                           platform::NativePath(gameFolder, "launcher\\launcher.ini")) != 0;
   context.workerCount = ClampWorkerCount(threads);
   context.checkThreads = CheckThreadCount(platform::ProcessorCount());
   platform::SetMaxConnectionsPerServer(std::max(context.workerCount, 2));

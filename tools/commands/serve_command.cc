@@ -76,15 +76,15 @@ int RunServeCommand(const Arguments& args, CommandIo& io) {
   // Before any server thread starts, so Ctrl+C reaches only the wait below.
   platform::StopSignalWaiter stop;
   std::mutex logMutex;
-  platform::StaticFileServer::RequestLog log;
+  StaticFileServer::RequestLog log;
   if (!parsed.Has("--quiet")) {
-    log = [&io, &logMutex](const platform::ServedRequest& request) {
+    log = [&io, &logMutex](const ServedRequest& request) {
       std::lock_guard<std::mutex> lock(logMutex);
       io.out << request.method << " " << LoggedPath(request.path) << " " << request.status << " "
              << request.bytes << std::endl;
     };
   }
-  platform::StaticFileServer server;
+  StaticFileServer server;
   // Chunks and indexes are named by their content.
   server.SetImmutablePrefix(std::string("/") + delta::kStoreFolder + "/");
   if (!server.Start(root, bind, port, log, &error)) return Failure(io, "serve", error);

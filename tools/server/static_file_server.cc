@@ -15,7 +15,7 @@
 #include "common/text.h"
 #include "platform/served_folder.h"
 
-namespace miren::platform {
+namespace miren::tools {
 namespace {
 
 // The launcher runs up to 64 download workers, each on its own kept-alive
@@ -151,7 +151,7 @@ std::string ContentTypeOf(std::string_view path) {
 struct StaticFileServer::Impl {
   httplib::Server server;
   std::thread thread;
-  std::unique_ptr<ServedFolder> root;
+  std::unique_ptr<platform::ServedFolder> root;
   std::string immutablePrefix;
   int port = 0;
 };
@@ -168,7 +168,7 @@ void StaticFileServer::SetImmutablePrefix(std::string prefix) {
 
 bool StaticFileServer::Start(const std::string& root, const std::string& bindAddress, int port,
                              RequestLog log, std::string* error) {
-  impl_->root = OpenServedFolder(root);
+  impl_->root = platform::OpenServedFolder(root);
   if (!impl_->root) {
     *error = "cannot open the folder " + root;
     return false;
@@ -204,12 +204,12 @@ bool StaticFileServer::Start(const std::string& root, const std::string& bindAdd
         }
         return httplib::Server::HandlerResponse::Unhandled;
       }));
-  const ServedFolder* folder = impl_->root.get();
+  const platform::ServedFolder* folder = impl_->root.get();
   const std::string immutable = impl_->immutablePrefix;
   server.Get(".*", [folder, immutable](const httplib::Request& request,
                                        httplib::Response& response) {
     std::vector<std::string> components;
-    std::shared_ptr<ServedFile> file;
+    std::shared_ptr<platform::ServedFile> file;
     if (SplitServedPath(request.path, &components)) file = folder->Open(components);
     if (!file) {
       response.status = 404;
@@ -294,4 +294,4 @@ void StaticFileServer::Stop() {
   impl_->thread.join();
 }
 
-}  // namespace miren::platform
+}  // namespace miren::tools

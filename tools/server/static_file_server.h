@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace miren::platform {
+namespace miren::tools {
 
 struct ServedRequest {
   std::string method;
@@ -53,4 +53,4 @@ class StaticFileServer {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace miren::platform
+}  // namespace miren::tools

@@ -11,7 +11,7 @@
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
-namespace miren::platform {
+namespace miren::tools {
 namespace {
 
 using miren::testing::MakeFolder;
@@ -238,4 +238,4 @@ TEST_F(StaticFileServerTest, StopsAndRefusesAPortInUse) {
 }
 
 }  // namespace
-}  // namespace miren::platform
+}  // namespace miren::tools
