@@ -9,7 +9,8 @@
 #
 # Usage: bench/far_link.sh [RTT_MS] [RUNS] [LAUNCHER]
 #   (defaults 50, 5, build/release/bin/Launcher; MIREN_FAR_SETS="small large",
-#   MIREN_FAR_SCHEMES="http https https2", MIREN_FAR_THREADS="16 32" pick less)
+#   MIREN_FAR_SCHEMES="http https https2", MIREN_FAR_THREADS="16 32" pick less;
+#   MIREN_FAR_ARIA2=0 leaves aria2c out)
 # Needs root (network namespaces) and Debian's vde2, nginx, curl, aria2c;
 # without them it says so and exits 0. Runs everything under taskset -c 2-14.
 set -euo pipefail
@@ -176,7 +177,9 @@ printf '%-6s %-7s %-16s %8s %7s   %s\n' set scheme client median ratio runs
 for set in $sets; do
   for scheme in $schemes; do
     clients="curl"
-    command -v aria2c >/dev/null && [ "$scheme" != https2 ] && clients="$clients aria2c"
+    # aria2c speaks no HTTP/2.
+    [ "${MIREN_FAR_ARIA2:-1}" != 0 ] && command -v aria2c >/dev/null && [ "$scheme" != https2 ] &&
+      clients="$clients aria2c"
     for threads in $thread_counts; do clients="$clients launcher-$threads"; done
     declare -A times=()
     for _ in $(seq "$runs"); do  # clients take turns, so a busy moment hits each

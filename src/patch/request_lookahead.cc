@@ -45,10 +45,17 @@ bool WorkerQueue::Next(std::int32_t* position, platform::SentHandle* sent) {
   return true;
 }
 
+std::size_t WorkerQueue::OnTheirWay() const {
+  return static_cast<std::size_t>(std::count_if(
+      ahead_.begin(), ahead_.end(), [](const Taken& t) { return t.sent && !t.sent->Finished(); }));
+}
+
 void WorkerQueue::SendAhead() {
   const auto inFlight =
       static_cast<std::size_t>(FilesInFlightPerWorker(internet_.RoundTripMs(), workers_));
-  while (ahead_.size() + 1 < inFlight) {
+  // Answers that arrived while the worker wrote files free their places;
+  // the bound on files held keeps their buffers few.
+  while (OnTheirWay() + 1 < inFlight && ahead_.size() + 1 < 2 * inFlight) {
     if (shared_.abort.load() != 0 || PatchCancelRequested()) return;
     Taken taken;
     if (!TakeFromRun(&taken.position)) return;

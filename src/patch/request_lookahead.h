@@ -5,6 +5,7 @@
 // more files on their way than it has workers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -24,7 +25,9 @@ inline constexpr std::int32_t kMaxFilesInFlight = 64;
 // Files one worker keeps on their way, the one it reads included: 1 on a
 // near server, one more per kRoundTripMsPerFileAhead of round trip, at most
 // kMaxFilesInFlightPerWorker, and no more than the worker's share of
-// kMaxFilesInFlight (never below 1). `roundTripMs` 0: not known yet.
+// kMaxFilesInFlight (never below 1). `roundTripMs` 0: not known yet. A file
+// whose answer has wholly arrived is no longer on its way; a worker holds
+// at most twice this many files it has not read yet.
 std::int32_t FilesInFlightPerWorker(std::uint32_t roundTripMs, std::int32_t workers);
 
 // A file whose first attempt is a plain GET of the whole file: small enough
@@ -49,6 +52,7 @@ class WorkerQueue {
     platform::SentHandle sent;
   };
   bool TakeFromRun(std::int32_t* position);
+  std::size_t OnTheirWay() const;
   void SendAhead();
 
   PatchSharedState& shared_;

@@ -106,6 +106,10 @@ class SentRequest {
 
   const std::string& url() const { return url_; }
   const RequestOptions& options() const { return options_; }
+  // True once the transfer needs the network no more: the whole answer is
+  // held for the reader, or it failed. Where requests are not sent ahead,
+  // never.
+  virtual bool Finished() const { return false; }
 
  private:
   std::string url_;

@@ -245,6 +245,30 @@ TEST(HttpSendAheadTest, RequestsSentTogetherAreInTheServersHandsAtOnce) {
   }
 }
 
+TEST(HttpSendAheadTest, ASentRequestFinishesWhileAnotherIsRead) {
+  // Its place on the network is free once its answer is all held for it.
+  using namespace std::chrono_literals;
+  TestHttpServer server;
+  server.SetBody("/small", "tiny");
+  server.SetBody("/slow", std::string(5000, 's'));
+  HttpBehaviour slow;
+  slow.stall = 150ms;
+  server.SetBehaviour("/slow", slow);
+  InternetHandle internet = OpenInternetHandle();
+  ASSERT_TRUE(internet);
+  SentHandle small = internet->SendUrl(server.Url("/small"), RequestOptions{});
+  std::string error;
+  RequestHandle other = OpenUrlChecked(*internet, server.Url("/slow"), &error);
+  ASSERT_TRUE(other) << error;
+  std::string body;
+  ASSERT_TRUE(ReadBodyToString(*other, "slow", &body, &error)) << error;
+  EXPECT_TRUE(small->Finished());
+  RequestHandle request = OpenUrlChecked(*internet, std::move(small), &error);
+  ASSERT_TRUE(request) << error;
+  ASSERT_TRUE(ReadBodyToString(*request, "small", &body, &error)) << error;
+  EXPECT_EQ(body, "tiny");
+}
+
 TEST_F(HttpsTest, RequestsSentAheadShareOneHttp2ConnectionWhereTheServerOffersIt) {
   miren::testing::ScopedTempDir root;
   std::vector<std::string> bodies;

@@ -158,6 +158,9 @@ class CurlRequest final : public HttpRequest {
   // True when the open failed because a redirect would have left HTTPS.
   bool downgradeRefused() const { return downgradeRefused_; }
 
+  // True once the transfer has ended, its answer all buffered or failed.
+  bool done() const { return done_; }
+
   // Microseconds between the request going out and the answer's first
   // byte: a round trip and the server's own time. 0 when not known.
   curl_off_t AnswerWaitUs() const {
@@ -391,6 +394,8 @@ class CurlSentRequest final : public SentRequest {
       : SentRequest(std::move(url), std::move(options)),
         request_(std::move(request)),
         sendResult_(sendResult) {}
+
+  bool Finished() const override { return sendResult_ != CURLE_OK || request_->done(); }
 
   std::unique_ptr<CurlRequest> TakeRequest() { return std::move(request_); }
   CURLcode sendResult() const { return sendResult_; }
