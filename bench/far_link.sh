@@ -10,7 +10,8 @@
 # Usage: bench/far_link.sh [RTT_MS] [RUNS] [LAUNCHER]
 #   (defaults 50, 5, build/release/bin/Launcher; MIREN_FAR_SETS="small large",
 #   MIREN_FAR_SCHEMES="http https https2", MIREN_FAR_THREADS="16 32" pick less;
-#   MIREN_FAR_ARIA2=0 leaves aria2c out)
+#   MIREN_FAR_ARIA2=0 leaves aria2c out; MIREN_FAR_BEFORE=LAUNCHER adds another
+#   launcher build, such as the one before a change, as "before-16")
 # Needs root (network namespaces) and Debian's vde2, nginx, curl, aria2c;
 # without them it says so and exits 0. Runs everything under taskset -c 2-14.
 set -euo pipefail
@@ -137,10 +138,10 @@ trusting() {
     'mount --bind "$0" /etc/ssl/certs/ca-certificates.crt && exec "$@"' "$work/bundle.pem" "$@"
 }
 
-run_launcher() {  # scheme set threads -> ms; checks the report
+run_launcher() {  # scheme set threads [program] -> ms; checks the report
   local game=$work/game
   rm -rf "$game"; mkdir -p "$game/launcher"
-  cp "$launcher" "$game/Launcher"
+  cp "${4:-$launcher}" "$game/Launcher"
   printf '[Patch]\nUrl=%s\n' "$(base_url "$1" "$2")" >"$game/launcher/launcher.ini"
   local ms
   ms=$(timed trusting "$game/Launcher" /patchnow "$3")
@@ -181,6 +182,7 @@ for set in $sets; do
     [ "${MIREN_FAR_ARIA2:-1}" != 0 ] && command -v aria2c >/dev/null && [ "$scheme" != https2 ] &&
       clients="$clients aria2c"
     for threads in $thread_counts; do clients="$clients launcher-$threads"; done
+    [ -n "${MIREN_FAR_BEFORE:-}" ] && clients="$clients before-16"
     declare -A times=()
     for _ in $(seq "$runs"); do  # clients take turns, so a busy moment hits each
       for client in $clients; do
@@ -188,6 +190,7 @@ for set in $sets; do
           curl) ms=$(run_curl "$scheme" "$set") ;;
           aria2c) ms=$(run_aria2 "$scheme" "$set") ;;
           launcher-*) ms=$(run_launcher "$scheme" "$set" "${client#launcher-}") ;;
+          before-*) ms=$(run_launcher "$scheme" "$set" "${client#before-}" "$MIREN_FAR_BEFORE") ;;
         esac
         times[$client]="${times[$client]:-} $ms"
       done
