@@ -237,6 +237,11 @@ TEST(HttpSendAheadTest, RequestsSentTogetherAreInTheServersHandsAtOnce) {
       std::string body;
       ASSERT_TRUE(ReadBodyToString(*request, "body", &body, &error)) << error;
       EXPECT_EQ(body, std::string(1000 + i, 'a' + i));
+      // One or two answers are not enough to tell: a server's first ones
+      // may wait for it to wake up.
+      if (i < 2) {
+        EXPECT_EQ(internet->RoundTripMs(), 0u);
+      }
     }
     EXPECT_EQ(server.MostRequestsAtOnce(), ahead ? kFiles : 1);
     // Every answer waited for the stall: that is the session's round trip.

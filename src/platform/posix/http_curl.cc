@@ -444,13 +444,20 @@ class CurlSession final : public InternetSession {
 
   std::string LastFailureWords() const override { return lastFailureWords_; }
 
+  // Told only after a few answers: the first ones of a session can wait
+  // for a server that is just waking up or busy accepting every worker.
   std::uint32_t RoundTripMs() const override {
+    if (answers_ < kAnswersBeforeRoundTrip) return 0;
     return static_cast<std::uint32_t>(shortestWaitUs_ / 1000);
   }
 
  private:
+  static constexpr int kAnswersBeforeRoundTrip = 3;
+
   void NoteAnswerWait(curl_off_t waitUs) {
-    if (waitUs > 0 && (shortestWaitUs_ == 0 || waitUs < shortestWaitUs_)) shortestWaitUs_ = waitUs;
+    if (waitUs <= 0) return;
+    if (answers_ < kAnswersBeforeRoundTrip) ++answers_;
+    if (shortestWaitUs_ == 0 || waitUs < shortestWaitUs_) shortestWaitUs_ = waitUs;
   }
 
   MultiPtr multi_;
@@ -458,6 +465,7 @@ class CurlSession final : public InternetSession {
   TransferRateFloor floor_;
   std::string lastFailureWords_;
   curl_off_t shortestWaitUs_ = 0;  // 0: no answer yet
+  int answers_ = 0;                // counted up to kAnswersBeforeRoundTrip
 };
 
 }  // namespace
