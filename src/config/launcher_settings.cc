@@ -70,6 +70,13 @@ bool ParseLauncherNewsItem(const std::string& value, NoticeItem* item) {
   return true;
 }
 
+PatchServerSettings ReadPatchServerSettings(const CIniDocument& ini) {
+  PatchServerSettings servers;
+  servers.mirrors = ParseMirrorList(ini.GetString("Patch", "Mirrors", ""));
+  servers.maxKBps = static_cast<std::uint32_t>(std::max(ini.GetInt("Patch", "MaxKBps", 0), 0));
+  return servers;
+}
+
 void ApplyTransferRateFloor(const CIniDocument& ini) {
   const std::int32_t bytesPerSecond = ini.GetInt(
       "Patch", "MinBytesPerSecond", static_cast<std::int32_t>(platform::kDefaultMinBytesPerSecond));
@@ -92,6 +99,7 @@ void LoadLauncherSettings(const std::string& gameFolder, const LauncherSettingsT
   settings.patchBaseUrl = Trimmed(ini.GetString("Patch", "Url", ""));
   settings.patchWorkerCount = ini.GetInt("Patch", "Threads", kDefaultPatchWorkers);
   settings.patchPublicKeys = Trimmed(ini.GetString("Patch", "PublicKey", ""));
+  settings.patchServers = ReadPatchServerSettings(ini);
   ApplyTransferRateFloor(ini);
   if (IsWebUrl(settings.patchBaseUrl) && *window.patchPhase == kPatchPhaseNone) {
     *window.patchPhase = kPatchPhaseChecking;

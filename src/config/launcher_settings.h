@@ -10,6 +10,7 @@
 
 #include "common/notice_item.h"
 #include "gamefiles/ini_document.h"
+#include "patch/patch_servers.h"
 
 namespace miren {
 
@@ -33,6 +34,7 @@ struct LauncherSettings {
   // Public keys a manifest must be signed with, blank-separated; empty:
   // manifests are not checked.
   std::string patchPublicKeys;
+  PatchServerSettings patchServers;      // "[Patch] Mirrors" and "[Patch] MaxKBps"
   std::string discordServerId;           // trimmed, digits only, or empty
   std::string discordInviteUrl;          // trimmed
   std::vector<NoticeItem> launcherNews;  // up to 8, shown while the feed gave nothing
@@ -65,6 +67,9 @@ void LoadLauncherSettings(const std::string& gameFolder, const LauncherSettingsT
 // to the HTTP layer, for the sessions opened afterwards: a transfer that
 // stays slower for a minute fails like a time-out.
 void ApplyTransferRateFloor(const CIniDocument& ini);
+
+// "[Patch] Mirrors" (ParseMirrorList) and "[Patch] MaxKBps" (default 0, no cap).
+PatchServerSettings ReadPatchServerSettings(const CIniDocument& ini);
 
 bool ParseLauncherNewsItem(const std::string& value, NoticeItem* item);
 

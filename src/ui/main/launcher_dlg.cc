@@ -241,7 +241,8 @@ void CLauncherDlg::StartManifestCheck() {
   if (state_.phase == PatchPhase::kUpdating) return;
   if (!state_.haveManifest || state_.fullCheckPending) SetPhase(PatchPhase::kChecking);
   services_.StartManifestFetch(target_, state_.settings.patchBaseUrl,
-                               {state_.settings.patchPublicKeys, state_.gameFolder});
+                               {state_.settings.patchPublicKeys, state_.gameFolder},
+                               state_.settings.patchServers);
   RepaintAll();
 }
 
@@ -256,7 +257,8 @@ void CLauncherDlg::StartPatch(bool fullCheck) {
                           ": version " + std::to_string(state_.lastManifest.version) + ", " +
                           std::to_string(state_.lastManifest.files.size()) + " files");
   services_.StartPatchRun(target_, state_.settings.patchBaseUrl, state_.gameFolder,
-                          state_.lastManifest, fullCheck, state_.settings.patchWorkerCount);
+                          state_.lastManifest, fullCheck, state_.settings.patchWorkerCount,
+                          state_.settings.patchServers);
   RepaintAll();
 }
 

@@ -30,13 +30,16 @@ class FakeServices final : public LauncherServices {
   std::uint64_t Tick() override { return tick; }
   std::string ExecutablePath() override { return executable; }
   void StartManifestFetch(std::shared_ptr<MessageTarget>, const std::string& url,
-                          const ManifestTrust& trust) override {
+                          const ManifestTrust& trust, const PatchServerSettings& servers) override {
     manifestFetches.push_back(url);
     fetchTrust = trust;
+    fetchMirrors = servers.mirrors;
   }
   void StartPatchRun(std::shared_ptr<MessageTarget>, const std::string&, const std::string& folder,
-                     const PatchManifest& manifest, bool fullCheck, std::int32_t) override {
+                     const PatchManifest& manifest, bool fullCheck, std::int32_t,
+                     const PatchServerSettings& servers) override {
     patchRuns.push_back(fullCheck);
+    runServers = servers;
     runFolder = folder;
     runVersion = manifest.version;
   }
@@ -78,6 +81,8 @@ class FakeServices final : public LauncherServices {
   std::string executable;
   std::vector<std::string> manifestFetches;
   ManifestTrust fetchTrust;
+  std::vector<std::string> fetchMirrors;
+  PatchServerSettings runServers;
   std::vector<bool> patchRuns;  // the full-check flag of each
   std::string runFolder;
   std::int32_t runVersion = 0;
@@ -483,6 +488,21 @@ TEST_F(LauncherDlgTest, ARunStartsFromTheGameFolderWithTheLastManifestAndAFreshP
   EXPECT_TRUE(state().progress.checking);
   EXPECT_EQ(state().statusText, "");
   EXPECT_FALSE(state().lastRunFullCheck);
+}
+
+TEST_F(LauncherDlgTest, TheMirrorsAndTheRateCapGoToTheFetchAndTheRun) {
+  Settings(
+      "[Patch]\r\nUrl=http://127.0.0.1:9/patch\r\n"
+      "Mirrors = http://a.example/p, https://b.example/p  ftp://c.example/p\r\nMaxKBps=512\r\n"
+      "[Notice]\r\nFeedUrl=off\r\n[ClubWar]\r\nFeedUrl=off\r\n");
+  Open();
+  ASSERT_EQ(services_.manifestFetches.size(), 1u);
+  const std::vector<std::string> mirrors = {"http://a.example/p", "https://b.example/p"};
+  EXPECT_EQ(services_.fetchMirrors, mirrors);
+  dialog_->OnMessage(ManifestMessage(true, 3));
+  ASSERT_EQ(services_.patchRuns.size(), 1u);
+  EXPECT_EQ(services_.runServers.mirrors, mirrors);
+  EXPECT_EQ(services_.runServers.maxKBps, 512u);
 }
 
 TEST_F(LauncherDlgTest, ARefusedManifestFailsWithItsReasonAndIsNeverRun) {
