@@ -7,7 +7,7 @@
 #include "ui/main/launcher_dlg.h"
 #include "ui/options/option_dialog_window.h"
 #include "ui/render/message_box_dialog.h"
-#include "ui/render/window_painting.h"
+#include "ui/main/window_painting.h"
 #include "ui/snapshot/snapshot_mode.h"
 
 namespace miren {

@@ -13,8 +13,8 @@
 #include "tests/support/fake_window.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
-#include "ui/main/hit_items.h"
-#include "ui/main/window_rules.h"
+#include "ui/render/hit_items.h"
+#include "ui/render/window_rules.h"
 
 namespace miren {
 namespace {
@@ -970,7 +970,7 @@ TEST_F(LauncherDlgTest, WorkerMessagesUpdateTheState) {
   EXPECT_EQ(state().progress.fileIndex, 3);
   EXPECT_EQ(state().progress.bytesTotal, 900u);
   EXPECT_FALSE(state().progress.checking);
-  EXPECT_EQ(window_->invalidated, (std::vector<Rect>{kUpdateBarRect}));
+  EXPECT_EQ(window_->invalidated, (std::vector<Rect>{RepaintArea(DefaultWindowLayout(), PanelId::kUpdateBar)}));
 }
 
 TEST_F(LauncherDlgTest, TimersRepaintOnlyTheirAreas) {
@@ -994,7 +994,7 @@ TEST_F(LauncherDlgTest, TimersRepaintOnlyTheirAreas) {
   state().phase = PatchPhase::kUpdating;
   state().progress.checking = false;
   dialog_->OnTimer(kTimerClubWarClock);
-  EXPECT_EQ(window_->invalidated, (std::vector<Rect>{kUpdateBarRect}));
+  EXPECT_EQ(window_->invalidated, (std::vector<Rect>{RepaintArea(DefaultWindowLayout(), PanelId::kUpdateBar)}));
   window_->invalidated.clear();
   state().progress.checking = true;
   dialog_->OnTimer(kTimerClubWarClock);
@@ -1097,9 +1097,9 @@ TEST_F(LauncherDlgTest, PaintingGoesThroughTheHookWithTheTick) {
                         return window;
                       });
   ASSERT_TRUE(dialog.Create(nullptr));
-  window_->invalidated = {kBannerRect};
+  window_->invalidated = {RepaintArea(DefaultWindowLayout(), PanelId::kBanner)};
   window_->PaintInvalidated();
-  EXPECT_EQ(painted, (std::vector<Rect>{kBannerRect}));
+  EXPECT_EQ(painted, (std::vector<Rect>{RepaintArea(DefaultWindowLayout(), PanelId::kBanner)}));
   EXPECT_EQ(paintedTick, services_.tick);
 }
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "ui/main/window_state.h"
+#include "ui/render/window_state.h"
 #include "ui/options/option_page.h"
 
 namespace miren {
