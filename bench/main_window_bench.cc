@@ -140,7 +140,8 @@ void BM_IdleHaloAnimation(benchmark::State& state) {
         return;
       }
       ++repaints;
-      if (area == miren::RepaintArea(miren::DefaultWindowLayout(), miren::PanelId::kMainButton)) ++haloRepaints;
+      if (area == miren::RepaintArea(miren::DefaultWindowLayout(), miren::PanelId::kMainButton))
+        ++haloRepaints;
       pixels += static_cast<double>(area.width()) * area.height();
       if (now - idleStart >= std::chrono::seconds(10)) dialog->window()->EndModal(0);
     };

@@ -13,8 +13,8 @@
 #include "theme/image_choice.h"
 #include "theme/theme_images.h"
 #include "ui/main/game_launch.h"
-#include "ui/render/hit_items.h"
 #include "ui/main/window_icon.h"
+#include "ui/render/hit_items.h"
 #include "ui/render/window_rules.h"
 
 namespace miren {

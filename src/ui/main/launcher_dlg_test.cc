@@ -970,7 +970,8 @@ TEST_F(LauncherDlgTest, WorkerMessagesUpdateTheState) {
   EXPECT_EQ(state().progress.fileIndex, 3);
   EXPECT_EQ(state().progress.bytesTotal, 900u);
   EXPECT_FALSE(state().progress.checking);
-  EXPECT_EQ(window_->invalidated, (std::vector<Rect>{RepaintArea(DefaultWindowLayout(), PanelId::kUpdateBar)}));
+  EXPECT_EQ(window_->invalidated,
+            (std::vector<Rect>{RepaintArea(DefaultWindowLayout(), PanelId::kUpdateBar)}));
 }
 
 TEST_F(LauncherDlgTest, TimersRepaintOnlyTheirAreas) {
@@ -994,7 +995,8 @@ TEST_F(LauncherDlgTest, TimersRepaintOnlyTheirAreas) {
   state().phase = PatchPhase::kUpdating;
   state().progress.checking = false;
   dialog_->OnTimer(kTimerClubWarClock);
-  EXPECT_EQ(window_->invalidated, (std::vector<Rect>{RepaintArea(DefaultWindowLayout(), PanelId::kUpdateBar)}));
+  EXPECT_EQ(window_->invalidated,
+            (std::vector<Rect>{RepaintArea(DefaultWindowLayout(), PanelId::kUpdateBar)}));
   window_->invalidated.clear();
   state().progress.checking = true;
   dialog_->OnTimer(kTimerClubWarClock);

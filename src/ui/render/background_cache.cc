@@ -51,8 +51,7 @@ void DrawPicture(Canvas& c, const BackgroundSource& source) {
   c.Clear(Palette::Background);
   if (Present(source.picture)) {
     const Bitmap& picture = *source.picture;
-    PlacedBackground placed =
-        PlaceBackground(picture.width(), picture.height(), source.placement);
+    PlacedBackground placed = PlaceBackground(picture.width(), picture.height(), source.placement);
     BitmapDrawOptions options;
     options.mirrorX = placed.mirrored;
     // Reduced to less than twice its drawn size first, the picture then
@@ -195,8 +194,8 @@ void BuildBackgroundCache(const BackgroundSource& source, BackgroundLayers* laye
     const WindowLayout& layout = *source.layout;
     DrawCardFrame(*c, PanelOf(layout, PanelId::kNews).rect.ToRectF(), 12, 150, source.accent,
                   blurred, U'\uE8A5', "LATEST NEWS", 280);
-    DrawCardFrame(*c, PanelOf(layout, PanelId::kServerCard).rect.ToRectF(), 12, 150,
-                  source.accent, blurred, U'\uE968', "SERVER", 200);
+    DrawCardFrame(*c, PanelOf(layout, PanelId::kServerCard).rect.ToRectF(), 12, 150, source.accent,
+                  blurred, U'\uE968', "SERVER", 200);
     const RectF bar = PanelOf(layout, PanelId::kUpdateBar).rect.ToRectF();
     DrawGlassCard(*c, bar, 14, 165, source.accent, &blurred);
     DrawTextBox(*c, "GAME CLIENT", RectF{bar.x + 18, bar.y + 12, 200, 22}, 12, FontStyle::kBold,

@@ -25,7 +25,7 @@ struct BackgroundSource {
   BackgroundPlacement placement;              // how the picture is framed
   const platform::Bitmap* logo = nullptr;     // null or empty: the title is shown instead
   platform::Argb accent = 0xFF8C5AFF;
-  std::string_view serverName;             // its first character is the monogram
+  std::string_view serverName;  // its first character is the monogram
   std::string_view windowTitle;
   std::string_view eventTitle;  // empty: no featured event
   std::string_view eventLine1;

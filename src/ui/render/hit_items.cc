@@ -34,8 +34,7 @@ Rect DiscordCardRect(const Rect& serverCard) {
 }
 
 Rect StatusLineRect(const Rect& updateStatus) {
-  return {updateStatus.left, updateStatus.top + 20, updateStatus.left + 148,
-          updateStatus.top + 58};
+  return {updateStatus.left, updateStatus.top + 20, updateStatus.left + 148, updateStatus.top + 58};
 }
 
 void AddSideTabItems(const LauncherWindowState& state, const Rect& panel,
@@ -125,8 +124,8 @@ void AddBannerItems(const LauncherWindowState& state, const Rect& panel,
                           HitKind::kBannerRight, true));
     for (int i = 0; i < slides; ++i) {
       const int x = panel.right + (i - slides) * 14 - 16;
-      items->push_back(
-          Item({x, panel.bottom - 26, x + 14, panel.bottom - 10}, HitKind::kBannerDot, true, {}, i));
+      items->push_back(Item({x, panel.bottom - 26, x + 14, panel.bottom - 10}, HitKind::kBannerDot,
+                            true, {}, i));
     }
   }
   items->push_back(Item(panel, HitKind::kBanner,

@@ -12,9 +12,9 @@ LauncherWindowState StateWithLinks(const std::vector<std::pair<std::string, std:
   LauncherWindowState state;
   PageLinks& l = state.settings.links;
   const std::pair<const char*, std::string*> fields[] = {
-      {"News", &l.news},           {"Event", &l.event},     {"Guide", &l.guide},
-      {"Support", &l.support},     {"Instagram", &l.instagram}, {"TikTok", &l.tikTok},
-      {"Facebook", &l.facebook},   {"YouTube", &l.youTube}, {"Website", &l.website}};
+      {"News", &l.news},         {"Event", &l.event},         {"Guide", &l.guide},
+      {"Support", &l.support},   {"Instagram", &l.instagram}, {"TikTok", &l.tikTok},
+      {"Facebook", &l.facebook}, {"YouTube", &l.youTube},     {"Website", &l.website}};
   for (const auto& [key, value] : links) {
     for (const auto& [name, field] : fields) {
       if (key == name) *field = value;

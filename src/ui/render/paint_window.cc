@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/drawing_scale.h"
-#include "ui/render/hit_items.h"
 #include "ui/render/background_cache.h"
+#include "ui/render/hit_items.h"
 #include "ui/render/toolkit.h"
 #include "ui/render/window_panels.h"
 

@@ -7,11 +7,11 @@
 #include "common/text.h"
 #include "services/club_war.h"
 #include "ui/render/hit_items.h"
-#include "ui/render/window_rules.h"
 #include "ui/render/initial.h"
 #include "ui/render/toolkit.h"
 #include "ui/render/update_bar_text.h"
 #include "ui/render/window_panels.h"
+#include "ui/render/window_rules.h"
 
 namespace miren {
 
@@ -218,10 +218,10 @@ void DrawDiscordPanel(Canvas& c, const PaintContext& context, const platform::Re
   c.FillPath(Brush::Solid(kPanelBody), body);
   c.SetClip(body);
   const RectF header = at(0, 0, q.width, 84);
-  c.FillRectangle(Brush::LinearGradient(PointF{header.x, header.y},
-                                        PointF{header.right(), header.bottom()}, 0xFF5865F2,
-                                        0xFF4048BE),
-                  header);
+  c.FillRectangle(
+      Brush::LinearGradient(PointF{header.x, header.y}, PointF{header.right(), header.bottom()},
+                            0xFF5865F2, 0xFF4048BE),
+      header);
   c.ResetClip();
 
   const RectF icon = at(18, 20, 44, 44);
@@ -245,8 +245,7 @@ void DrawDiscordPanel(Canvas& c, const PaintContext& context, const platform::Re
     DrawGlyph(c, U'\uE8BB', r, 11, Palette::White);
   }
 
-  PanelText(c, "MEMBERS ONLINE", at(20, 94, 200, 22), 11, FontStyle::kBold,
-            Palette::TextSecondary);
+  PanelText(c, "MEMBERS ONLINE", at(20, 94, 200, 22), 11, FontStyle::kBold, Palette::TextSecondary);
   const std::vector<DiscordMember>& members = discord.members;
   if (members.empty()) {
     PanelText(c,

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "ui/render/hit_items.h"
-#include "ui/render/window_rules.h"
 #include "ui/render/toolkit.h"
 #include "ui/render/update_bar_text.h"
 #include "ui/render/window_panels.h"
+#include "ui/render/window_rules.h"
 
 namespace miren {
 
@@ -96,8 +96,8 @@ void DrawUpdateStatus(Canvas& c, const PaintContext& context, const platform::Re
     if (speedState == SpeedState::kFlowing) {
       const std::string left = FormatTimeLeft(facts.bytesDone, facts.bytesTotal, meter.speed);
       if (!left.empty()) {
-        PanelText(c, left, RectF{s.x + 86, s.y, 70, 22}, 12, FontStyle::kRegular, Palette::TextSecondary,
-                  TextAlign::kFar);
+        PanelText(c, left, RectF{s.x + 86, s.y, 70, 22}, 12, FontStyle::kRegular,
+                  Palette::TextSecondary, TextAlign::kFar);
       }
     }
   } else {
@@ -106,8 +106,8 @@ void DrawUpdateStatus(Canvas& c, const PaintContext& context, const platform::Re
                platform::Font{std::string(kTextFamily), 14, FontStyle::kRegular}, status.color,
                TextFormat{TextAlign::kNear, TextAlign::kCenter, TextTrimming::kEllipsisWord, true});
   }
-  PanelText(c, FormatPercentage(status.fill), RectF{s.right() - 50, s.y, 50, 22}, 13, FontStyle::kBold,
-            Palette::TextPrimary, TextAlign::kFar);
+  PanelText(c, FormatPercentage(status.fill), RectF{s.right() - 50, s.y, 50, 22}, 13,
+            FontStyle::kBold, Palette::TextPrimary, TextAlign::kFar);
   DrawTrack(c, s, status.fill, context.accent());
 }
 

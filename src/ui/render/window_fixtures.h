@@ -16,10 +16,10 @@
 #include "theme/image_pack_writer.h"
 #include "theme/theme_images.h"
 #include "ui/render/hit_items.h"
-#include "ui/render/window_rules.h"
-#include "ui/render/window_state.h"
 #include "ui/render/paint_window.h"
 #include "ui/render/toolkit.h"
+#include "ui/render/window_rules.h"
+#include "ui/render/window_state.h"
 
 namespace miren::testing {
 
@@ -150,9 +150,12 @@ inline std::unique_ptr<LauncherWindowState> FullState(const ScopedTempDir* theme
                       Notice("Event", "Winter festival opens", "20 Dec"),
                       Notice("Notice", "Server move on Tuesday", "24 Dec")};
   PageLinks& links = set.links;
-  for (auto [key, field] : {std::pair{"News", &links.news}, {"Event", &links.event},
-                            {"Guide", &links.guide}, {"Support", &links.support},
-                            {"Instagram", &links.instagram}, {"YouTube", &links.youTube},
+  for (auto [key, field] : {std::pair{"News", &links.news},
+                            {"Event", &links.event},
+                            {"Guide", &links.guide},
+                            {"Support", &links.support},
+                            {"Instagram", &links.instagram},
+                            {"YouTube", &links.youTube},
                             {"Website", &links.website}}) {
     *field = std::string("https://example.org/") + key;
   }

@@ -58,7 +58,7 @@ using PanelShown = bool (*)(const LauncherWindowState& state);
 
 struct Panel {
   PanelId id = PanelId::kCount;
-  platform::Rect rect;  // the panel itself: everything it places and draws follows it
+  platform::Rect rect;    // the panel itself: everything it places and draws follows it
   int repaintGrowth = 0;  // a repaint of the panel asks for its rectangle grown by this
   PaintMargin paintMargin;
   PanelItems items = nullptr;  // null: nothing clickable
@@ -85,10 +85,9 @@ platform::Rect PaintBounds(const Panel& panel);
 // The panels in the order their items enter the hit list: on overlaps the
 // earlier item wins.
 inline constexpr PanelId kHitOrder[] = {
-    PanelId::kSidebarTabs, PanelId::kWindowButtons, PanelId::kMainButton,
-    PanelId::kCheckButton, PanelId::kServerCard,    PanelId::kDiscordPanel,
-    PanelId::kNews,        PanelId::kBanner,        PanelId::kSocialLinks,
-    PanelId::kUpdateStatus,
+    PanelId::kSidebarTabs, PanelId::kWindowButtons, PanelId::kMainButton, PanelId::kCheckButton,
+    PanelId::kServerCard,  PanelId::kDiscordPanel,  PanelId::kNews,       PanelId::kBanner,
+    PanelId::kSocialLinks, PanelId::kUpdateStatus,
 };
 
 }  // namespace miren

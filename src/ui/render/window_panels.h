@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "platform/canvas.h"
-#include "ui/render/window_state.h"
 #include "ui/render/toolkit.h"
 #include "ui/render/update_bar_text.h"
+#include "ui/render/window_state.h"
 
 namespace miren {
 
@@ -45,8 +45,7 @@ void DrawWindowButtons(platform::Canvas& canvas, const PaintContext& context,
                        const platform::Rect& panel);
 void DrawNewsRows(platform::Canvas& canvas, const PaintContext& context,
                   const platform::Rect& panel);
-void DrawBanner(platform::Canvas& canvas, const PaintContext& context,
-                const platform::Rect& panel);
+void DrawBanner(platform::Canvas& canvas, const PaintContext& context, const platform::Rect& panel);
 
 void DrawServerCard(platform::Canvas& canvas, const PaintContext& context,
                     const platform::Rect& panel);

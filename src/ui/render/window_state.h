@@ -94,7 +94,7 @@ struct LauncherWindowState {
   CIniDocument launcherIni;  // stays loaded for keys read on demand
 
   // Theme.
-  ThemeImages theme;  // logo, accent colour, background, gallery
+  ThemeImages theme;                        // logo, accent colour, background, gallery
   BackgroundPlacement backgroundPlacement;  // the framing of theme.background
   std::size_t slideIndex = 0;
   // The window's drawing scale (the monitor's, where the window fits at it):
