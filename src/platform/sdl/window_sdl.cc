@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/dirty_areas.h"
 #include "platform/drawing_scale.h"
 #include "platform/sdl/desktop_scale.h"
 #include "platform/sdl/display_connection.h"
@@ -259,23 +260,7 @@ class SdlWindow final : public Window {
     if (surface) SDL_SetWindowIcon(window_, surface.get());
   }
 
-  void Invalidate(const Rect& area) override {
-    const Rect clipped = Intersection(area, {0, 0, width(), height()});
-    if (clipped.empty()) return;
-    // A few separate areas stay separate, so a small animated one is not
-    // merged with a distant one into a large repaint.
-    for (Rect& pending : dirty_) {
-      if (!Intersection(pending, clipped).empty()) {
-        pending = Union(pending, clipped);
-        return;
-      }
-    }
-    if (dirty_.size() < 4) {
-      dirty_.push_back(clipped);
-    } else {
-      dirty_.back() = Union(dirty_.back(), clipped);
-    }
-  }
+  void Invalidate(const Rect& area) override { dirty_.Add(area, {0, 0, width(), height()}); }
 
   void StartTimer(int id, std::uint32_t periodMs) override {
     const std::uint64_t due = SDL_GetTicks64() + std::max<std::uint32_t>(periodMs, 1);
@@ -387,8 +372,7 @@ class SdlWindow final : public Window {
   // Paints the areas asked for and shows them.
   void PaintPending() {
     if (dirty_.empty() || IsMinimized()) return;
-    std::vector<Rect> areas;
-    areas.swap(dirty_);
+    const std::vector<Rect> areas = dirty_.Take();
     for (const Rect& area : areas) handler_.OnPaint(frame_, area);
     Present(areas);
   }
@@ -556,7 +540,7 @@ class SdlWindow final : public Window {
   const int height_;  // layout pixels
   const float scale_;
   Bitmap frame_;  // physical pixels: the layout size times the scale
-  std::vector<Rect> dirty_;
+  DirtyAreas dirty_;
   std::vector<Timer> timers_;
   std::shared_ptr<SdlMessageTarget> target_;
   int modalChildren_ = 0;  // modal runs over this window; input waits while any lasts
