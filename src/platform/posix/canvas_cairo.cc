@@ -186,14 +186,9 @@ class CairoCanvas final : public Canvas {
     RectF source = requestedSource;
     RectF destination = requestedDestination;
     // A sub-surface reaching past its bitmap makes cairo read outside the pixels.
-    switch (CheckBitmapDraw(bitmap, options.mirrorX, &source, &destination)) {
-      case BitmapDrawCheck::kInvalid:
-        return Record(CanvasStatus::kInvalidParameter);
-      case BitmapDrawCheck::kNothing:
-        return;
-      case BitmapDrawCheck::kDraw:
-        break;
-    }
+    const BitmapDrawCheck check = CheckBitmapDraw(bitmap, options.mirrorX, &source, &destination);
+    if (check == BitmapDrawCheck::kInvalid) return Record(CanvasStatus::kInvalidParameter);
+    if (check == BitmapDrawCheck::kNothing) return;
     std::vector<std::uint32_t> premultiplied;
     SurfacePtr image = WrapBitmap(bitmap, &premultiplied);
     if (!image) return Record(CanvasStatus::kOutOfMemory);

@@ -189,14 +189,9 @@ class GdiplusCanvas final : public Canvas {
                   const RectF& requestedSource, const BitmapDrawOptions& options) override {
     RectF source = requestedSource;
     RectF destination = requestedDestination;
-    switch (CheckBitmapDraw(bitmap, options.mirrorX, &source, &destination)) {
-      case BitmapDrawCheck::kInvalid:
-        return Record(CanvasStatus::kInvalidParameter);
-      case BitmapDrawCheck::kNothing:
-        return;
-      case BitmapDrawCheck::kDraw:
-        break;
-    }
+    const BitmapDrawCheck check = CheckBitmapDraw(bitmap, options.mirrorX, &source, &destination);
+    if (check == BitmapDrawCheck::kInvalid) return Record(CanvasStatus::kInvalidParameter);
+    if (check == BitmapDrawCheck::kNothing) return;
     // GDI+ only reads the pixels it is given here.
     gdiplus::BitmapPtr image = gdiplus::WrapPixels(
         bitmap.width(), bitmap.height(), bitmap.format() == PixelFormat::kPremultipliedArgb,

@@ -2,21 +2,9 @@
 // and the cursor, the drag strip, the Discord panel and the banner.
 #include <gtest/gtest.h>
 
-#include <optional>
-
-#include "patch/local_state.h"
-#include "patch/manifest_fetch.h"
-#include "platform/message_box.h"
-#include "platform/process.h"
-#include "platform/system_error.h"
-#include "services/notice_feed.h"
-#include "tests/support/fake_window.h"
-#include "tests/support/files.h"
-#include "tests/support/temp_dir.h"
 #include "ui/main/launcher_dlg.h"
 #include "ui/main/launcher_dlg_fixture.h"
 #include "ui/render/hit_items.h"
-#include "ui/render/window_rules.h"
 
 namespace miren {
 namespace {

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "patch/local_state.h"
 #include "patch/manifest_fetch.h"
 #include "platform/message_box.h"
@@ -17,7 +15,6 @@
 #include "tests/support/temp_dir.h"
 #include "ui/main/launcher_dlg_fixture.h"
 #include "ui/render/hit_items.h"
-#include "ui/render/window_rules.h"
 
 namespace miren {
 namespace {
