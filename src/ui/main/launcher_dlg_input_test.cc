@@ -11,8 +11,6 @@ namespace {
 
 using platform::MouseButton;
 using platform::Point;
-using platform::Rect;
-using testing::FakeWindow;
 
 TEST_F(LauncherDlgTest, PressDragAndRelease) {
   Settings(kNoPatchSettings);

@@ -15,7 +15,6 @@ namespace {
 
 using platform::MouseButton;
 using platform::Point;
-using platform::Rect;
 using testing::FakeWindow;
 
 enum class Event {

@@ -19,7 +19,6 @@
 namespace miren {
 namespace {
 
-using platform::MouseButton;
 using platform::Point;
 using platform::Rect;
 using testing::FakeWindow;
