@@ -124,6 +124,17 @@ void LoadLauncherSettings(const std::string& gameFolder, const LauncherSettingsT
   settings.eventLine1 = ini.GetString("Event", "Line1", "");
   settings.eventLine2 = ini.GetString("Event", "Line2", "");
   settings.eventLink = ini.GetString("Event", "Link", "");
+
+  PageLinks& links = settings.links;
+  links.news = ini.GetString("Links", "News", "");
+  links.event = ini.GetString("Links", "Event", "");
+  links.guide = ini.GetString("Links", "Guide", "");
+  links.support = ini.GetString("Links", "Support", "");
+  links.instagram = Trimmed(ini.GetString("Links", "Instagram", ""));
+  links.tikTok = Trimmed(ini.GetString("Links", "TikTok", ""));
+  links.facebook = Trimmed(ini.GetString("Links", "Facebook", ""));
+  links.youTube = Trimmed(ini.GetString("Links", "YouTube", ""));
+  links.website = Trimmed(ini.GetString("Links", "Website", ""));
 }
 
 std::string NoticeFeedUrl(const CIniDocument& launcherIni) {

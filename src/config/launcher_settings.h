@@ -19,6 +19,21 @@ inline constexpr char kDefaultVersionText[] = "1.0.0";
 inline constexpr std::int32_t kDefaultPatchWorkers = 32;
 inline constexpr int kMaxLauncherNews = 8;
 
+// [Links] of launcher.ini.
+struct PageLinks {
+  // The side tabs' pages, as read.
+  std::string news;
+  std::string event;
+  std::string guide;
+  std::string support;
+  // The header's social links, trimmed (the Discord one is the invite).
+  std::string instagram;
+  std::string tikTok;
+  std::string facebook;
+  std::string youTube;
+  std::string website;
+};
+
 struct LauncherSettings {
   // From param.ini.
   std::string gameTitle = kDefaultGameTitle;
@@ -42,6 +57,7 @@ struct LauncherSettings {
   std::string eventLine1;
   std::string eventLine2;
   std::string eventLink;
+  PageLinks links;
 };
 
 // Patch phases the settings loader moves between (the window owns the phase).

@@ -1,6 +1,6 @@
 // The main window dialog painting through its hooks: settings, theme and
 // messages go in as the dialog takes them, pictures come out of its frame.
-#include "ui/render/window_painting.h"
+#include "ui/main/window_painting.h"
 
 #include <gtest/gtest.h>
 
