@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "patch/local_sources.h"
+#include "patch/patch_servers.h"
 #include "patch/resume_record.h"
 
 namespace miren {
@@ -16,6 +17,8 @@ std::int32_t FilesInFlightPerWorker(std::uint32_t roundTripMs, std::int32_t work
 
 bool CanSendAhead(const ManifestFile& entry, const PatchSharedState& shared) {
   if (entry.size >= kResumeMinBytes) return false;
+  // With mirrors, which server a file comes from is decided when it is read.
+  if (shared.servers != nullptr && shared.servers->size() > 1) return false;
   if (shared.sources == nullptr) return true;
   return !shared.sources->deltas.contains(entry.path) &&
          !shared.sources->copies.contains(entry.md5.str());

@@ -30,8 +30,9 @@ inline constexpr std::int32_t kMaxFilesInFlight = 64;
 // at most twice this many files it has not read yet.
 std::int32_t FilesInFlightPerWorker(std::uint32_t roundTripMs, std::int32_t workers);
 
-// A file whose first attempt is a plain GET of the whole file: small enough
-// never to resume, with no chunk index and no copy on disk to build it from.
+// A file whose first attempt is a plain GET of the whole file from the one
+// server: small enough never to resume, with no chunk index and no copy on
+// disk to build it from, and no mirrors to choose among.
 bool CanSendAhead(const ManifestFile& entry, const PatchSharedState& shared);
 
 // The files a worker has taken: the one to read next and those sent for.
