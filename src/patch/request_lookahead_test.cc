@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "patch/local_sources.h"
+#include "patch/patch_servers.h"
+#include "patch/resume_record.h"
+
 namespace miren {
 namespace {
 
@@ -28,6 +35,44 @@ TEST(FilesInFlightPerWorkerTest, FollowsTheRoundTripWithinTheRunsBudget) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.roundTripMs << " ms, " << c.workers << " workers");
     EXPECT_EQ(FilesInFlightPerWorker(c.roundTripMs, c.workers), c.expected);
+  }
+}
+
+TEST(CanSendAheadTest, OnlyPlainWholeFileDownloadsFromOneServerGoAhead) {
+  // What else builds a file decides its first request when it is read.
+  const ManifestDelta delta{"data\\indexed.bin", std::string(64, 'a'), 100};
+  LocalSources sources;
+  sources.deltas[delta.path] = &delta;
+  sources.copies.emplace(std::string(32, 'c'), "/elsewhere/copy.bin");
+  PatchServers oneServer({"http://primary"});
+  PatchServers mirrors({"http://primary", "http://mirror"});
+  struct Case {
+    const char* path;
+    const char* md5;
+    std::uint64_t size;
+    PatchServers* servers;
+    bool expected;
+  };
+  const std::string plain(32, '0');
+  const std::string copied(32, 'c');
+  const Case cases[] = {
+      {"data\\a.bin", plain.c_str(), 0, nullptr, true},
+      {"data\\a.bin", plain.c_str(), kResumeMinBytes - 1, &oneServer, true},
+      {"data\\a.bin", plain.c_str(), kResumeMinBytes, nullptr, false},  // may resume
+      {"data\\indexed.bin", plain.c_str(), 10, nullptr, false},         // built from chunks
+      {"data\\a.bin", copied.c_str(), 10, nullptr, false},              // copied from disk
+      {"data\\a.bin", plain.c_str(), 10, &mirrors, false},              // server chosen later
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.path << " " << c.size);
+    ManifestFile entry;
+    entry.path = c.path;
+    entry.md5 = c.md5;
+    entry.size = c.size;
+    PatchSharedState shared;
+    shared.sources = &sources;
+    shared.servers = c.servers;
+    EXPECT_EQ(CanSendAhead(entry, shared), c.expected);
   }
 }
 
