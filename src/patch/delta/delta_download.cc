@@ -203,7 +203,8 @@ DeltaOutcome DownloadWithIndex(ChunkFetcher& fetcher, const ChunkFetcherFactory&
                                const DeltaFileJob& job, std::string* error) {
   TopIndex top;
   if (!FetchTopIndex(fetcher, job, &top, error)) return DeltaOutcome::kFallback;
-  const std::vector<LocalChunk> local = CutLocalFile(job.target, top.params, job.stop);
+  const std::vector<LocalChunk> local =
+      CutLocalFile(job.target, top.params, job.stop, CutPlan{job.cutThreads});
   if (job.stop && job.stop()) return DeltaOutcome::kStopped;
   ChunkIndex index;
   if (!ResolveIndex(top, local, fetcher, helpers, job.fetchThreads, job.fetchedBytes, &index,
