@@ -22,7 +22,9 @@ void Md5Behind::Add(std::string* bytes) {
     return;
   }
   std::unique_lock<std::mutex> lock(mutex_);
-  hashed_.wait(lock, [&] { return pending_.size() < kMostQueued; });
+  hashed_.wait(lock, [&] { return pendingBytes_ < kMostQueuedBytes; });
+  const bool wasEmpty = pending_.empty();
+  pendingBytes_ += bytes->size();
   pending_.push_back(std::move(*bytes));
   if (spare_.empty()) {
     bytes->clear();
@@ -31,7 +33,7 @@ void Md5Behind::Add(std::string* bytes) {
     spare_.pop_back();
   }
   lock.unlock();
-  queued_.notify_one();
+  if (wasEmpty) queued_.notify_one();
 }
 
 std::string Md5Behind::Finish() {
@@ -58,8 +60,11 @@ void Md5Behind::Run() {
     lock.unlock();
     md5_.Add(bytes.data(), bytes.size());
     lock.lock();
-    if (spare_.size() < kMostQueued) spare_.push_back(std::move(bytes));
-    hashed_.notify_one();
+    const bool wasFull = pendingBytes_ >= kMostQueuedBytes / 2;
+    pendingBytes_ -= bytes.size();
+    if (spare_.size() < kMostSpare) spare_.push_back(std::move(bytes));
+    // Half the queue free is worth waking the writer for, not every piece.
+    if (wasFull && pendingBytes_ < kMostQueuedBytes / 2) hashed_.notify_one();
   }
 }
 

@@ -21,7 +21,7 @@ class Md5Behind {
   Md5Behind(const Md5Behind&) = delete;
   Md5Behind& operator=(const Md5Behind&) = delete;
 
-  // Queues the next bytes (waits while kMostQueued pieces are); `bytes` gets
+  // Queues the next bytes (waits while kMostQueuedBytes are); `bytes` gets
   // an empty buffer to fill again.
   void Add(std::string* bytes);
   // Every byte added, as 32 lower-case hexadecimal characters; empty when
@@ -29,7 +29,10 @@ class Md5Behind {
   std::string Finish();
 
  private:
-  static constexpr std::size_t kMostQueued = 16;
+  // Enough that neither thread waits on the other's every piece: each wait
+  // costs a wake-up, which a busy machine makes long.
+  static constexpr std::size_t kMostQueuedBytes = 8u << 20;
+  static constexpr std::size_t kMostSpare = 16;
   void Run();
 
   platform::Md5Stream md5_;  // on the hashing thread while it runs
@@ -37,6 +40,7 @@ class Md5Behind {
   std::condition_variable queued_;   // bytes to hash, or the end
   std::condition_variable hashed_;   // room in the queue
   std::deque<std::string> pending_;  // guarded by mutex_
+  std::size_t pendingBytes_ = 0;     // guarded by mutex_
   std::vector<std::string> spare_;   // guarded by mutex_: hashed buffers to reuse
   bool ending_ = false;              // guarded by mutex_
   std::thread thread_;               // not joinable: the writer hashes itself
