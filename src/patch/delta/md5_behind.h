@@ -31,8 +31,8 @@ class Md5Behind {
  private:
   // Enough that neither thread waits on the other's every piece: each wait
   // costs a wake-up, which a busy machine makes long.
-  static constexpr std::size_t kMostQueuedBytes = 8u << 20;
-  static constexpr std::size_t kMostSpare = 16;
+  static constexpr std::size_t kMostQueuedBytes = 4u << 20;
+  static constexpr std::size_t kMostSpare = 8;
   void Run();
 
   platform::Md5Stream md5_;  // on the hashing thread while it runs
