@@ -7,6 +7,7 @@
 
 #include "platform/file_copy_parts.h"
 #include "platform/posix/owned_fd.h"
+#include "platform/posix/write_all.h"
 
 namespace miren::platform {
 namespace {
@@ -24,16 +25,7 @@ class PosixNewFile : public NewFile {
   PosixNewFile& operator=(const PosixNewFile&) = delete;
 
   bool Write(const char* data, std::size_t size) override {
-    while (size > 0) {
-      const ssize_t put = write(fd_.get(), data, size);
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      data += put;
-      size -= static_cast<std::size_t>(put);
-    }
-    return true;
+    return WriteAll(fd_.get(), std::string_view(data, size));
   }
   bool Keep() override {
     if (fsync(fd_.get()) != 0 || close(fd_.release()) != 0) return false;

@@ -6,6 +6,7 @@
 #include "platform/file_copy_parts.h"
 #include "platform/win32/owned_handle.h"
 #include "platform/win32/wide.h"
+#include "platform/win32/write_all.h"
 
 namespace miren::platform {
 namespace {
@@ -25,14 +26,7 @@ class Win32NewFile : public NewFile {
   Win32NewFile& operator=(const Win32NewFile&) = delete;
 
   bool Write(const char* data, std::size_t size) override {
-    while (size > 0) {
-      const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-      DWORD put = 0;
-      if (!WriteFile(file_.get(), data, wanted, &put, nullptr) || put == 0) return false;
-      data += put;
-      size -= put;
-    }
-    return true;
+    return WriteAll(file_.get(), std::string_view(data, size));
   }
   bool Keep() override {
     if (!FlushFileBuffers(file_.get()) || !CloseHandle(file_.release())) return false;
