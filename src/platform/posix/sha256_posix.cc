@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/posix/file_blocks.h"
+#include "platform/file_blocks.h"
 #include "platform/sha256.h"
 
 namespace miren::platform {
@@ -38,13 +38,6 @@ bool ComputeSha256(const void* data, std::size_t size, Sha256Digest* digest) {
   unsigned int length = 0;
   return EVP_Digest(data, size, digest->data(), &length, EVP_sha256(), nullptr) == 1 &&
          length == digest->size();
-}
-
-std::string ComputeFileSha256(const std::string& path) {
-  Sha256Stream digest;
-  const bool read = ReadFileBlocks(
-      path, [&](const unsigned char* data, std::size_t size) { digest.Add(data, size); });
-  return read ? digest.FinishHex() : std::string();
 }
 
 }  // namespace miren::platform
