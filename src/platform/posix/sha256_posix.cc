@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/posix/file_blocks.h"
+#include "platform/file_blocks.h"
 #include "platform/sha256.h"
 
 namespace miren::platform {
@@ -48,13 +48,6 @@ bool ComputeSha256(const void* data, std::size_t size, Sha256Digest* digest) {
          EVP_DigestUpdate(context.get(), data, size) == 1 &&
          EVP_DigestFinal_ex(context.get(), digest->data(), &length) == 1 &&
          length == digest->size();
-}
-
-std::string ComputeFileSha256(const std::string& path) {
-  Sha256Stream digest;
-  const bool read = ReadFileBlocks(
-      path, [&](const unsigned char* data, std::size_t size) { digest.Add(data, size); });
-  return read ? digest.FinishHex() : std::string();
 }
 
 }  // namespace miren::platform
