@@ -63,10 +63,11 @@ TEST_F(PatchNowTest, UpdatesOverHttpsWithTheSystemsAuthoritiesAndResumedSessions
   EXPECT_EQ(report->values["result"], "ok") << report->values["error"];
   EXPECT_EQ(report->values["downloaded"], "24");
   ExpectReleaseInstalled(files);
-  // Every worker's first connection resumes. On a busy machine answers can
+  // Workers resume the manifest's session; one may meet libcurl swapping the
+  // shared session and shake hands afresh. On a busy machine answers can
   // come slowly enough for workers to send ahead on further connections,
-  // which may race each other for a session to resume.
-  EXPECT_GE(secure.ResumedTlsHandshakes(), 4);
+  // which resume the same way.
+  EXPECT_GE(secure.ResumedTlsHandshakes(), 3);
   EXPECT_LT(secure.TlsHandshakes() - secure.ResumedTlsHandshakes(), secure.ResumedTlsHandshakes());
 }
 
