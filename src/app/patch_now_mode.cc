@@ -29,21 +29,16 @@ std::int32_t ConfiguredWorkerCount(const CIniDocument& settings, std::string_vie
   return settings.GetInt("Patch", "Threads", kDefaultPatchWorkers);
 }
 
-// Receives the run's progress. A stop request is raised again with every
-// message, since the run clears the cancel flag when it starts; a terminal,
-// when there is one, is drawn on.
+// Receives the run's progress; a terminal, when there is one, is drawn on.
 class PatchNowMonitor final : public MessageTarget {
  public:
-  PatchNowMonitor(const platform::StopRequestFlag& stop, TerminalProgress* terminal)
-      : stop_(stop), terminal_(terminal) {}
+  explicit PatchNowMonitor(TerminalProgress* terminal) : terminal_(terminal) {}
 
   bool Post(Message message) override {
-    if (stop_.requested()) PatchCancelFlag().store(1);
     return terminal_ != nullptr && terminal_->Post(std::move(message));
   }
 
  private:
-  const platform::StopRequestFlag& stop_;
   TerminalProgress* terminal_;
 };
 
@@ -78,13 +73,14 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument, Log
   RemoveReportFile(baseFolder, kReportName);
   // Ctrl+C or the terminate signal cancels the run as closing the window
   // does; a second one ends the process.
-  platform::StopRequestFlag stop(&PatchCancelFlag());
+  RunCancel cancel;
+  platform::StopRequestFlag stop(cancel.flag());
   std::unique_ptr<TerminalProgress> terminal;
   if (platform::IsTerminal(platform::StandardStream::kError)) {
     terminal =
         std::make_unique<TerminalProgress>(platform::WriteToStandardError, platform::TickCount64);
   }
-  PatchNowMonitor monitor(stop, terminal.get());
+  PatchNowMonitor monitor(terminal.get());
 
   CIniDocument settings;
   settings.Load(platform::NativePath(baseFolder, "launcher\\launcher.ini"));
@@ -116,7 +112,7 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument, Log
     report.error = kCancelledText;
   } else if (fetched) {
     report.success = RunPatchHeadless(baseUrl, baseFolder, std::move(manifest), /*force=*/false,
-                                      report.threads, &report.result, &monitor, log);
+                                      report.threads, &report.result, &monitor, log, &cancel);
     if (!report.success) report.error = report.result.error;
   }
   report.elapsedMs = platform::TickCount32() - startTick;

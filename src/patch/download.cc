@@ -30,7 +30,7 @@ constexpr char kCancelledText[] = "update cancelled";
 // any abandoned one.
 
 bool CancelOrAbort(const PatchSharedState& shared) {
-  return PatchCancelRequested() || shared.abort.load() != 0;
+  return shared.run->Cancelled() || shared.abort.load() != 0;
 }
 
 std::string ChecksumMismatchText(const ManifestFile& entry) {
@@ -310,7 +310,7 @@ bool DownloadWholeFile(platform::InternetSession& internet, const std::string& u
     return false;
   };
 
-  if (PatchCancelRequested()) return abandon(FailureKind::kCancelled, kCancelledText, true);
+  if (shared.run->Cancelled()) return abandon(FailureKind::kCancelled, kCancelledText, true);
   // Hashed on the way, so the file is checked before it replaces anything.
   // One byte beyond the manifest's size is enough to know the body is wrong:
   // an endless answer never fills the disk.
@@ -322,7 +322,7 @@ bool DownloadWholeFile(platform::InternetSession& internet, const std::string& u
     size_t got = 0;
     if (!request->Read(chunk.data(), wanted, &got)) {
       // A cancel breaks off the wait for the next bytes.
-      if (PatchCancelRequested()) return abandon(FailureKind::kCancelled, kCancelledText, true);
+      if (shared.run->Cancelled()) return abandon(FailureKind::kCancelled, kCancelledText, true);
       return abandon(FailureKind::kDownloadInterrupted,
                      "download interrupted: " + platform::UrlWithoutUserInfo(url), true);
     }
@@ -335,7 +335,7 @@ bool DownloadWholeFile(platform::InternetSession& internet, const std::string& u
     received += got;
     credit->Produced(shared, std::min(received, entry.size));
     ReportProgress(shared, entry);
-    if (PatchCancelRequested()) return abandon(FailureKind::kCancelled, kCancelledText, true);
+    if (shared.run->Cancelled()) return abandon(FailureKind::kCancelled, kCancelledText, true);
     if (received > entry.size) break;
   }
 
@@ -420,9 +420,12 @@ LocalWay BuildFromIndex(platform::InternetSession& internet, const ManifestFile&
   if (shared.parts != nullptr) shared.parts->Add(entry.path + kPartSuffix);
   const std::string baseUrl = shared.run->baseUrl;
   std::unique_ptr<delta::ChunkFetcher> fetcher = delta::HttpChunkFetcherOn(internet, baseUrl);
+  // The chunk fetchers stop with the run, as its workers do.
+  const std::atomic<std::int32_t>* cancel = shared.run->cancel->flag();
   std::string error;
   switch (delta::DownloadWithIndex(
-      *fetcher, [&baseUrl] { return delta::OpenHttpChunkFetcher(baseUrl); }, job, &error)) {
+      *fetcher, [&baseUrl, cancel] { return delta::OpenHttpChunkFetcher(baseUrl, cancel); }, job,
+      &error)) {
     case delta::DeltaOutcome::kComplete:
       if (ReplaceTarget(job.part, job.target)) return LocalWay::kDone;
       platform::DeleteFile(job.part);
