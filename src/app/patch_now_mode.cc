@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/configured_trust.h"
+#include "app/headless_warnings.h"
 #include "app/report_file.h"
 #include "app/terminal_progress.h"
 #include "common/printable.h"
@@ -83,7 +84,7 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument, Log
   PatchNowMonitor monitor(terminal.get());
 
   CIniDocument settings;
-  settings.Load(platform::NativePath(baseFolder, "launcher\\launcher.ini"));
+  settings.Load(platform::NativePath(baseFolder, "launcher\\launcher.ini"), HeadlessWarnings(log));
   const std::string baseUrl(TrimSpace(settings.GetString("Patch", "Url", "")));
   ApplyTransferRateFloor(settings);
 
