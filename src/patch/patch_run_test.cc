@@ -437,11 +437,11 @@ TEST_F(PatchRunTest, ARunStopsOnItsOwnCancelOnly) {
   bool finishedOk = false;
   std::thread first([&] {
     stoppedOk = RunPatchHeadless(server_.BaseUrl(), otherGame.path(), manifest, false, 2, &stopped,
-                                 nullptr, nullptr, &cancelled);
+                                 nullptr, nullptr, {}, &cancelled);
   });
   std::thread second([&] {
     finishedOk = RunPatchHeadless(server_.BaseUrl(), game_.path(), manifest, false, 2, &finished,
-                                  nullptr, nullptr, &untouched);
+                                  nullptr, nullptr, {}, &untouched);
   });
   first.join();
   second.join();

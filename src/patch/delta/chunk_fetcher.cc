@@ -52,11 +52,8 @@ std::unique_ptr<ChunkFetcher> HttpChunkFetcherOn(platform::InternetSession& sess
   return std::make_unique<HttpChunkFetcher>(&session, nullptr, std::move(baseUrl));
 }
 
-std::unique_ptr<ChunkFetcher> OpenHttpChunkFetcher(std::string baseUrl,
-                                                   const std::atomic<std::int32_t>* cancel) {
-  platform::InternetOptions options;
-  options.cancel = cancel;
-  platform::InternetHandle session = platform::OpenInternetHandle(options);
+std::unique_ptr<ChunkFetcher> OpenHttpChunkFetcher(std::string baseUrl) {
+  platform::InternetHandle session = platform::OpenInternetHandle();
   if (!session) return nullptr;
   platform::InternetSession* raw = session.get();
   return std::make_unique<HttpChunkFetcher>(raw, std::move(session), std::move(baseUrl));

@@ -3,7 +3,6 @@
 // Each stands for one base URL, so more servers can be tried in turn later.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,9 +29,7 @@ using ChunkFetcherFactory = std::function<std::unique_ptr<ChunkFetcher>()>;
 // Over a session the caller keeps (a download worker's own).
 std::unique_ptr<ChunkFetcher> HttpChunkFetcherOn(platform::InternetSession& session,
                                                  std::string baseUrl);
-// Over a session of its own. A non-zero `cancel` (when given) breaks off a
-// fetch waiting for bytes, as it does the download worker's.
-std::unique_ptr<ChunkFetcher> OpenHttpChunkFetcher(
-    std::string baseUrl, const std::atomic<std::int32_t>* cancel = nullptr);
+// Over a session of its own.
+std::unique_ptr<ChunkFetcher> OpenHttpChunkFetcher(std::string baseUrl);
 
 }  // namespace miren::delta

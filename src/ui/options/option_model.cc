@@ -8,9 +8,9 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
-#include "ui/main/warning_boxes.h"
 #include "ui/options/account_files.h"
 #include "ui/options/option_mappings.h"
+#include "ui/render/warning_boxes.h"
 
 namespace miren {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/main/warning_boxes.h"
+#include "ui/render/warning_boxes.h"
 
 #include "platform/message_box.h"
 
