@@ -22,11 +22,15 @@
 #include "platform/fresh_file.h"
 #include "platform/paths.h"
 #include "platform/sha256.h"
+#include "platform/system_info.h"
 
 namespace miren {
 namespace {
 
 constexpr char kCancelledText[] = "update cancelled";
+// A large file in place is cut on this many threads at most: cutting is
+// bound by hashing, and past this the disk or the memory bus is.
+constexpr unsigned kMostCutThreads = 8;
 
 // What becomes of the ".part" of a cancelled download: removed, like that of
 // any abandoned one.
@@ -417,6 +421,7 @@ LocalWay BuildFromIndex(platform::InternetSession& internet, const ManifestFile&
     credit->Produced(shared, produced);
     ReportProgress(shared, entry);
   };
+  job.cutThreads = std::min(platform::ProcessorCount(), kMostCutThreads);
   job.fetchedBytes = &shared.bytesFetched;
   job.reusedBytes = &shared.bytesReused;
   CreateParentFolders(job.target);

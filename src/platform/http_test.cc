@@ -15,6 +15,7 @@
 #include "tests/support/gzip_fixtures.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/system_errors.h"
+#include "tests/support/tcp_listener.h"
 #include "tests/support/temp_dir.h"
 
 namespace miren::platform {
@@ -328,11 +329,8 @@ TEST_F(HttpTest, ErrorTextsNeverShowTheUserInformation) {
   server_.SetBehaviour("/cut", cut);
   const std::string withUser = "http://player:s3cret@127.0.0.1:" + std::to_string(server_.port());
   const std::string shown = server_.BaseUrl();
-  int closedPort = 0;
-  {
-    TestHttpServer closed;
-    closedPort = closed.port();
-  }
+  const miren::testing::RefusingPort refusing;
+  const int closedPort = refusing.port();
   const struct {
     std::string url;
     std::string error;
