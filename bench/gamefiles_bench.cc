@@ -50,7 +50,7 @@ void BM_LoadSettings(benchmark::State& state) {
   const std::string path = dir.Native("settings.ini");
   for (auto _ : state) {
     miren::CIniDocument document;
-    benchmark::DoNotOptimize(document.Load(path));
+    benchmark::DoNotOptimize(document.Load(path, {}));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -61,7 +61,7 @@ void BM_GetString(benchmark::State& state) {
   miren::testing::ScopedTempDir dir;
   miren::testing::WriteTestFile(dir.path(), "settings.ini", SettingsText());
   miren::CIniDocument document;
-  document.Load(dir.Native("settings.ini"));
+  document.Load(dir.Native("settings.ini"), {});
   for (auto _ : state) {
     benchmark::DoNotOptimize(document.GetString("Section39", "Key24", ""));
   }

@@ -13,7 +13,6 @@
 #include "gamefiles/container_fixtures.h"
 #include "gamefiles/ini_document.h"
 #include "gamefiles/text_file_fixtures.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -54,8 +53,6 @@ bool RoundTrips(const std::vector<std::string>& lines) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   static const miren::fuzz::ScratchFolder folder("ini");
-  static const miren::platform::ScopedMessageBoxHandler silent(
-      miren::platform::AnswerWithoutAsking);
   const std::string path = folder.File("fuzz.ini");
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -63,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
   }
   miren::CIniDocument document;
-  if (!document.Load(path)) {
+  if (!document.Load(path, {})) {
     Check(document.lines().empty());
     Check(!document.Save());
     return 0;
@@ -81,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   Check(document.Save());
   if (!encrypted && LooksPacked(lines)) return 0;
   miren::CIniDocument reloaded;
-  Check(reloaded.Load(path));
+  Check(reloaded.Load(path, {}));
   Check(reloaded.encrypted() == encrypted);
   if (RoundTrips(lines)) Check(reloaded.lines() == lines);
   return 0;

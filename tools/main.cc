@@ -3,7 +3,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/message_box.h"
 #include "platform/program_arguments.h"
 #include "platform/terminal.h"
 #include "tools/command.h"
@@ -75,11 +74,6 @@ int main(int argc, char** argv) {
     std::cout << miren::tools::VersionText();
     return miren::tools::kExitOk;
   }
-  // The text reader's warnings belong on the terminal, not in a window.
-  miren::platform::SetMessageBoxHandler([](const miren::platform::MessageBoxRequest& request) {
-    std::cerr << "warning: " << request.text << "\n";
-    return miren::platform::DefaultAnswer(request.buttons);
-  });
   for (const Subcommand& subcommand : kSubcommands) {
     if (subcommand.name != name) continue;
     miren::tools::Arguments args(arguments.begin() + 2, arguments.end());

@@ -11,7 +11,6 @@
 #include "common/build_settings.h"
 #include "platform/clock.h"
 #include "platform/graphics_session.h"
-#include "platform/message_box.h"
 #include "platform/paths.h"
 
 namespace miren {
@@ -43,17 +42,12 @@ bool CLauncherApp::InitInstance(std::string_view commandLineTail) {
   const std::uint64_t startTick = platform::TickCount64();
   LogLine(log.get(), "start: Launcher " + std::string(build_settings::kLauncherVersion) + " in " +
                          baseFolder_ + ", command line \"" + std::string(commandLineTail) + "\"");
-  // Headless modes and snapshot mode run unattended: a box (such as a
-  // settings file's warning) must neither appear nor wait for an answer.
-  if (command.mode != LaunchMode::kMainWindow || !command.snapshotFolder.empty()) {
-    platform::SetMessageBoxHandler(platform::AnswerWithoutAsking);
-  }
   switch (command.mode) {
     case LaunchMode::kPruneCheck:
-      RunPruneMode(baseFolder_, command.argument, /*dryRun=*/true);
+      RunPruneMode(baseFolder_, command.argument, /*dryRun=*/true, log.get());
       break;
     case LaunchMode::kPrune:
-      RunPruneMode(baseFolder_, command.argument, /*dryRun=*/false);
+      RunPruneMode(baseFolder_, command.argument, /*dryRun=*/false, log.get());
       break;
     case LaunchMode::kPatchNow:
       RunPatchNowMode(baseFolder_, command.argument, log.get());

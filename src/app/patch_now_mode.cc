@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/configured_trust.h"
+#include "app/headless_warnings.h"
 #include "app/report_file.h"
 #include "app/terminal_progress.h"
 #include "common/printable.h"
@@ -29,21 +30,16 @@ std::int32_t ConfiguredWorkerCount(const CIniDocument& settings, std::string_vie
   return settings.GetInt("Patch", "Threads", kDefaultPatchWorkers);
 }
 
-// Receives the run's progress. A stop request is raised again with every
-// message, since the run clears the cancel flag when it starts; a terminal,
-// when there is one, is drawn on.
+// Receives the run's progress; a terminal, when there is one, is drawn on.
 class PatchNowMonitor final : public MessageTarget {
  public:
-  PatchNowMonitor(const platform::StopRequestFlag& stop, TerminalProgress* terminal)
-      : stop_(stop), terminal_(terminal) {}
+  explicit PatchNowMonitor(TerminalProgress* terminal) : terminal_(terminal) {}
 
   bool Post(Message message) override {
-    if (stop_.requested()) PatchCancelFlag().store(1);
     return terminal_ != nullptr && terminal_->Post(std::move(message));
   }
 
  private:
-  const platform::StopRequestFlag& stop_;
   TerminalProgress* terminal_;
 };
 
@@ -78,16 +74,17 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument, Log
   RemoveReportFile(baseFolder, kReportName);
   // Ctrl+C or the terminate signal cancels the run as closing the window
   // does; a second one ends the process.
-  platform::StopRequestFlag stop(&PatchCancelFlag());
+  RunCancel cancel;
+  platform::StopRequestFlag stop(cancel.flag());
   std::unique_ptr<TerminalProgress> terminal;
   if (platform::IsTerminal(platform::StandardStream::kError)) {
     terminal =
         std::make_unique<TerminalProgress>(platform::WriteToStandardError, platform::TickCount64);
   }
-  PatchNowMonitor monitor(stop, terminal.get());
+  PatchNowMonitor monitor(terminal.get());
 
   CIniDocument settings;
-  settings.Load(platform::NativePath(baseFolder, "launcher\\launcher.ini"));
+  settings.Load(platform::NativePath(baseFolder, "launcher\\launcher.ini"), HeadlessWarnings(log));
   const std::string baseUrl(TrimSpace(settings.GetString("Patch", "Url", "")));
   const PatchServerSettings servers = ReadPatchServerSettings(settings);
   ApplyTransferRateFloor(settings);
@@ -119,8 +116,9 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument, Log
   if (fetched && stop.requested()) {
     report.error = kCancelledText;
   } else if (fetched) {
-    report.success = RunPatchHeadless(baseUrl, baseFolder, std::move(manifest), /*force=*/false,
-                                      report.threads, &report.result, &monitor, log, servers);
+    report.success =
+        RunPatchHeadless(baseUrl, baseFolder, std::move(manifest), /*force=*/false, report.threads,
+                         &report.result, &monitor, log, servers, &cancel);
     if (!report.success) report.error = report.result.error;
   }
   report.elapsedMs = platform::TickCount32() - startTick;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/configured_trust.h"
+#include "app/headless_warnings.h"
 #include "app/report_file.h"
 #include "common/printable.h"
 #include "gamefiles/ini_document.h"
@@ -19,7 +20,8 @@
 
 namespace miren {
 
-void RunPruneMode(std::string_view baseFolder, const std::string& manifestPath, bool dryRun) {
+void RunPruneMode(std::string_view baseFolder, const std::string& manifestPath, bool dryRun,
+                  Log* log) {
   std::string text;
   // An unreadable manifest is reported as result -1, like an empty one.
   if (!manifestPath.empty()) {
@@ -27,7 +29,7 @@ void RunPruneMode(std::string_view baseFolder, const std::string& manifestPath, 
   }
 
   CIniDocument settings;
-  settings.Load(platform::NativePath(baseFolder, "launcher\\launcher.ini"));
+  settings.Load(platform::NativePath(baseFolder, "launcher\\launcher.ini"), HeadlessWarnings(log));
   const ManifestChecks checks = CurrentManifestChecks(ConfiguredTrust(settings, baseFolder));
 
   std::int32_t result = -1;

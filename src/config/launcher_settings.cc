@@ -38,9 +38,10 @@ std::string FeedUrl(const CIniDocument& ini, std::string_view section, std::stri
   return Trimmed(url);
 }
 
-void ReadParameterFile(const std::string& gameFolder, LauncherSettings* settings) {
+void ReadParameterFile(const std::string& gameFolder, const WarningSink& warnings,
+                       LauncherSettings* settings) {
   CIniDocument param;
-  if (!param.Load(platform::NativePath(gameFolder, "param.ini"))) return;
+  if (!param.Load(platform::NativePath(gameFolder, "param.ini"), warnings)) return;
   settings->gameTitle = param.GetString("ETC OPTION", "ClientWindowTitle", settings->gameTitle);
   settings->newsPageUrl = param.GetString("SERVER SET", "NewsPageURL", "");
   settings->loginServerAddress = param.GetString("SERVER SET", "LoginServerAddress", "");
@@ -84,13 +85,15 @@ void ApplyTransferRateFloor(const CIniDocument& ini) {
       static_cast<std::uint32_t>(std::max(bytesPerSecond, 0)), platform::kSlowTransferWindowMs});
 }
 
-void LoadLauncherSettings(const std::string& gameFolder, const LauncherSettingsTarget& window) {
+void LoadLauncherSettings(const std::string& gameFolder, const LauncherSettingsTarget& window,
+                          const WarningSink& warnings) {
   LauncherSettings& settings = *window.settings;
   settings = LauncherSettings();
-  ReadParameterFile(gameFolder, &settings);
+  ReadParameterFile(gameFolder, warnings, &settings);
 
   CIniDocument& ini = *window.launcherIni;
-  ini.Load(platform::NativePath(gameFolder, "launcher\\launcher.ini"));  // failure: defaults
+  ini.Load(platform::NativePath(gameFolder, "launcher\\launcher.ini"),
+           warnings);  // failure: defaults
 
   settings.serverName = ini.GetString("Launcher", "ServerName", settings.gameTitle);
   settings.versionText = ini.GetString("Launcher", "Version", kDefaultVersionText);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/notice_item.h"
+#include "common/warning_sink.h"
 #include "gamefiles/ini_document.h"
 #include "patch/patch_servers.h"
 
@@ -73,8 +74,9 @@ struct LauncherSettingsTarget {
 
 // Reads "param.ini" and "launcher\launcher.ini" from the game folder (a
 // native path ending in its separator). Files that cannot be read give the
-// defaults; nothing is written.
-void LoadLauncherSettings(const std::string& gameFolder, const LauncherSettingsTarget& window);
+// defaults; nothing is written. What the reader warns about goes to `warnings`.
+void LoadLauncherSettings(const std::string& gameFolder, const LauncherSettingsTarget& window,
+                          const WarningSink& warnings);
 
 // Splits a configured news item "kind|title|body|link" into its fields
 // (runs of '|' count as one separator, so empty fields shift the later ones

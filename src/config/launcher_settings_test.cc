@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/build_settings.h"
 #include "tests/support/files.h"
@@ -25,10 +26,12 @@ class LauncherSettingsTest : public ::testing::Test {
     testing::WriteTestFile(dir_.path(), "launcher\\launcher.ini", text);
   }
   void Load() {
-    LoadLauncherSettings(dir_.path(), LauncherSettingsTarget{&settings_, &ini_, &phase_});
+    LoadLauncherSettings(dir_.path(), LauncherSettingsTarget{&settings_, &ini_, &phase_},
+                         [this](const std::string& warning) { warnings_.push_back(warning); });
   }
 
   testing::ScopedTempDir dir_;
+  std::vector<std::string> warnings_;
   LauncherSettings settings_;
   CIniDocument ini_;
   std::int32_t phase_ = kPatchPhaseNone;
@@ -97,6 +100,23 @@ TEST_F(LauncherSettingsTest, ReadsEveryKey) {
   // The document stays loaded for keys read later.
   EXPECT_TRUE(ini_.loaded());
   EXPECT_EQ(ini_.GetString("Links", "Guide", ""), "https://guide.example.org/");
+}
+
+// Both files' warnings reach the caller, and the values after a cut line
+// are still read.
+TEST_F(LauncherSettingsTest, ReaderWarningsOfBothFilesGoToTheCaller) {
+  const std::string longComment = "; " + std::string(5000, '-') + "\r\n";
+  WriteParam(longComment + "[ETC OPTION]\r\nClientWindowTitle = Long Road\r\n");
+  WriteLauncherIni(longComment + "[Launcher]\r\nVersion = 2.5\r\n");
+  Load();
+  const std::string cut = ", Line:1(Over Char Number:4096)";
+  EXPECT_EQ(warnings_,
+            (std::vector<std::string>{
+                "CStringFile::m_pBuffer Not enough. File:" + dir_.Native("param.ini") + cut,
+                "CStringFile::m_pBuffer Not enough. File:" + dir_.Native("launcher/launcher.ini") +
+                    cut}));
+  EXPECT_EQ(settings_.gameTitle, "Long Road");
+  EXPECT_EQ(settings_.versionText, "2.5");
 }
 
 TEST_F(LauncherSettingsTest, TheServerNameDefaultsToTheGameTitle) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/build_settings.h"
+#include "gamefiles/cipher_call.h"
 
 namespace miren {
 
@@ -17,23 +18,36 @@ std::optional<int> EncryptionVersionOf(std::string_view bytes) {
   return static_cast<int>(value);
 }
 
-void SetTextFileKey(int version, CRijndael* cipher) {
+bool SetTextFileKey(int version, CRijndael* cipher, std::string* error) {
+  if (version < build_settings::kFirstTextFileVersion ||
+      version > build_settings::kLastTextFileVersion) {
+    *error = "no text file key for version " + std::to_string(version);
+    return false;
+  }
   const std::string_view key = build_settings::kTextFileKeys[version - 1];
   const int keyLength = static_cast<int>(key.size());
-  cipher->SetKey(version, key.data(), keyLength, nullptr, keyLength, kTextFileBlockSize,
-                 CRijndael::kModeEcb, CRijndael::kPadZeros);
+  return CallCipher(
+      [&] {
+        cipher->SetKey(version, key.data(), keyLength, nullptr, keyLength, kTextFileBlockSize,
+                       CRijndael::kModeEcb, CRijndael::kPadZeros);
+      },
+      error);
 }
 
-std::string EncryptTextFile(int version, std::string_view text) {
-  std::string file;
-  for (int i = 0; i < 4; ++i) file.push_back(static_cast<char>(version >> (8 * i)));
-  // The cipher has no empty message.
-  if (text.empty()) return file;
+bool EncryptTextFile(int version, std::string_view text, std::string* file, std::string* error) {
   CRijndael cipher;
-  SetTextFileKey(version, &cipher);
+  if (!SetTextFileKey(version, &cipher, error)) return false;
+  file->clear();
+  for (int i = 0; i < 4; ++i) file->push_back(static_cast<char>(version >> (8 * i)));
+  // The cipher has no empty message.
+  if (text.empty()) return true;
   std::string encrypted(cipher.PaddedLength(text.size()), '\0');
-  cipher.EncryptPadded(text.data(), encrypted.data(), text.size());
-  return file + encrypted;
+  if (!CallCipher([&] { cipher.EncryptPadded(text.data(), encrypted.data(), text.size()); },
+                  error)) {
+    return false;
+  }
+  file->append(encrypted);
+  return true;
 }
 
 }  // namespace miren

@@ -17,10 +17,12 @@ inline constexpr int kTextFileBlockSize = 16;
 // fewer or they hold anything but 1 to 5.
 std::optional<int> EncryptionVersionOf(std::string_view bytes);
 
-// Keys `cipher` for the text files of `version` (1 to 5).
-void SetTextFileKey(int version, CRijndael* cipher);
+// Keys `cipher` for the text files of `version` (1 to 5). False with the
+// reason for another version, or a key the cipher refuses (a build setting).
+bool SetTextFileKey(int version, CRijndael* cipher, std::string* error);
 
-// The whole file holding `text`; an empty text gives the version alone.
-std::string EncryptTextFile(int version, std::string_view text);
+// The whole file holding `text` into *file; an empty text gives the version
+// alone. False with the reason, as SetTextFileKey.
+bool EncryptTextFile(int version, std::string_view text, std::string* file, std::string* error);
 
 }  // namespace miren

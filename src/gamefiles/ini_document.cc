@@ -6,6 +6,7 @@
 #include "gamefiles/encrypted_text_file.h"
 #include "gamefiles/string_file.h"
 #include "platform/files.h"
+#include "platform/system_error.h"
 
 namespace miren {
 namespace {
@@ -32,16 +33,22 @@ bool SectionName(std::string_view trimmed, std::string_view* name) {
 
 }  // namespace
 
-bool CIniDocument::Load(const std::string& path) {
+bool CIniDocument::Load(const std::string& path, const WarningSink& warnings, std::string* error) {
   path_ = path;
   lines_.clear();
   loaded_ = false;
   byteOrderMark_ = false;
   encrypted_ = BeginsWithVersion(path);
-  CStringFile reader(kIniReaderBufferSize);
-  if (!reader.Open(path, encrypted_)) return false;
+  CStringFile reader(kIniReaderBufferSize, warnings);
+  if (!reader.Open(path, encrypted_, error)) return false;
   std::string line;
   while (reader.GetNextLine(&line) != 0) lines_.push_back(line);
+  if (!reader.error().empty()) {
+    // Half a document would lose the rest at the next save.
+    lines_.clear();
+    if (error != nullptr) *error = path + ": " + reader.error();
+    return false;
+  }
   reader.Close();
   // Skipped, or the first section header would not be one; kept for Save.
   byteOrderMark_ = !lines_.empty() && lines_.front().starts_with(kByteOrderMark);
@@ -136,15 +143,28 @@ void CIniDocument::SetInt(std::string_view section, std::string_view key, std::i
   SetString(section, key, std::to_string(value));
 }
 
-bool CIniDocument::Save() {
-  if (!loaded_) return false;
+bool CIniDocument::Save(std::string* error) {
+  std::string ignored;
+  std::string& why = error != nullptr ? *error : ignored;
+  if (!loaded_) {
+    why = "nothing was read from " + path_;
+    return false;
+  }
   std::string text(byteOrderMark_ ? kByteOrderMark : std::string_view());
   for (size_t i = 0; i < lines_.size(); ++i) {
     if (i != 0) text += "\r\n";
     text += lines_[i];
   }
-  if (!encrypted_) return platform::ReplaceFileContents(path_, text);
-  return platform::ReplaceFileContents(path_, EncryptTextFile(kWrittenVersion, text));
+  if (encrypted_) {
+    std::string file;
+    if (!EncryptTextFile(kWrittenVersion, text, &file, &why)) return false;
+    text = std::move(file);
+  }
+  if (!platform::ReplaceFileContents(path_, text)) {
+    why = "cannot write " + path_ + ": " + platform::LastSystemErrorText();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace miren

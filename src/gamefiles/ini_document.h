@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/warning_sink.h"
+
 namespace miren {
 
 // The line buffer of the text reader under every document: lines of up to
@@ -16,16 +18,19 @@ inline constexpr int kIniReaderBufferSize = 4096;
 
 class CIniDocument {
  public:
-  // True when the file was opened and read. A file that begins with an
-  // encryption version (1 to 5, little-endian) is read as encrypted text. A
-  // UTF-8 byte-order mark before the first line is not part of it.
-  bool Load(const std::string& path);
+  // True when the file was opened and read; false with the reason in *error
+  // (when given). A file that begins with an encryption version (1 to 5,
+  // little-endian) is read as encrypted text. A UTF-8 byte-order mark before
+  // the first line is not part of it. A line too long for the reader comes
+  // in pieces, with a warning to `warnings`.
+  bool Load(const std::string& path, const WarningSink& warnings, std::string* error = nullptr);
 
   // Writes the lines back, CR LF between them, to the path of the last
   // Load: plain, or encrypted as version 5 when the file was encrypted; a
   // byte-order mark the file began with is written again.
-  // False without touching the disk when no Load succeeded.
-  bool Save();
+  // False without touching the disk when no Load succeeded; false with the
+  // reason in *error (when given).
+  bool Save(std::string* error = nullptr);
 
   // The trimmed value, or `defaultValue` when the key is not found.
   std::string GetString(std::string_view section, std::string_view key,

@@ -10,7 +10,6 @@
 #include "common/build_settings.h"
 #include "gamefiles/container_fixtures.h"
 #include "gamefiles/text_file_fixtures.h"
-#include "platform/message_box.h"
 #include "tests/support/files.h"
 #include "tests/support/hex.h"
 #include "tests/support/process.h"
@@ -34,7 +33,7 @@ class IniDocumentTest : public ::testing::Test {
   CIniDocument LoadText(const std::string& contents) {
     testing::WriteTestFile(dir_.path(), "test.ini", contents);
     CIniDocument document;
-    EXPECT_TRUE(document.Load(Path()));
+    EXPECT_TRUE(document.Load(Path(), {}));
     return document;
   }
   CIniDocument LoadLines(const Lines& lines) { return LoadText(Join(lines)); }
@@ -43,7 +42,6 @@ class IniDocumentTest : public ::testing::Test {
   std::string Saved() const { return testing::ReadTestFile(Path()); }
 
   testing::ScopedTempDir dir_;
-  platform::ScopedMessageBoxHandler quiet_{platform::AnswerWithoutAsking};
 };
 
 TEST_F(IniDocumentTest, ReadsValuesAsTheyAreWritten) {
@@ -242,7 +240,7 @@ TEST_F(IniDocumentTest, SaveWritesTheLinesWithCrLfBetweenThem) {
   EXPECT_EQ(testing::ListTreeFiles(dir_.path()), Lines{"test.ini"});
 
   CIniDocument reloaded;
-  ASSERT_TRUE(reloaded.Load(Path()));
+  ASSERT_TRUE(reloaded.Load(Path(), {}));
   EXPECT_EQ(reloaded.lines(), document.lines());
 }
 
@@ -280,7 +278,7 @@ TEST_F(IniDocumentTest, EmptyDocumentSavesAnEmptyFile) {
 
 TEST_F(IniDocumentTest, NothingLoadedMeansDefaultsAndNoSave) {
   CIniDocument document;
-  EXPECT_FALSE(document.Load(dir_.Native("missing.ini")));
+  EXPECT_FALSE(document.Load(dir_.Native("missing.ini"), {}));
   EXPECT_EQ(document.GetString("A", "x", "d"), "d");
   EXPECT_EQ(document.GetInt("A", "x", 4), 4);
   document.SetString("A", "x", "1");
@@ -291,9 +289,12 @@ TEST_F(IniDocumentTest, NothingLoadedMeansDefaultsAndNoSave) {
   // A failed Load after a good one forgets the old lines and refuses to save.
   testing::WriteTestFile(dir_.path(), "bad.ini", testing::MakeContainer("QZT1", 3, "x"));
   CIniDocument reused = LoadLines({"[A]", "x=1"});
-  EXPECT_FALSE(reused.Load(dir_.Native("bad.ini")));
+  std::string error;
+  EXPECT_FALSE(reused.Load(dir_.Native("bad.ini"), {}, &error));
+  EXPECT_EQ(error, dir_.Native("bad.ini") + " is a damaged packed container");
   EXPECT_TRUE(reused.lines().empty());
-  EXPECT_FALSE(reused.Save());
+  EXPECT_FALSE(reused.Save(&error));
+  EXPECT_EQ(error, "nothing was read from " + dir_.Native("bad.ini"));
   EXPECT_EQ(testing::ReadTestFile(dir_.Native("bad.ini")), testing::MakeContainer("QZT1", 3, "x"));
 }
 
@@ -302,7 +303,9 @@ TEST_F(IniDocumentTest, FailedSaveKeepsTheOldFileAndTheLines) {
   document.SetInt("A", "x", 2);
 
   testing::SetReadOnly(Path());
-  EXPECT_FALSE(document.Save());
+  std::string error;
+  EXPECT_FALSE(document.Save(&error));
+  EXPECT_TRUE(error.starts_with("cannot write " + Path() + ": ")) << error;
   EXPECT_EQ(Saved(), "[A]\r\nx=1");
   EXPECT_EQ(document.lines(), (Lines{"[A]", "x= 2"}));
   EXPECT_EQ(testing::ListTreeFiles(dir_.path()), Lines{"test.ini"});
@@ -326,7 +329,7 @@ TEST_F(IniDocumentTest, EncryptedFilesAreWrittenBackAsVersionFive) {
     EXPECT_EQ(Saved(), testing::MakeEncryptedTextFile(5, "[Game]\r\nName = Miren\r\nLevel= 4"));
 
     CIniDocument reloaded;
-    ASSERT_TRUE(reloaded.Load(Path()));
+    ASSERT_TRUE(reloaded.Load(Path(), {}));
     EXPECT_TRUE(reloaded.encrypted());
     EXPECT_EQ(reloaded.GetInt("Game", "Level", 0), 4);
   }
@@ -338,7 +341,7 @@ TEST_F(IniDocumentTest, EncryptedEmptyDocumentIsTheVersionAlone) {
   ASSERT_TRUE(document.Save());
   EXPECT_EQ(Saved(), std::string("\x05\x00\x00\x00", 4));
   CIniDocument reloaded;
-  ASSERT_TRUE(reloaded.Load(Path()));
+  ASSERT_TRUE(reloaded.Load(Path(), {}));
   EXPECT_TRUE(reloaded.encrypted());
   EXPECT_TRUE(reloaded.lines().empty());
 }
@@ -356,7 +359,7 @@ TEST_F(IniDocumentTest, FilesThatDoNotLoad) {
     SCOPED_TRACE(c.name);
     testing::WriteTestFile(dir_.path(), "test.ini", c.contents);
     CIniDocument document;
-    EXPECT_FALSE(document.Load(Path()));
+    EXPECT_FALSE(document.Load(Path(), {}));
     EXPECT_FALSE(document.loaded());
     EXPECT_TRUE(document.lines().empty());
   }
@@ -364,7 +367,7 @@ TEST_F(IniDocumentTest, FilesThatDoNotLoad) {
   ASSERT_EQ(std::remove(Path().c_str()), 0);
   testing::MakeNamedPipe(Path());
   CIniDocument document;
-  EXPECT_FALSE(document.Load(Path()));
+  EXPECT_FALSE(document.Load(Path(), {}));
   EXPECT_FALSE(document.loaded());
 }
 
@@ -385,8 +388,14 @@ TEST_F(IniDocumentTest, PackedFilesLoadAsPlainText) {
   }
 }
 
-TEST_F(IniDocumentTest, OverLongLinesBecomeSeveralLines) {
-  CIniDocument document = LoadText("[A]\r\nk=" + std::string(4998, 'v') + "\r\nn=1");
+TEST_F(IniDocumentTest, OverLongLinesBecomeSeveralLinesWithAWarning) {
+  testing::WriteTestFile(dir_.path(), "test.ini", "[A]\r\nk=" + std::string(4998, 'v') + "\r\nn=1");
+  std::vector<std::string> warnings;
+  CIniDocument document;
+  ASSERT_TRUE(document.Load(
+      Path(), [&warnings](const std::string& warning) { warnings.push_back(warning); }));
+  EXPECT_EQ(warnings, Lines{"CStringFile::m_pBuffer Not enough. File:" + Path() +
+                            ", Line:2(Over Char Number:4096)"});
   ASSERT_EQ(document.lines().size(), 4u);
   EXPECT_EQ(document.lines()[1].size(), 4095u);
   EXPECT_EQ(document.lines()[2], std::string(905, 'v'));

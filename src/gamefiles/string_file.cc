@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
+#include "gamefiles/cipher_call.h"
 #include "gamefiles/encrypted_text_file.h"
 #include "gamefiles/packed_container.h"
-#include "platform/message_box.h"
 
 namespace miren {
 namespace {
@@ -23,27 +24,36 @@ std::size_t RoundUpToBlock(int size) {
 }  // namespace
 
 // A buffer of fewer than 2 bytes could not hold one byte and its terminator.
-CStringFile::CStringFile(int bufferSize)
+CStringFile::CStringFile(int bufferSize, WarningSink warnings)
     : bufferSize_(std::max(bufferSize, 2)),
+      warnings_(std::move(warnings)),
       bytesInBuffer_(bufferSize_),
       buffer_(RoundUpToBlock(bufferSize_)),
       lineBuffer_(static_cast<std::size_t>(bufferSize_)) {}
 
 CStringFile::~CStringFile() { Close(); }
 
-bool CStringFile::Open(const std::string& path, bool encrypted) {
+bool CStringFile::Open(const std::string& path, bool encrypted, std::string* error) {
   Close();
-  if (!IsRegularFile(path)) return false;
-  if (!file_.Open(path, platform::FileStream::Mode::kRead)) return false;
+  std::string ignored;
+  std::string& why = error != nullptr ? *error : ignored;
+  if (!IsRegularFile(path) || !file_.Open(path, platform::FileStream::Mode::kRead)) {
+    why = "cannot read " + path;
+    return false;
+  }
   std::uint8_t magic[4];
   const std::size_t probed = file_.Read(magic, sizeof magic);
   if (HasContainerMagic(magic, probed)) {
     file_.Close();
-    if (!ReadWholeFile(path, &unpacked_)) return false;
+    if (!ReadWholeFile(path, &unpacked_)) {
+      why = path + " is a damaged packed container";
+      return false;
+    }
     memoryMode_ = true;
     memoryPosition_ = 0;
   } else if (!file_.Seek(0)) {
     file_.Close();
+    why = "cannot read " + path;
     return false;
   }
   encrypted_ = encrypted;
@@ -55,10 +65,14 @@ bool CStringFile::Open(const std::string& path, bool encrypted) {
   const std::optional<int> version = EncryptionVersionOf(std::string_view(versionBytes, got));
   if (!version) {
     SeekSource(0);
+    why = path + " does not begin with an encryption version from 1 to 5";
+    return false;
+  }
+  if (!SetTextFileKey(*version, &cipher_, &why)) {
+    SeekSource(0);
     return false;
   }
   version_ = *version;
-  SetTextFileKey(version_, &cipher_);
   return true;
 }
 
@@ -72,6 +86,7 @@ void CStringFile::Close() {
   bufferPosition_ = 0;
   encrypted_ = false;
   version_ = -1;
+  readError_.clear();
 }
 
 void CStringFile::Rewind() {
@@ -111,25 +126,31 @@ void CStringFile::Refill() {
     // keeps that noise the same from run to run.
     std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(got),
               buffer_.begin() + static_cast<std::ptrdiff_t>(wanted), '\0');
-    cipher_.DecryptBuffer(buffer_.data(), wanted);
+    // Text the cipher could not decode is not delivered: reading ends here.
+    if (!CallCipher([&] { cipher_.DecryptBuffer(buffer_.data(), wanted); }, &readError_)) {
+      bytesInBuffer_ = 0;
+      bufferPosition_ = 0;
+      return;
+    }
   }
   bytesInBuffer_ = static_cast<int>(got);
   bufferPosition_ = 0;
 }
 
 void CStringFile::WarnLineTooLong(int size) const {
+  if (!warnings_) return;
   char text[260];
   std::snprintf(text, sizeof text,
                 "CStringFile::m_pBuffer Not enough. File:%s, Line:%u(Over Char Number:%d)",
                 fileName_.c_str(), lineCounter_, size);
-  platform::ShowMessageBox(
-      {text, "Warning !", platform::MessageBoxButtons::kOk, platform::MessageBoxIcon::kWarning});
+  warnings_(text);
 }
 
 std::uint32_t CStringFile::ReadLine(char* out, int size) {
   if (!IsOpen() || size < 2) return 0;
   // An encrypted file whose version was refused has no key to read with.
   if (encrypted_ && version_ < 0) return 0;
+  if (!readError_.empty()) return 0;
   out[0] = '\0';
   int count = 0;
   const auto available = [this] {

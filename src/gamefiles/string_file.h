@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/warning_sink.h"
 #include "gamefiles/rijndael.h"
 #include "platform/file_stream.h"
 
@@ -28,15 +29,21 @@ class CBaseString {
 class CStringFile final : public CBaseString {
  public:
   // `bufferSize` is the size of the read buffer and of the longest line
-  // (one byte of it is the terminator).
-  explicit CStringFile(int bufferSize);
+  // (one byte of it is the terminator). A line cut because it is longer
+  // goes on as the next line, with a warning to `warnings`.
+  explicit CStringFile(int bufferSize, WarningSink warnings = {});
   ~CStringFile() override;
   CStringFile(const CStringFile&) = delete;
   CStringFile& operator=(const CStringFile&) = delete;
 
-  // True when the file is open and ready for reading. An encrypted file must
-  // begin with a version number from 1 to 5.
-  bool Open(const std::string& path, bool encrypted);
+  // True when the file is open and ready for reading; false with the reason
+  // in *error (when given). An encrypted file must begin with a version
+  // number from 1 to 5.
+  bool Open(const std::string& path, bool encrypted, std::string* error = nullptr);
+
+  // Why reading ended before the end of the file (the cipher failed); empty
+  // when it reached the end.
+  const std::string& error() const { return readError_; }
 
   void Close() override;
   // Back to the first line (after the version of an encrypted source).
@@ -53,6 +60,7 @@ class CStringFile final : public CBaseString {
   void WarnLineTooLong(int size) const;
 
   int bufferSize_;
+  WarningSink warnings_;
   int bytesInBuffer_;
   std::uint32_t lineCounter_ = 0;
   std::uint32_t bufferPosition_ = 0;
@@ -66,6 +74,7 @@ class CStringFile final : public CBaseString {
   std::vector<std::uint8_t> unpacked_;
   bool memoryMode_ = false;
   std::uint64_t memoryPosition_ = 0;
+  std::string readError_;
 };
 
 }  // namespace miren

@@ -8,15 +8,12 @@
 
 #include "gamefiles/container_fixtures.h"
 #include "gamefiles/text_file_fixtures.h"
-#include "platform/message_box.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zstd_frames.h"
 
 namespace miren {
 namespace {
-
-using platform::MessageBoxRequest;
 
 struct Line {
   std::string text;
@@ -29,7 +26,7 @@ std::ostream& operator<<(std::ostream& out, const Line& line) {
              << " bytes)}";
 }
 
-// Every over-long-line warning, instead of a box on the screen.
+// Every over-long-line warning of the files it reads.
 class StringFileTest : public ::testing::Test {
  protected:
   std::vector<Line> ReadAll(CStringFile* file) {
@@ -47,19 +44,19 @@ class StringFileTest : public ::testing::Test {
   std::vector<Line> ReadFile(const std::string& contents, bool encrypted = false) {
     dir_ = std::make_unique<testing::ScopedTempDir>();
     testing::WriteTestFile(dir_->path(), "file.txt", contents);
-    CStringFile file(4096);
+    CStringFile file(4096, Collect());
     EXPECT_TRUE(file.Open(Path(), encrypted));
     return ReadAll(&file);
+  }
+
+  WarningSink Collect() {
+    return [this](const std::string& warning) { warnings_.push_back(warning); };
   }
 
   std::string Path() const { return dir_->Native("file.txt"); }
 
   std::unique_ptr<testing::ScopedTempDir> dir_;
-  std::vector<MessageBoxRequest> warnings_;
-  platform::ScopedMessageBoxHandler handler_{[this](const MessageBoxRequest& request) {
-    warnings_.push_back(request);
-    return platform::MessageBoxAnswer::kOk;
-  }};
+  std::vector<std::string> warnings_;
 };
 
 TEST_F(StringFileTest, LineBreaksAndEmptyLines) {
@@ -133,14 +130,11 @@ TEST_F(StringFileTest, WarningNamesTheFileTheLineAndTheLimit) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1].number, 2u);
   ASSERT_EQ(warnings_.size(), 2u);
-  EXPECT_EQ(warnings_[0].text, "CStringFile::m_pBuffer Not enough. File:" + Path() +
-                                   ", Line:2(Over Char Number:4096)");
+  EXPECT_EQ(warnings_[0], "CStringFile::m_pBuffer Not enough. File:" + Path() +
+                              ", Line:2(Over Char Number:4096)");
   // The cut line's break is read as an empty line of its own and counted.
-  EXPECT_EQ(warnings_[1].text, "CStringFile::m_pBuffer Not enough. File:" + Path() +
-                                   ", Line:4(Over Char Number:4096)");
-  EXPECT_EQ(warnings_[0].caption, "Warning !");
-  EXPECT_EQ(warnings_[0].buttons, platform::MessageBoxButtons::kOk);
-  EXPECT_EQ(warnings_[0].icon, platform::MessageBoxIcon::kWarning);
+  EXPECT_EQ(warnings_[1], "CStringFile::m_pBuffer Not enough. File:" + Path() +
+                              ", Line:4(Over Char Number:4096)");
 }
 
 TEST_F(StringFileTest, WarningTextIsCutToFit) {
@@ -149,12 +143,12 @@ TEST_F(StringFileTest, WarningTextIsCutToFit) {
   testing::MakeFolder(dir.path(), std::string(60, 'd'));
   const std::string relative = std::string(60, 'd') + "/" + name;
   testing::WriteTestFile(dir.path(), relative, std::string(5000, 'x'));
-  CStringFile file(4096);
+  CStringFile file(4096, Collect());
   ASSERT_TRUE(file.Open(dir.Native(relative), false));
   ReadAll(&file);
   ASSERT_EQ(warnings_.size(), 1u);
-  EXPECT_EQ(warnings_[0].text.size(), 259u);
-  EXPECT_EQ(warnings_[0].text,
+  EXPECT_EQ(warnings_[0].size(), 259u);
+  EXPECT_EQ(warnings_[0],
             ("CStringFile::m_pBuffer Not enough. File:" + dir.Native(relative).substr(0, 259))
                 .substr(0, 259));
 }
@@ -162,7 +156,7 @@ TEST_F(StringFileTest, WarningTextIsCutToFit) {
 TEST_F(StringFileTest, ReadLineFillsTheCallersBuffer) {
   dir_ = std::make_unique<testing::ScopedTempDir>();
   testing::WriteTestFile(dir_->path(), "file.txt", "abcdef\r\ngh");
-  CStringFile file(4096);
+  CStringFile file(4096, Collect());
   ASSERT_TRUE(file.Open(Path(), false));
   char small[4];
   EXPECT_EQ(file.ReadLine(small, sizeof small), 1u);
@@ -208,7 +202,10 @@ TEST_F(StringFileTest, EncryptedFileWithABadVersionDoesNotOpen) {
     testing::ScopedTempDir dir;
     testing::WriteTestFile(dir.path(), "file.txt", c.contents);
     CStringFile file(4096);
-    EXPECT_FALSE(file.Open(dir.Native("file.txt"), true));
+    std::string error;
+    EXPECT_FALSE(file.Open(dir.Native("file.txt"), true, &error));
+    EXPECT_EQ(error,
+              dir.Native("file.txt") + " does not begin with an encryption version from 1 to 5");
     std::string text = "stale";
     EXPECT_EQ(file.GetNextLine(&text), 0u);
     EXPECT_EQ(text, "");
@@ -260,18 +257,24 @@ TEST_F(StringFileTest, PackedFilesThatCannotBeReadDoNotOpen) {
     const char* name;
     std::string contents;
     bool encrypted;
+    const char* error;  // after the path
   };
   const Case cases[] = {
-      {"wrong length", testing::MakeContainer("QZT1", 7, text), false},
-      {"plain content opened as encrypted", testing::MakeStoredContainer(text), true},
-      {"empty content opened as encrypted", testing::MakeContainer("QZT1", 0, ""), true},
+      {"wrong length", testing::MakeContainer("QZT1", 7, text), false,
+       " is a damaged packed container"},
+      {"plain content opened as encrypted", testing::MakeStoredContainer(text), true,
+       " does not begin with an encryption version from 1 to 5"},
+      {"empty content opened as encrypted", testing::MakeContainer("QZT1", 0, ""), true,
+       " does not begin with an encryption version from 1 to 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::ScopedTempDir dir;
     testing::WriteTestFile(dir.path(), "file.txt", c.contents);
     CStringFile file(4096);
-    EXPECT_FALSE(file.Open(dir.Native("file.txt"), c.encrypted));
+    std::string error;
+    EXPECT_FALSE(file.Open(dir.Native("file.txt"), c.encrypted, &error));
+    EXPECT_EQ(error, dir.Native("file.txt") + c.error);
     std::string line;
     EXPECT_EQ(file.GetNextLine(&line), 0u);
   }
@@ -281,7 +284,9 @@ TEST_F(StringFileTest, MissingFileClosedFileAndRewind) {
   testing::ScopedTempDir dir;
   CStringFile file(4096);
   std::string line;
-  EXPECT_FALSE(file.Open(dir.Native("missing.txt"), false));
+  std::string error;
+  EXPECT_FALSE(file.Open(dir.Native("missing.txt"), false, &error));
+  EXPECT_EQ(error, "cannot read " + dir.Native("missing.txt"));
   EXPECT_EQ(file.GetNextLine(&line), 0u);
   testing::MakeFolder(dir.path(), "folder.txt");
   EXPECT_FALSE(file.Open(dir.Native("folder.txt"), false));

@@ -43,7 +43,7 @@ class FileCheck {
   void RunHere() {
     ComputedEntries computed;
     for (std::size_t i = 0; i < files_.size(); ++i) {
-      if (PatchCancelRequested()) return;
+      if (context_.Cancelled()) return;
       PostChecking(i);
       verdicts_[i].store(Decide(i, &computed));
       Store(&computed);
@@ -87,7 +87,7 @@ class FileCheck {
                  needed.end());
     std::sort(needed.begin(), needed.end());
     for (std::size_t i : needed) outcome.bytesTotal += files_[i].size;
-    outcome.cancelled = PatchCancelRequested();
+    outcome.cancelled = context_.Cancelled();
     return outcome;
   }
 
@@ -129,7 +129,7 @@ class FileCheck {
   void Work() {
     ComputedEntries computed;
     for (;;) {
-      if (PatchCancelRequested()) break;
+      if (context_.Cancelled()) break;
       const std::size_t i = next_.fetch_add(1);
       if (i >= files_.size()) break;
       verdicts_[i].store(Decide(i, &computed));
@@ -145,7 +145,7 @@ class FileCheck {
   // Posts file i's message once every file before it is decided.
   void ReportInOrder() {
     for (std::size_t i = 0; i < files_.size(); ++i) {
-      if (PatchCancelRequested()) return;
+      if (context_.Cancelled()) return;
       PostChecking(i);
       if (!WaitForVerdict(i)) return;
     }
@@ -158,7 +158,7 @@ class FileCheck {
     std::unique_lock<std::mutex> lock(mutex_);
     while (verdicts_[i].load() == kPending) {
       // Cancelled threads take no more files, so this one may never come.
-      if (PatchCancelRequested()) return false;
+      if (context_.Cancelled()) return false;
       decided_.wait_for(lock, kCancelPollInterval);
     }
     return true;

@@ -128,7 +128,6 @@ CheckRun Check(const CheckFixture& fixture, std::int32_t threads, bool force) {
   QueueMessageTarget target;
   PatchRunContext context = Context(&target, "", fixture.folder(), fixture.manifest(), threads);
   context.force = force;
-  PatchCancelFlag().exchange(0);
   run.outcome = CheckManifestFiles(context, &run.cache);
   while (target.Pending() > 0) {
     std::optional<Message> message = target.Wait();
@@ -215,21 +214,22 @@ TEST(CheckThreadCountTest, OnePerProcessorUpToSixteen) {
   }
 }
 
-// Cancels once the check phase posted a given file's message.
+// Cancels the run once the check phase posted a given file's message.
 class CancellingTarget final : public MessageTarget {
  public:
-  explicit CancellingTarget(std::int32_t atIndex) : atIndex_(atIndex) {}
+  CancellingTarget(std::int32_t atIndex, RunCancel* cancel) : atIndex_(atIndex), cancel_(cancel) {}
   bool Post(Message message) override {
     const auto& progress = static_cast<const PatchProgress&>(*message.record);
     EXPECT_TRUE(progress.checking) << "a download began after a cancel";
     EXPECT_GT(progress.index, lastIndex_);
     lastIndex_ = progress.index;
-    if (progress.index == atIndex_) PatchCancelFlag().exchange(1);
+    if (progress.index == atIndex_) cancel_->Request();
     return true;
   }
 
  private:
   std::int32_t atIndex_;
+  RunCancel* cancel_;
   std::int32_t lastIndex_ = 0;
 };
 
@@ -257,12 +257,11 @@ TEST(CheckPhaseTest, CancelDuringAParallelCheckSavesWhatWasHashed) {
     }
     WriteLocalVersion(game.path(), 8);
 
-    CancellingTarget target(cancelAt);
-    const PatchRunContext context = Context(&target, server.BaseUrl(), game.path(), manifest, 16);
-    PatchCancelFlag().exchange(0);
+    PatchRunContext context = Context(nullptr, server.BaseUrl(), game.path(), manifest, 16);
+    CancellingTarget target(cancelAt, context.cancel.get());
+    context.window = &target;
     PatchResult result;
     EXPECT_FALSE(RunPatch(context, &result));
-    PatchCancelFlag().exchange(0);
 
     EXPECT_EQ(result.error, "update cancelled");
     EXPECT_EQ(result.downloaded, 0);
@@ -314,7 +313,6 @@ TEST(CheckPhaseTest, ParallelCheckThenDownloadsWhatDiffers) {
   QueueMessageTarget target;
   PatchRunContext context = Context(&target, server.BaseUrl(), game.path(), manifest, 16);
   context.workerCount = 8;
-  PatchCancelFlag().exchange(0);
   PatchResult result;
   ASSERT_TRUE(RunPatch(context, &result)) << result.error;
   EXPECT_EQ(result.needed, 60);

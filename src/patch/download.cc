@@ -36,7 +36,7 @@ constexpr unsigned kMostCutThreads = 8;
 // any abandoned one.
 
 bool CancelOrAbort(const PatchSharedState& shared) {
-  return PatchCancelRequested() || shared.abort.load() != 0;
+  return shared.run->Cancelled() || shared.abort.load() != 0;
 }
 
 std::string ChecksumMismatchText(const ManifestFile& entry) {
@@ -322,7 +322,7 @@ bool DownloadWholeFile(platform::InternetSession& internet, const std::string& u
     return false;
   };
 
-  if (PatchCancelRequested()) return abandon(FailureKind::kCancelled, kCancelledText, true);
+  if (shared.run->Cancelled()) return abandon(FailureKind::kCancelled, kCancelledText, true);
   // Hashed on the way, so the file is checked before it replaces anything.
   // One byte beyond the manifest's size is enough to know the body is wrong:
   // an endless answer never fills the disk.
@@ -334,7 +334,7 @@ bool DownloadWholeFile(platform::InternetSession& internet, const std::string& u
     size_t got = 0;
     if (!request->Read(chunk.data(), wanted, &got)) {
       // A cancel breaks off the wait for the next bytes.
-      if (PatchCancelRequested()) return abandon(FailureKind::kCancelled, kCancelledText, true);
+      if (shared.run->Cancelled()) return abandon(FailureKind::kCancelled, kCancelledText, true);
       return abandon(FailureKind::kDownloadInterrupted,
                      "download interrupted: " + platform::UrlWithoutUserInfo(url), true);
     }
@@ -347,7 +347,7 @@ bool DownloadWholeFile(platform::InternetSession& internet, const std::string& u
     received += got;
     credit->Produced(shared, std::min(received, entry.size));
     ReportProgress(shared, entry);
-    if (PatchCancelRequested()) return abandon(FailureKind::kCancelled, kCancelledText, true);
+    if (shared.run->Cancelled()) return abandon(FailureKind::kCancelled, kCancelledText, true);
     if (received > entry.size) break;
   }
 
@@ -500,7 +500,7 @@ bool DownloadFromServers(platform::InternetSession& internet, const ManifestFile
     LogLine(shared.run->log.get(), "download of " + entry.path + " from " +
                                        platform::UrlWithoutUserInfo(servers.servers().Url(server)) +
                                        " failed: " + *error);
-    if (PatchCancelRequested() || !IsServerFailure(*kind)) return false;
+    if (shared.run->Cancelled() || !IsServerFailure(*kind)) return false;
     servers.Failed(server, {*kind, *error});
   }
 }

@@ -185,7 +185,8 @@ TEST_F(DownloadTest, ACancelBeforeOrDuringTheBodyStopsTheDownload) {
   WriteTestFile(game_.path(), "c.bin", "old");
   for (int cancelAfter : {0, 2}) {
     SCOPED_TRACE(cancelAfter);
-    PatchCancelFlag().store(cancelAfter == 0 ? 1 : 0);
+    run_.cancel = std::make_shared<RunCancel>();  // a new run
+    if (cancelAfter == 0) run_.cancel->Request();
     ProgressProbe::reports = 0;
     ProgressProbe::cancelAfter = cancelAfter;
     shared_.bytesDone = 0;
@@ -290,7 +291,7 @@ TEST_F(DownloadTest, AnAbortedOrCancelledRunFetchesNothing) {
   shared_.abort = 1;
   EXPECT_FALSE(DownloadAndVerify(*internet_, entry, shared_, &error));
   shared_.abort = 0;
-  PatchCancelFlag().store(1);
+  run_.cancel->Request();
   EXPECT_FALSE(DownloadAndVerify(*internet_, entry, shared_, &error));
   EXPECT_EQ(server_.TotalRequests(), 0);
   EXPECT_FALSE(PathExists(Target(entry)));

@@ -42,21 +42,20 @@ inline std::string UrlPath(const std::string& relativePath) {
   return path;
 }
 
-// Counts progress reports; set `cancelAfter` to raise the cancel flag after
-// that many reports.
+// Counts progress reports; set `cancelAfter` to cancel the run after that
+// many reports.
 struct ProgressProbe {
   static inline std::atomic<int> reports{0};
   static inline int cancelAfter = 0;
-  static void Report(PatchSharedState&, const ManifestFile&) {
+  static void Report(PatchSharedState& shared, const ManifestFile&) {
     const int seen = ++reports;
-    if (cancelAfter > 0 && seen >= cancelAfter) PatchCancelFlag().store(1);
+    if (cancelAfter > 0 && seen >= cancelAfter) shared.run->cancel->Request();
   }
 };
 
 class DownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PatchCancelFlag().store(0);
     ProgressProbe::reports = 0;
     ProgressProbe::cancelAfter = 0;
     run_.baseUrl = server_.BaseUrl() + "/patch";
@@ -69,8 +68,6 @@ class DownloadTest : public ::testing::Test {
     internet_ = platform::OpenInternetHandle(options);
     ASSERT_TRUE(internet_);
   }
-
-  void TearDown() override { PatchCancelFlag().store(0); }
 
   // Puts `contents` on the server under the manifest path and returns the
   // manifest entry that describes it.

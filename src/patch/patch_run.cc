@@ -1,6 +1,7 @@
 #include "patch/patch_run.h"
 
 #include <algorithm>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -31,6 +32,12 @@ namespace miren {
 namespace {
 
 constexpr char kCancelledText[] = "update cancelled";
+
+// The stop request of the run StartPatchRun started last: the one piece of
+// patch state the process shares, so that CancelPatchRun reaches a run on
+// its detached thread. Nothing below the two reads it.
+std::mutex activeRunLock;
+std::shared_ptr<RunCancel> activeRunCancel;  // guarded by activeRunLock
 
 // Runs the workers; returns the files downloaded and verified, and the first
 // error the phase recorded.
@@ -233,7 +240,7 @@ void PatchWorker(PatchSharedState* shared) {
   const auto count = static_cast<std::int32_t>(shared->needed->size());
   WorkerQueue queue(*shared, *internet, DownloadThreadCount(shared->run->workerCount, count));
   for (;;) {
-    if (shared->abort.load() != 0 || PatchCancelRequested()) return;
+    if (shared->abort.load() != 0 || shared->run->Cancelled()) return;
     std::int32_t k = 0;
     platform::SentHandle sent;
     if (!queue.Next(&k, &sent)) return;
@@ -245,7 +252,7 @@ void PatchWorker(PatchSharedState* shared) {
       ReportProgressThrottled(*shared, entry);
       continue;
     }
-    if (PatchCancelRequested()) {
+    if (shared->run->Cancelled()) {
       recordFailure(kCancelledText, FailureKind::kCancelled);
     } else {
       recordFailure(error, kind);
@@ -291,12 +298,14 @@ bool RunPatch(const PatchRunContext& context, PatchResult* result) {
 
 bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder, PatchManifest manifest,
                       bool force, std::int32_t threads, PatchResult* result,
-                      MessageTarget* progress, Log* log, const PatchServerSettings& network) {
-  const PatchRunContext context =
+                      MessageTarget* progress, Log* log, const PatchServerSettings& network,
+                      RunCancel* cancel) {
+  PatchRunContext context =
       PrepareRunContext(progress, baseUrl, gameFolder, std::move(manifest), force, threads,
                         std::shared_ptr<Log>(std::shared_ptr<Log>(), log),  // not owned
                         network);
-  PatchCancelFlag().exchange(0);
+  if (cancel != nullptr)
+    context.cancel = std::shared_ptr<RunCancel>(std::shared_ptr<RunCancel>(), cancel);  // not owned
   return RunPatch(context, result);
 }
 
@@ -308,7 +317,11 @@ void StartPatchRun(std::shared_ptr<MessageTarget> window, std::string_view baseU
       window.get(), baseUrl, gameFolder, manifest, force, threads, std::move(log), network));
 
   RunFinishedEvent& finished = PatchRunFinishedEvent();
-  PatchCancelFlag().exchange(0);
+  {
+    // A fresh request per run: one abandoned by an earlier cancel stays cancelled.
+    std::lock_guard<std::mutex> lock(activeRunLock);
+    activeRunCancel = context->cancel;
+  }
   finished.Reset();
   try {
     std::thread(PatchThread, std::move(window), std::move(context)).detach();
@@ -318,7 +331,10 @@ void StartPatchRun(std::shared_ptr<MessageTarget> window, std::string_view baseU
 }
 
 bool CancelPatchRun(std::uint32_t timeoutMs) {
-  PatchCancelFlag().exchange(1);
+  {
+    std::lock_guard<std::mutex> lock(activeRunLock);
+    if (activeRunCancel) activeRunCancel->Request();
+  }
   return PatchRunFinishedEvent().WaitFor(std::chrono::milliseconds(timeoutMs));
 }
 

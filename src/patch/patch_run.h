@@ -66,10 +66,12 @@ bool CancelPatchRun(std::uint32_t timeoutMs);
 // The same run on the calling thread. Only `progress`, when given, is posted
 // to, and only progress messages; it must take posts from any thread. The
 // run keeps the manifest for its length; a caller done with its own moves it in.
+// `cancel`, when given, stops the run once it is set (from any thread); the
+// run never clears it, so one set before the call stops it at once.
 bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder, PatchManifest manifest,
                       bool force, std::int32_t threads, PatchResult* result,
                       MessageTarget* progress = nullptr, Log* log = nullptr,
-                      const PatchServerSettings& network = {});
+                      const PatchServerSettings& network = {}, RunCancel* cancel = nullptr);
 
 // The run itself, on the patch thread. It fails at once, touching nothing,
 // when the file list contradicts itself ("bad manifest: " + path) or another

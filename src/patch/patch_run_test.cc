@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "common/text.h"
 #include "patch/local_state.h"
@@ -57,7 +58,7 @@ class PatchRunTest : public ::testing::Test {
     context.gameFolder = game_.path();
     context.manifest = manifest;
     context.workerCount = ClampWorkerCount(threads);
-    PatchCancelFlag().exchange(0);
+    context.cancel = cancel_;
     return RunPatch(context, result);
   }
 
@@ -68,6 +69,7 @@ class PatchRunTest : public ::testing::Test {
   ScopedTempDir server_root_;
   ScopedTempDir game_;
   TestHttpServer server_{server_root_.path()};
+  std::shared_ptr<RunCancel> cancel_ = std::make_shared<RunCancel>();  // of RunWithTarget's runs
 };
 
 const std::vector<ReleaseFile> kSmallRelease = {
@@ -358,26 +360,26 @@ std::optional<Message> WaitForResult(QueueMessageTarget& target) {
   }
 }
 
-// Cancels once the check phase reached a given file.
+// Cancels the run once the check phase reached a given file.
 class CancellingTarget final : public MessageTarget {
  public:
-  explicit CancellingTarget(std::int32_t atIndex) : atIndex_(atIndex) {}
+  CancellingTarget(std::int32_t atIndex, RunCancel* cancel) : atIndex_(atIndex), cancel_(cancel) {}
   bool Post(Message message) override {
-    if (ProgressOf(message).index == atIndex_) PatchCancelFlag().exchange(1);
+    if (ProgressOf(message).index == atIndex_) cancel_->Request();
     return true;
   }
 
  private:
   std::int32_t atIndex_;
+  RunCancel* cancel_;
 };
 
 TEST_F(PatchRunTest, CancelDuringTheCheckKeepsWhatWasFound) {
   const PatchManifest manifest = Publish(8, kSmallRelease);
   WriteLocalVersion(game_.path(), 7);
-  CancellingTarget target(2);
+  CancellingTarget target(2, cancel_.get());
   PatchResult result;
   EXPECT_FALSE(RunWithTarget(manifest, 4, &target, &result));
-  PatchCancelFlag().exchange(0);
   EXPECT_EQ(result.error, "update cancelled");
   EXPECT_EQ(result.needed, 2);
   EXPECT_EQ(result.downloaded, 0);
@@ -419,6 +421,76 @@ TEST_F(PatchRunTest, CancelDuringTheDownloadStopsTheRun) {
   for (const std::string& path : miren::testing::ListTreeFiles(game_.path())) {
     EXPECT_FALSE(path.ends_with(".part")) << path;
   }
+}
+
+// Each run stops on its own request only: runs side by side (as the
+// mirrors' and the delta's workers of one run must be) share no cancel.
+TEST_F(PatchRunTest, ARunStopsOnItsOwnCancelOnly) {
+  const PatchManifest manifest = Publish(14, kSmallRelease);
+  ScopedTempDir otherGame;
+  RunCancel cancelled;
+  cancelled.Request();  // before the run: it stops before it fetches anything
+  RunCancel untouched;
+  PatchResult stopped;
+  PatchResult finished;
+  bool stoppedOk = true;
+  bool finishedOk = false;
+  std::thread first([&] {
+    stoppedOk = RunPatchHeadless(server_.BaseUrl(), otherGame.path(), manifest, false, 2, &stopped,
+                                 nullptr, nullptr, {}, &cancelled);
+  });
+  std::thread second([&] {
+    finishedOk = RunPatchHeadless(server_.BaseUrl(), game_.path(), manifest, false, 2, &finished,
+                                  nullptr, nullptr, {}, &untouched);
+  });
+  first.join();
+  second.join();
+  EXPECT_FALSE(stoppedOk);
+  EXPECT_EQ(stopped.error, "update cancelled");
+  EXPECT_EQ(stopped.downloaded, 0);
+  EXPECT_TRUE(cancelled.requested()) << "a run cleared its caller's request";
+  EXPECT_TRUE(finishedOk) << finished.error;
+  EXPECT_EQ(finished.downloaded, 4);
+  EXPECT_EQ(ReadLocalVersion(game_.path()), 14);
+  EXPECT_EQ(ReadLocalVersion(otherGame.path()), 0);
+}
+
+// A run abandoned by a cancel that did not wait stays cancelled when the
+// next one starts.
+TEST_F(PatchRunTest, TheNextStartDoesNotReviveACancelledRun) {
+  std::vector<ReleaseFile> files = miren::testing::GeneratedFiles(4, {256 * 1024});
+  const PatchManifest manifest = Publish(16, files);
+  HttpBehaviour slow;
+  slow.chunkBytes = 8192;
+  slow.chunkDelay = std::chrono::milliseconds(20);
+  for (int i = 0; i < 4; ++i) server_.SetBehaviour("/data/" + std::to_string(i) + ".bin", slow);
+
+  auto abandoned = std::make_shared<QueueMessageTarget>();
+  StartPatchRun(abandoned, server_.BaseUrl(), game_.path(), manifest, false, 2);
+  for (;;) {
+    std::optional<Message> message = abandoned->Wait();
+    ASSERT_TRUE(message);
+    if (!ProgressOf(*message).checking) break;  // downloading
+  }
+  CancelPatchRun(0);
+  // The next run: another release, on a server of its own, into another folder.
+  ScopedTempDir otherRoot;
+  ScopedTempDir otherGame;
+  TestHttpServer otherServer(otherRoot.path());
+  PatchManifest small;
+  ASSERT_TRUE(
+      ParseManifest(miren::testing::WriteRelease(otherRoot.path(), 16, kSmallRelease), &small));
+  auto next = std::make_shared<QueueMessageTarget>();
+  StartPatchRun(next, otherServer.BaseUrl(), otherGame.path(), small, false, 2);
+
+  std::optional<Message> first = WaitForResult(*abandoned);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(static_cast<const PatchResult&>(*first->record).error, "update cancelled");
+  std::optional<Message> second = WaitForResult(*next);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->wParam, 1u) << static_cast<const PatchResult&>(*second->record).error;
+  EXPECT_EQ(ReadLocalVersion(game_.path()), 0);
+  EXPECT_EQ(ReadLocalVersion(otherGame.path()), 16);
 }
 
 TEST_F(PatchRunTest, AsynchronousRunPostsItsResultOnceAndSignalsTheEnd) {

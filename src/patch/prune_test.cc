@@ -75,6 +75,66 @@ TEST_F(PruneTest, DryRunListsTheSameAndDeletesNothing) {
   EXPECT_TRUE(PathExists(dir_.Native("data/old")));
 }
 
+// Every entry under `root` with what a deletion, a write or a change of
+// attributes would alter: kind, size, contents, permissions and time.
+std::vector<std::string> TreeState(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> state;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    std::string line = fs::relative(entry.path(), root).generic_string();
+    line +=
+        entry.is_directory() ? " folder" : " file " + testing::ReadTestFile(entry.path().string());
+    line += " mode " + std::to_string(static_cast<int>(entry.status().permissions()));
+    line += " time " + std::to_string(entry.last_write_time().time_since_epoch().count());
+    state.push_back(std::move(line));
+  }
+  std::sort(state.begin(), state.end());
+  return state;
+}
+
+// A dry run lists what a prune would remove and changes nothing: no file or
+// folder goes (an empty one included), none is written, none loses its
+// read-only attribute.
+TEST(PruneDryRunTest, ChangesNothingOnDisk) {
+  const struct {
+    const char* name;
+    std::vector<std::string> files;    // relative, '/'-separated
+    std::vector<std::string> folders;  // made empty
+    std::vector<std::string> readOnly;
+    std::vector<std::string> remove;  // remove entries
+    std::vector<std::string> listed;  // what the dry run lists
+  } cases[] = {
+      {"an empty folder", {"data/a.bin"}, {"data/empty"}, {}, {}, {}},
+      {"nested empty folders", {"data/a.bin"}, {"data/x/y/z"}, {}, {}, {}},
+      {"a folder holding only stale files",
+       {"data/a.bin", "data/old/c.bin"},
+       {},
+       {},
+       {},
+       {"data\\old\\c.bin"}},
+      {"read-only stale files",
+       {"data/a.bin", "data/ro.bin", "loose.bin"},
+       {},
+       {"data/ro.bin", "loose.bin"},
+       {"loose.bin"},
+       {"data\\ro.bin", "loose.bin"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    for (const std::string& file : c.files) WriteTestFile(dir.path(), file, "contents of " + file);
+    for (const std::string& folder : c.folders) MakeFolder(dir.path(), folder);
+    for (const std::string& file : c.readOnly) SetReadOnly(dir.Native(file));
+    const PatchManifest manifest = MakeManifest({"data\\a.bin"}, 1000, {"data"}, c.remove);
+    const std::vector<std::string> before = TreeState(dir.path());
+    std::vector<std::string> list;
+    EXPECT_EQ(PruneStaleFiles(dir.path(), manifest, /*dryRun=*/true, &list),
+              static_cast<std::int32_t>(c.listed.size()));
+    EXPECT_EQ(Sorted(list), Sorted(c.listed));
+    EXPECT_EQ(TreeState(dir.path()), before);
+  }
+}
+
 TEST_F(PruneTest, RefusesSmallManifests) {
   list_.push_back("left over from a previous call");
   EXPECT_EQ(

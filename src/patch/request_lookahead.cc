@@ -59,7 +59,7 @@ void WorkerQueue::SendAhead() {
   // Answers that arrived while the worker wrote files free their places;
   // the bound on files held keeps their buffers few.
   while (OnTheirWay() + 1 < inFlight && ahead_.size() + 1 < 2 * inFlight) {
-    if (shared_.abort.load() != 0 || PatchCancelRequested()) return;
+    if (shared_.abort.load() != 0 || shared_.run->Cancelled()) return;
     Taken taken;
     if (!TakeFromRun(&taken.position)) return;
     const ManifestFile& entry = shared_.run->manifest.files[(*shared_.needed)[taken.position]];

@@ -16,14 +16,10 @@
 #include "common/rate_budget.h"
 #include "patch/local_state.h"
 #include "patch/manifest.h"
+#include "patch/run_cancel.h"
 #include "platform/http.h"
 
 namespace miren {
-
-// The process-wide cancel flag: 1 asks every patch thread to stop. Cleared
-// when a run starts, set by the cancel operation; read without a lock.
-std::atomic<std::int32_t>& PatchCancelFlag();
-bool PatchCancelRequested();
 
 struct PatchRunContext {
   MessageTarget* window = nullptr;  // null in headless runs
@@ -42,6 +38,11 @@ struct PatchRunContext {
   // The support log (null: nothing is logged), kept alive by the run: a run
   // abandoned when the launcher closes may still write to it.
   std::shared_ptr<Log> log;
+  // The run's stop request, shared with whoever may cancel the run; every
+  // context starts with one of its own that nobody has set.
+  std::shared_ptr<RunCancel> cancel = std::make_shared<RunCancel>();
+
+  bool Cancelled() const { return cancel->requested(); }
 };
 
 // The HTTP session settings of the run's transfers: its cancel flag and rate budget.

@@ -47,8 +47,4 @@ MessageBoxAnswer DefaultAnswer(MessageBoxButtons buttons) {
   return MessageBoxAnswer::kOk;
 }
 
-MessageBoxAnswer AnswerWithoutAsking(const MessageBoxRequest& request) {
-  return DefaultAnswer(request.buttons);
-}
-
 }  // namespace miren::platform

@@ -1,6 +1,6 @@
 // Modal message boxes. Every box of the system goes through ShowMessageBox,
-// so the headless modes and the tests can put a handler in front of the
-// system's box: then no box ever appears and nothing waits for a person.
+// so the tests can put a handler in front of the system's box: then no box
+// ever appears and nothing waits for a person. Only the windows show boxes.
 #pragma once
 
 #include <functional>
@@ -43,10 +43,7 @@ MessageBoxHandler SetMessageBoxPresenter(MessageBoxHandler presenter);
 // box that has only OK). Also what a box that cannot be shown answers.
 MessageBoxAnswer DefaultAnswer(MessageBoxButtons buttons);
 
-// The handler of headless runs: shows nothing and gives DefaultAnswer.
-MessageBoxAnswer AnswerWithoutAsking(const MessageBoxRequest& request);
-
-// Installs a handler for as long as it lives (tests, headless modes).
+// Installs a handler for as long as it lives (tests).
 class ScopedMessageBoxHandler {
  public:
   explicit ScopedMessageBoxHandler(MessageBoxHandler handler)

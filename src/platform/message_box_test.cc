@@ -43,7 +43,7 @@ TEST(MessageBoxTest, ScopedHandlerPutsThePreviousOneBack) {
   EXPECT_EQ(outerCalls, 1);
 }
 
-TEST(MessageBoxTest, AnsweringWithoutAskingTakesTheCancelChoice) {
+TEST(MessageBoxTest, TheDefaultAnswerIsTheCancelChoice) {
   struct Case {
     MessageBoxButtons buttons;
     MessageBoxAnswer answer;
@@ -53,10 +53,9 @@ TEST(MessageBoxTest, AnsweringWithoutAskingTakesTheCancelChoice) {
       {MessageBoxButtons::kOkCancel, MessageBoxAnswer::kCancel},
       {MessageBoxButtons::kYesNo, MessageBoxAnswer::kNo},
   };
-  ScopedMessageBoxHandler headless(AnswerWithoutAsking);
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.buttons));
-    EXPECT_EQ(ShowMessageBox({"text", "caption", c.buttons, MessageBoxIcon::kWarning}), c.answer);
+    EXPECT_EQ(DefaultAnswer(c.buttons), c.answer);
   }
 }
 

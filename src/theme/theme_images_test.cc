@@ -41,14 +41,14 @@ TEST(ReadThemeSettingsTest, TakesTheChoicesAndSlidesFromTheLauncherSettings) {
                 "Item1=a.png|First|https://a.example/\r\nItem8= h.png \r\nItem9=i.png\r\n"
                 "Item0=z.png\r\n");
   CIniDocument none;
-  ASSERT_TRUE(none.Load(dir.Native("empty.ini")));
+  ASSERT_TRUE(none.Load(dir.Native("empty.ini"), {}));
   ThemeSettings defaults = ReadThemeSettings(none);
   EXPECT_EQ(defaults.theme, "daily");
   EXPECT_EQ(defaults.background, "daily");
   for (const std::string& item : defaults.thumbs) EXPECT_EQ(item, "");
 
   CIniDocument ini;
-  ASSERT_TRUE(ini.Load(dir.Native("launcher.ini")));
+  ASSERT_TRUE(ini.Load(dir.Native("launcher.ini"), {}));
   ThemeSettings read = ReadThemeSettings(ini);
   EXPECT_EQ(read.theme, "2");
   EXPECT_EQ(read.background, "Random");

@@ -256,7 +256,7 @@ TEST_F(OptionsDialogWindowTest, AnEncryptedOptionIniStaysEncrypted) {
   EXPECT_EQ(saved.substr(0, 4), std::string("\x05\0\0\0", 4));
   EXPECT_EQ(saved.find("bGlow"), std::string::npos);
   CIniDocument document;
-  ASSERT_TRUE(document.Load(game_.Native("option.ini")));
+  ASSERT_TRUE(document.Load(game_.Native("option.ini"), {}));
   EXPECT_EQ(document.GetInt("GRAPHIC OPTION", "bGlow", -1), 1);
   EXPECT_EQ(document.GetInt("SOUND OPTION", "nSndMusic", 0), -1000);
   EXPECT_EQ(document.GetInt("SCREEN OPTION", "dwScrWidth", 0), 1600);

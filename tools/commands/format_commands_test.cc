@@ -131,7 +131,7 @@ TEST(EncryptCommandTest, EveryVersionReadsBackThroughTheLaunchersReaders) {
     EXPECT_EQ(encrypted.size(), 4 + (text.size() + 15) / 16 * 16);
 
     CIniDocument document;
-    ASSERT_TRUE(document.Load(dir.Native("enc.ini")));
+    ASSERT_TRUE(document.Load(dir.Native("enc.ini"), {}));
     EXPECT_TRUE(document.encrypted());
     EXPECT_EQ(document.GetInt("Patch", "Threads", 0), 12);
 
@@ -165,9 +165,11 @@ TEST(DecryptCommandTest, ReadsPlainAndPackedFormsAlike) {
 TEST(EncryptCommandTest, RefusesWhatWouldNotReadBack) {
   ScopedTempDir dir;
   WriteTestFile(dir.path(), "plain", "text");
-  WriteTestFile(dir.path(), "enc", EncryptTextFile(2, "text"));
-  std::string container;
+  std::string encrypted;
   std::string error;
+  ASSERT_TRUE(EncryptTextFile(2, "text", &encrypted, &error)) << error;
+  WriteTestFile(dir.path(), "enc", encrypted);
+  std::string container;
   ASSERT_TRUE(BuildContainer("text", ContainerKind::kStored, 0, &container, &error));
   WriteTestFile(dir.path(), "packed", container);
   const struct {
@@ -236,7 +238,10 @@ TEST(EncryptCommandTest, WarnsAboutWhatTheLauncherReadsDifferently) {
 }
 
 TEST(EncryptTextFileTest, AnEmptyTextIsTheVersionAlone) {
-  EXPECT_EQ(EncryptTextFile(3, ""), std::string("\x03\0\0\0", 4));
+  std::string file;
+  std::string error;
+  ASSERT_TRUE(EncryptTextFile(3, "", &file, &error)) << error;
+  EXPECT_EQ(file, std::string("\x03\0\0\0", 4));
   EXPECT_EQ(EncryptionVersionOf(std::string("\x05\0\0\0", 4)), 5);
   EXPECT_EQ(EncryptionVersionOf(std::string("\x06\0\0\0", 4)), std::nullopt);
   EXPECT_EQ(EncryptionVersionOf(std::string("\x01\0\0", 3)), std::nullopt);

@@ -57,6 +57,9 @@ int RunInstallerCommand(const Arguments& args, CommandIo& io) {
   request.title = parsed.Value("--title");
   request.publisher = parsed.Value("--publisher");
   request.icon = parsed.Value("--icon");
+  request.warnings = [&io](const std::string& warning) {
+    io.err << "warning: " << warning << "\n";
+  };
   request.signPkcs12 = parsed.Value("--sign-pkcs12");
   request.signPasswordFile = parsed.Value("--sign-password-file");
   request.timestampUrl = parsed.Value("--timestamp-url");

@@ -96,7 +96,9 @@ int RunEncryptCommand(const Arguments& args, CommandIo& io) {
     io.err << "warning: " << in << " line " << line << " is longer than "
            << kIniReaderBufferSize - 2 << " bytes; the launcher reads it in pieces and warns\n";
   }
-  if (!WriteCommandOutput(io, out, EncryptTextFile(version, text), &error)) {
+  std::string encrypted;
+  if (!EncryptTextFile(version, text, &encrypted, &error) ||
+      !WriteCommandOutput(io, out, encrypted, &error)) {
     return Failure(io, "encrypt", error);
   }
   SummaryStream(io, out) << "encrypted " << in << " into " << out << " (version " << version
@@ -143,8 +145,10 @@ int RunDecryptCommand(const Arguments& args, CommandIo& io) {
   if (longest > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     return Failure(io, "decrypt", in + " is too large for the text reader");
   }
-  CStringFile reader(static_cast<int>(longest));
-  if (!reader.Open(in, version.has_value())) return Failure(io, "decrypt", "cannot read " + in);
+  CStringFile reader(static_cast<int>(longest), [&io](const std::string& warning) {
+    io.err << "warning: " << warning << "\n";
+  });
+  if (!reader.Open(in, version.has_value(), &error)) return Failure(io, "decrypt", error);
   std::string text;
   std::string line;
   std::size_t lines = 0;
@@ -156,6 +160,7 @@ int RunDecryptCommand(const Arguments& args, CommandIo& io) {
     text += "\r\n";
     ++lines;
   }
+  if (!reader.error().empty()) return Failure(io, "decrypt", in + ": " + reader.error());
   reader.Close();
   if (!WriteCommandOutput(io, out, text, &error)) return Failure(io, "decrypt", error);
   SummaryStream(io, out) << "read " << in << " ("

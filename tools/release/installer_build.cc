@@ -315,7 +315,8 @@ bool DetectInstallerKind(const std::string& launcher, InstallerKind* kind, std::
 
 bool BuildInstaller(const InstallerRequest& request, InstallerKind kind, std::string* error) {
   InstallerValues values;
-  if (!ReadInstallerValues(request.ini, request.title, request.publisher, &values, error)) {
+  if (!ReadInstallerValues(request.ini, request.title, request.publisher, request.warnings, &values,
+                           error)) {
     return false;
   }
   if (!request.signPkcs12.empty()) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "common/warning_sink.h"
+
 namespace miren::tools {
 
 enum class InstallerKind { kWindows, kLinux };
@@ -19,6 +21,7 @@ struct InstallerRequest {
   std::string signPkcs12;
   std::string signPasswordFile;
   std::string timestampUrl;
+  WarningSink warnings;  // of reading `ini`
 };
 
 // What kind of installer the launcher program needs: a 64-bit Windows

@@ -21,15 +21,15 @@ bool HasControlCharacter(std::string_view text) {
 }  // namespace
 
 bool ReadInstallerValues(const std::string& iniPath, const std::string& title,
-                         const std::string& publisher, InstallerValues* values,
-                         std::string* error) {
+                         const std::string& publisher, const WarningSink& warnings,
+                         InstallerValues* values, std::string* error) {
   platform::FileAttributes attributes;
   if (!platform::GetFileAttributes(iniPath, &attributes) || attributes.isFolder) {
     *error = CannotRead(iniPath);
     return false;
   }
   CIniDocument ini;
-  if (!ini.Load(iniPath)) {
+  if (!ini.Load(iniPath, warnings)) {
     *error = CannotRead(iniPath);
     return false;
   }

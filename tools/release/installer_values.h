@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/warning_sink.h"
+
 namespace miren::tools {
 
 struct InstallerValues {
@@ -25,7 +27,8 @@ struct InstallerValues {
 // for a file that cannot be read, one without a patch URL, or a title or
 // publisher holding a control character.
 bool ReadInstallerValues(const std::string& iniPath, const std::string& title,
-                         const std::string& publisher, InstallerValues* values, std::string* error);
+                         const std::string& publisher, const WarningSink& warnings,
+                         InstallerValues* values, std::string* error);
 
 // The title with the characters Windows refuses in a file name ("<>:\"/\\|?*"
 // and control characters) as '_' and without trailing dots and blanks;

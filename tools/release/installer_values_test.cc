@@ -83,7 +83,7 @@ TEST(InstallerValuesTest, SettingsComeFromTheLaunchersIni) {
     InstallerValues values;
     std::string error;
     const bool ok =
-        ReadInstallerValues(dir.Native("launcher.ini"), c.titleOption, "", &values, &error);
+        ReadInstallerValues(dir.Native("launcher.ini"), c.titleOption, "", {}, &values, &error);
     ASSERT_EQ(ok, c.ok) << error;
     if (ok) {
       EXPECT_EQ(values.title, c.title);

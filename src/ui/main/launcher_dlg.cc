@@ -15,6 +15,7 @@
 #include "ui/main/game_launch.h"
 #include "ui/main/window_icon.h"
 #include "ui/render/hit_items.h"
+#include "ui/render/warning_boxes.h"
 #include "ui/render/window_rules.h"
 
 namespace miren {
@@ -119,13 +120,25 @@ int CLauncherDlg::RunModal() {
   return result;
 }
 
+// The settings reader's warnings: boxes for the player, but none in
+// snapshot mode, where no one would answer them; the log has them either way.
+WarningSink CLauncherDlg::SettingsWarnings() const {
+  WarningSink boxes = state_.snapshotFolder.empty() ? WarningBoxes() : WarningSink();
+  Log* log = hooks_.log;
+  return [log, boxes](const std::string& warning) {
+    LogLine(log, "warning: " + warning);
+    if (boxes) boxes(warning);
+  };
+}
+
 void CLauncherDlg::OnInitDialog() {
   // Steps 2 to 4 (borderless, centred in the work area, rounded) are the
   // window's options.
   DeleteOldLauncher();
 
   std::int32_t phase = static_cast<std::int32_t>(state_.phase);
-  LoadLauncherSettings(state_.gameFolder, {&state_.settings, &state_.launcherIni, &phase});
+  LoadLauncherSettings(state_.gameFolder, {&state_.settings, &state_.launcherIni, &phase},
+                       SettingsWarnings());
   state_.phase = static_cast<PatchPhase>(phase);
   LoadSettingsAndTheme();
   LogLine(hooks_.log, "window: game \"" + state_.settings.gameTitle + "\", patch server " +
@@ -345,7 +358,8 @@ void CLauncherDlg::OnPatchFinished(Message message) {
     // The run may have brought the game's param.ini and the theme's images.
     std::int32_t ignoredPhase = 0;
     const std::string adoptedInvite = state_.settings.discordInviteUrl;
-    LoadLauncherSettings(state_.gameFolder, {&state_.settings, &state_.launcherIni, &ignoredPhase});
+    LoadLauncherSettings(state_.gameFolder, {&state_.settings, &state_.launcherIni, &ignoredPhase},
+                         SettingsWarnings());
     // An invite the widget brought stays until the settings name one.
     if (!IsWebUrl(state_.settings.discordInviteUrl)) {
       state_.settings.discordInviteUrl = adoptedInvite;

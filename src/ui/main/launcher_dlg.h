@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/log.h"
+#include "common/warning_sink.h"
 #include "patch/patch_run.h"
 #include "platform/window.h"
 #include "theme/image_pack.h"
@@ -99,6 +100,7 @@ class CLauncherDlg final : public platform::WindowHandler {
  private:
   void OnInitDialog();
   void LoadSettingsAndTheme();
+  WarningSink SettingsWarnings() const;
   // The phase changes; the status text of the old phase goes with it.
   void SetPhase(PatchPhase phase);
   void Failed(FailureKind kind, std::string text);

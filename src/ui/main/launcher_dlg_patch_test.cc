@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "patch/local_state.h"
+#include "platform/message_box.h"
 #include "platform/process.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -354,6 +355,49 @@ class RecordingLog final : public Log {
   }
   std::vector<std::string> lines;
 };
+
+// A settings line too long for the reader: the player sees the reader's
+// warning in a box; snapshot mode, which nobody watches, only logs it.
+TEST_F(LauncherDlgTest, ASettingsWarningIsABoxUnlessNobodyWatches) {
+  for (const bool snapshot : {false, true}) {
+    SCOPED_TRACE(snapshot ? "snapshot mode" : "window");
+    Settings("; " + std::string(5000, '-') + "\r\n" + kNoPatchSettings);
+    GamePresent();
+    RecordingLog log;
+    LauncherDlgHooks hooks;
+    hooks.log = &log;
+    dialog_ = std::make_unique<CLauncherDlg>(
+        folder_.path(), services_, hooks,
+        [this](platform::WindowHandler& handler, const platform::WindowOptions& options,
+               std::string*) {
+          auto window = std::make_unique<FakeWindow>(handler, options);
+          window_ = window.get();
+          return window;
+        });
+    if (snapshot) dialog_->SetSnapshotFolder(folder_.Native("shots"));
+    std::vector<platform::MessageBoxRequest> boxes;
+    const platform::ScopedMessageBoxHandler recordBoxes(
+        [&boxes](const platform::MessageBoxRequest& request) {
+          boxes.push_back(request);
+          return platform::MessageBoxAnswer::kOk;
+        });
+    ASSERT_TRUE(dialog_->Create(nullptr));
+    const std::string warning =
+        "CStringFile::m_pBuffer Not enough. File:" + folder_.Native("launcher/launcher.ini") +
+        ", Line:1(Over Char Number:4096)";
+    EXPECT_TRUE(log.Has("warning: " + warning));
+    if (snapshot) {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, warning);
+      EXPECT_EQ(boxes[0].caption, "Warning !");
+      EXPECT_EQ(boxes[0].buttons, platform::MessageBoxButtons::kOk);
+      EXPECT_EQ(boxes[0].icon, platform::MessageBoxIcon::kWarning);
+    }
+    dialog_.reset();
+  }
+}
 
 TEST_F(LauncherDlgTest, AStatusTextGoesWithItsPhase) {
   Settings(kPatchSettings);

@@ -10,6 +10,7 @@
 #include "platform/user_folders.h"
 #include "ui/options/account_files.h"
 #include "ui/options/option_mappings.h"
+#include "ui/render/warning_boxes.h"
 
 namespace miren {
 namespace {
@@ -60,7 +61,9 @@ OptionModel::OptionModel(std::string baseFolder, const platform::DisplayModeSour
                                        : DocumentsFolderSource(DefaultDocumentsFolder)) {}
 
 bool OptionModel::LoadOptions(bool quiet) {
-  if (!document_.Load(platform::NativePath(baseFolder_, kOptionFileName))) {
+  // A quiet load is nobody's to answer: its warnings are dropped too.
+  if (!document_.Load(platform::NativePath(baseFolder_, kOptionFileName),
+                      quiet ? WarningSink() : WarningBoxes())) {
     if (!quiet) {
       ShowWarning(std::string(kOptionFileName) + " not found. Run the game once to create it.");
     }
