@@ -78,15 +78,15 @@ class FileCheck {
     // same ".part" file at the same time. The first listing stays.
     std::vector<std::size_t>& needed = outcome.needed;
     std::stable_sort(needed.begin(), needed.end(), [this](std::size_t a, std::size_t b) {
-      return files_[a].path < files_[b].path;
+      return files_.Path(a) < files_.Path(b);
     });
     needed.erase(std::unique(needed.begin(), needed.end(),
                              [this](std::size_t a, std::size_t b) {
-                               return files_[a].path == files_[b].path;
+                               return files_.Path(a) == files_.Path(b);
                              }),
                  needed.end());
     std::sort(needed.begin(), needed.end());
-    for (std::size_t i : needed) outcome.bytesTotal += files_[i].size;
+    for (std::size_t i : needed) outcome.bytesTotal += files_.Size(i);
     outcome.cancelled = PatchCancelRequested();
     return outcome;
   }
@@ -96,7 +96,7 @@ class FileCheck {
   // digest (from the cache when the cache vouches for it) matches. A digest
   // computed here goes to `computed`.
   Verdict Decide(std::size_t i, ComputedEntries* computed) const {
-    const ManifestFile& file = files_[i];
+    const ManifestFile file = files_[i];
     platform::FileAttributes attributes;
     if (!platform::GetFileAttributes(platform::NativePath(context_.gameFolder, file.path),
                                      &attributes) ||
@@ -116,12 +116,12 @@ class FileCheck {
   // Moves computed digests into the cache (even empty ones, as a lookup
   // through the cache would).
   void Store(ComputedEntries* computed) {
-    for (auto& [i, entry] : *computed) (*cache_)[LowerAscii(files_[i].path)] = std::move(entry);
+    for (auto& [i, entry] : *computed) (*cache_)[LowerAscii(files_.Path(i))] = std::move(entry);
     computed->clear();
   }
 
   void PostChecking(std::size_t i) const {
-    PostPatchProgress(context_.window, files_[i].path, static_cast<std::int32_t>(i) + 1,
+    PostPatchProgress(context_.window, files_.Path(i), static_cast<std::int32_t>(i) + 1,
                       static_cast<std::int32_t>(files_.size()), 0, 0, /*checking=*/true);
   }
 
@@ -165,7 +165,7 @@ class FileCheck {
   }
 
   const PatchRunContext& context_;
-  const std::vector<ManifestFile>& files_;
+  const ManifestFileList& files_;
   // Only read while checking threads run; written by the patch thread alone.
   FileCache* cache_;
   std::vector<std::atomic<std::uint8_t>> verdicts_;  // each written once, by its decider

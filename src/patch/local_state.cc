@@ -138,8 +138,8 @@ class CacheLineReader {
 };
 
 // Appends the cache line of a manifest file; false when it has none.
-bool AppendCacheLine(const ManifestFile& file, const FileCache& cache, std::string* lines) {
-  auto it = cache.find(LowerAscii(file.path));
+bool AppendCacheLine(std::string_view path, const FileCache& cache, std::string* lines) {
+  auto it = cache.find(LowerAscii(path));
   // A line without a digest would shift its fields when read back.
   if (it == cache.end() || it->second.md5.empty()) return false;
   const FileCacheEntry& entry = it->second;
@@ -149,7 +149,7 @@ bool AppendCacheLine(const ManifestFile& file, const FileCache& cache, std::stri
   *lines += ' ';
   *lines += std::to_string(entry.lastWriteTime);
   *lines += ' ';
-  *lines += file.path;
+  *lines += path;
   *lines += "\r\n";
   return true;
 }
@@ -158,7 +158,7 @@ bool AppendCacheLine(const ManifestFile& file, const FileCache& cache, std::stri
 // would write, making one line at a time.
 class CacheTextComparer {
  public:
-  CacheTextComparer(const std::vector<ManifestFile>& files, const FileCache& cache)
+  CacheTextComparer(const ManifestFileList& files, const FileCache& cache)
       : files_(files), cache_(cache) {}
 
   // False at the first difference.
@@ -181,12 +181,12 @@ class CacheTextComparer {
     line_.clear();
     offset_ = 0;
     while (next_ < files_.size()) {
-      if (AppendCacheLine(files_[next_++], cache_, &line_)) return true;
+      if (AppendCacheLine(files_.Path(next_++), cache_, &line_)) return true;
     }
     return false;
   }
 
-  const std::vector<ManifestFile>& files_;
+  const ManifestFileList& files_;
   const FileCache& cache_;
   size_t next_ = 0;  // the next manifest file to make a line of
   std::string line_;
@@ -212,7 +212,7 @@ void LoadFileCache(std::string_view gameFolder, FileCache* cache) {
   reader.Finish();
 }
 
-void SaveFileCache(std::string_view gameFolder, const std::vector<ManifestFile>& files,
+void SaveFileCache(std::string_view gameFolder, const ManifestFileList& files,
                    const FileCache& cache) {
   // An unchanged folder's cache file already holds every line: it is left as
   // it is, and the text is never held whole.
@@ -228,10 +228,12 @@ void SaveFileCache(std::string_view gameFolder, const std::vector<ManifestFile>&
   // CR LF. Pages reserved but never written cost no memory.
   constexpr size_t kLineBytesBesidesPath = 32 + 20 + 20 + 3 + 2;
   size_t capacity = 0;
-  for (const ManifestFile& file : files) capacity += file.path.size() + kLineBytesBesidesPath;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    capacity += files.Path(i).size() + kLineBytesBesidesPath;
+  }
   std::string lines;
   lines.reserve(capacity);
-  for (const ManifestFile& file : files) AppendCacheLine(file, cache, &lines);
+  for (std::size_t i = 0; i < files.size(); ++i) AppendCacheLine(files.Path(i), cache, &lines);
   WriteStateFile(gameFolder, kFileCacheFile, lines);
 }
 

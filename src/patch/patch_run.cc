@@ -34,11 +34,11 @@ constexpr char kCancelledText[] = "update cancelled";
 std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std::size_t>* needed,
                                  std::uint64_t bytesTotal, FileCache* cache, Failure* firstError,
                                  PatchResult* result) {
-  const std::vector<ManifestFile>& files = context.manifest.files;
+  const ManifestFileList& files = context.manifest.files;
   // Largest first, so the longest transfers start early; equal sizes keep
   // manifest order.
   std::stable_sort(needed->begin(), needed->end(),
-                   [&](std::size_t a, std::size_t b) { return files[a].size > files[b].size; });
+                   [&](std::size_t a, std::size_t b) { return files.Size(a) > files.Size(b); });
   const auto count = static_cast<std::int32_t>(needed->size());
 
   PatchSharedState shared;
@@ -52,7 +52,7 @@ std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std
   PartRecord parts(context.gameFolder);
   shared.parts = &parts;
 
-  PostPatchProgress(context.window, files[(*needed)[0]].path, 1, count, 0, bytesTotal,
+  PostPatchProgress(context.window, files.Path((*needed)[0]), 1, count, 0, bytesTotal,
                     /*checking=*/false);
   // The opening message counts for the throttle, so no two messages of the
   // phase come closer than its interval.
@@ -210,13 +210,13 @@ void PatchWorker(PatchSharedState* shared) {
     recordFailure("no internet access", FailureKind::kNoInternet);
     return;
   }
-  const std::vector<ManifestFile>& files = shared->run->manifest.files;
+  const ManifestFileList& files = shared->run->manifest.files;
   const auto count = static_cast<std::int32_t>(shared->needed->size());
   for (;;) {
     if (shared->abort.load() != 0 || PatchCancelRequested()) return;
     const std::int32_t k = shared->nextIndex.fetch_add(1);
     if (k >= count) return;
-    const ManifestFile& entry = files[(*shared->needed)[k]];
+    const ManifestFile entry = files[(*shared->needed)[k]];
     std::string error;
     FailureKind kind = FailureKind::kOther;
     if (DownloadAndVerify(*internet, entry, *shared, &error, &kind)) {
