@@ -71,22 +71,33 @@ class FileCheck {
 
   CheckOutcome Outcome() const {
     CheckOutcome outcome;
-    for (std::size_t i = 0; i < files_.size(); ++i) {
-      if (verdicts_[i].load() == kOutOfDate) outcome.needed.push_back(i);
-    }
     // A path listed twice is fetched once: two workers must never write the
-    // same ".part" file at the same time. The first listing stays.
-    std::vector<std::size_t>& needed = outcome.needed;
-    std::stable_sort(needed.begin(), needed.end(), [this](std::size_t a, std::size_t b) {
+    // same ".part" file at the same time. The first listing stays. Only
+    // paths the list repeats (without case) need sorting out.
+    ManifestFileIndexes& needed = outcome.needed;
+    ManifestFileIndexes repeated;
+    needed.reserve(static_cast<std::size_t>(std::count_if(
+        verdicts_.begin(), verdicts_.end(),
+        [](const std::atomic<std::uint8_t>& verdict) { return verdict.load() == kOutOfDate; })));
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      if (verdicts_[i].load() != kOutOfDate) continue;
+      const bool alone = files_.NextWithoutCase(i) == ManifestFileList::npos &&
+                         files_.FindWithoutCase(files_.Path(i)) == i;
+      (alone ? needed : repeated).push_back(static_cast<std::uint32_t>(i));
+    }
+    std::stable_sort(repeated.begin(), repeated.end(), [this](std::uint32_t a, std::uint32_t b) {
       return files_.Path(a) < files_.Path(b);
     });
-    needed.erase(std::unique(needed.begin(), needed.end(),
-                             [this](std::size_t a, std::size_t b) {
-                               return files_.Path(a) == files_.Path(b);
-                             }),
-                 needed.end());
-    std::sort(needed.begin(), needed.end());
-    for (std::size_t i : needed) outcome.bytesTotal += files_.Size(i);
+    repeated.erase(std::unique(repeated.begin(), repeated.end(),
+                               [this](std::uint32_t a, std::uint32_t b) {
+                                 return files_.Path(a) == files_.Path(b);
+                               }),
+                   repeated.end());
+    if (!repeated.empty()) {
+      needed.insert(needed.end(), repeated.begin(), repeated.end());
+      std::sort(needed.begin(), needed.end());
+    }
+    for (std::uint32_t i : needed) outcome.bytesTotal += files_.Size(i);
     outcome.cancelled = PatchCancelRequested();
     return outcome;
   }
@@ -104,8 +115,9 @@ class FileCheck {
       return kOutOfDate;
     }
     if (!context_.force) {
-      const FileCacheEntry* cached = FindVouchingEntry(*cache_, LowerAscii(file.path), attributes);
-      if (cached != nullptr) return cached->md5 == file.md5 ? kUpToDate : kOutOfDate;
+      const std::optional<FileCacheEntry> cached =
+          FindVouchingEntry(*cache_, LowerAscii(file.path), attributes);
+      if (cached) return cached->md5 == file.md5 ? kUpToDate : kOutOfDate;
     }
     FileCacheEntry hashed = HashForCache(context_.gameFolder, file, attributes);
     const bool matches = hashed.md5 == file.md5;

@@ -36,7 +36,7 @@ class WantedDigests {
 }  // namespace
 
 LocalSources FindLocalSources(const PatchRunContext& context, const FileCache& cache,
-                              const std::vector<std::size_t>& needed) {
+                              const ManifestFileIndexes& needed) {
   LocalSources sources;
   const ManifestFileList& files = context.manifest.files;
   if (context.delta) {
@@ -44,11 +44,19 @@ LocalSources FindLocalSources(const PatchRunContext& context, const FileCache& c
       sources.deltas.emplace(delta.path, &delta);
     }
   }
-  WantedDigests wanted;
   std::vector<std::uint8_t> marks(files.size(), 0);
-  for (std::size_t i : needed) {
+  for (const std::uint32_t i : needed) marks[files.FindWithoutCase(files.Path(i))] |= kNeededPath;
+  // Only files not needed can be copied: a manifest path not needed, or a
+  // cached file the manifest does not list. When there is none, no digest
+  // is worth collecting.
+  bool anyOffer = cache.UnlistedKeyCount() > 0;
+  for (std::size_t i = 0; i < files.size() && !anyOffer; ++i) {
+    anyOffer = files.FindWithoutCase(files.Path(i)) == i && (marks[i] & kNeededPath) == 0;
+  }
+  if (!anyOffer) return sources;
+  WantedDigests wanted;
+  for (const std::uint32_t i : needed) {
     wanted.Add(files.Md5(i));
-    marks[files.FindWithoutCase(files.Path(i))] |= kNeededPath;
   }
   wanted.Seal();
   // The manifest's own spelling first: the cache keys are lower-cased. A

@@ -19,6 +19,8 @@ constexpr char kPrunedFile[] = "launcher\\pruned.txt";
 // buffer of 1024 bytes; a longer line yields several pieces.
 constexpr size_t kLinePieceChars = 1023;
 // A digest, two one-digit numbers, a one-character path, blanks and CR LF.
+// Lines a save writes at a time.
+constexpr std::size_t kSavePieceBytes = 65536;
 constexpr std::uint64_t kShortestCacheLine = 32 + 1 + 1 + 1 + 1 + 1 + 1 + 2;
 
 // The file's text as a text-mode stream reads it: CR LF becomes LF. Anything
@@ -88,10 +90,11 @@ void LoadCacheLine(const std::string& piece, FileCache* cache) {
   if (std::strlen(md5) > DigestText::kMaxSize) return;
   std::string_view rest(piece.c_str() + restOffset);
   while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.remove_suffix(1);
-  FileCacheEntry& entry = (*cache)[LowerAscii(rest)];
+  FileCacheEntry entry;
   entry.size = size;
   entry.lastWriteTime = lastWriteTime;
   entry.md5 = md5;
+  cache->Set(LowerAscii(rest), entry);
 }
 
 // Cuts the lines of the cache file out of the pieces it is read in, as a
@@ -140,9 +143,10 @@ class CacheLineReader {
 // Appends the cache line of a manifest file; false when it has none.
 bool AppendCacheLine(std::string_view path, const FileCache& cache, std::string* lines) {
   auto it = cache.find(LowerAscii(path));
+  if (it == cache.end()) return false;
+  const FileCacheEntry entry = (*it).second;
   // A line without a digest would shift its fields when read back.
-  if (it == cache.end() || it->second.md5.empty()) return false;
-  const FileCacheEntry& entry = it->second;
+  if (entry.md5.empty()) return false;
   *lines += entry.md5;
   *lines += ' ';
   *lines += std::to_string(entry.size);
@@ -224,17 +228,20 @@ void SaveFileCache(std::string_view gameFolder, const ManifestFileList& files,
     return;
   }
 
-  // The longest line a file can give: digest, two 20-digit numbers, blanks,
-  // CR LF. Pages reserved but never written cost no memory.
-  constexpr size_t kLineBytesBesidesPath = 32 + 20 + 20 + 3 + 2;
-  size_t capacity = 0;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    capacity += files.Path(i).size() + kLineBytesBesidesPath;
-  }
-  std::string lines;
-  lines.reserve(capacity);
-  for (std::size_t i = 0; i < files.size(); ++i) AppendCacheLine(files.Path(i), cache, &lines);
-  WriteStateFile(gameFolder, kFileCacheFile, lines);
+  // Written in pieces: the text of a large cache is never held whole.
+  platform::CreateFolder(platform::NativePath(gameFolder, "launcher"));
+  platform::ReplaceFileWholeInPieces(platform::NativePath(gameFolder, kFileCacheFile),
+                                     [&files, &cache](const platform::PieceWriter& write) {
+                                       std::string lines;
+                                       for (std::size_t i = 0; i < files.size(); ++i) {
+                                         AppendCacheLine(files.Path(i), cache, &lines);
+                                         if (lines.size() >= kSavePieceBytes) {
+                                           if (!write(lines)) return false;
+                                           lines.clear();
+                                         }
+                                       }
+                                       return write(lines);
+                                     });
 }
 
 std::int32_t ReadLocalVersion(std::string_view gameFolder) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <unordered_map>
 
 #include "common/text.h"
 
@@ -23,6 +24,7 @@ enum EntryFlag : std::uint8_t {
   kMd5Text = 1,  // the digest is no 32 lower-case hex digits: its text precedes the path
   kLong = 2,     // `path` numbers a long path
   kHasSha256 = 4,
+  kBigSize = 8,
 };
 
 int HexValue(char c) {
@@ -52,8 +54,9 @@ std::uint64_t FoldedHash(std::string_view text) {
 }  // namespace
 
 struct ManifestFileList::Storage {
+  // 28 bytes: a size of 4 GiB or more is kept apart.
   struct Entry {
-    std::uint64_t size = 0;
+    std::uint32_t size = 0;   // kBigSize: in bigSizes
     std::uint32_t bytes = 0;  // where its stored bytes start (a long path's number)
     std::uint16_t pathSize = 0;
     std::uint8_t flags = 0;
@@ -66,6 +69,7 @@ struct ManifestFileList::Storage {
         longPaths(other.longPaths),
         entries(other.entries),
         sha256(other.sha256),
+        bigSizes(other.bigSizes),
         index(other.index),
         heads(other.heads),
         next(other.next) {
@@ -156,6 +160,7 @@ struct ManifestFileList::Storage {
   std::deque<std::string> longPaths;
   std::deque<Entry> entries;
   std::deque<platform::Sha256Digest> sha256;  // none, or one per entry
+  std::unordered_map<std::uint32_t, std::uint64_t> bigSizes;
   // Open addressing on the path without case: the first entry of each
   // path + 1, or 0 for a free slot; at most half full, its size a power of two.
   std::vector<std::uint32_t> index;
@@ -187,7 +192,11 @@ std::string_view ManifestFileList::Path(std::size_t i) const {
   return storage_->PathOf(storage_->entries[i]);
 }
 
-std::uint64_t ManifestFileList::Size(std::size_t i) const { return storage_->entries[i].size; }
+std::uint64_t ManifestFileList::Size(std::size_t i) const {
+  const Storage::Entry& entry = storage_->entries[i];
+  if ((entry.flags & kBigSize) != 0) return storage_->bigSizes.at(static_cast<std::uint32_t>(i));
+  return entry.size;
+}
 
 DigestText ManifestFileList::Md5(std::size_t i) const {
   const Storage::Entry& entry = storage_->entries[i];
@@ -224,7 +233,12 @@ void ManifestFileList::push_back(const ManifestFile& file) {
 void ManifestFileList::Add(std::string_view path, std::string_view md5, std::uint64_t size) {
   Storage& storage = Own();
   Storage::Entry entry;
-  entry.size = size;
+  if (size > UINT32_MAX) {
+    entry.flags |= kBigSize;
+    storage.bigSizes[static_cast<std::uint32_t>(storage.entries.size())] = size;
+  } else {
+    entry.size = static_cast<std::uint32_t>(size);
+  }
   std::string_view stored = path;
   std::string withDigest;
   if (!ToRawMd5(md5, entry.md5)) {

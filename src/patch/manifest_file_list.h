@@ -31,6 +31,9 @@ struct ManifestFile {
   friend bool operator==(const ManifestFile&, const ManifestFile&) = default;
 };
 
+// Entry numbers of a list, as a run keeps them for many files.
+using ManifestFileIndexes = std::vector<std::uint32_t>;
+
 class ManifestFileList {
  public:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);

@@ -31,14 +31,14 @@ constexpr char kCancelledText[] = "update cancelled";
 
 // Runs the workers; returns the files downloaded and verified, and the first
 // error the phase recorded.
-std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std::size_t>* needed,
+std::int32_t DownloadNeededFiles(const PatchRunContext& context, ManifestFileIndexes* needed,
                                  std::uint64_t bytesTotal, FileCache* cache, Failure* firstError,
                                  PatchResult* result) {
   const ManifestFileList& files = context.manifest.files;
   // Largest first, so the longest transfers start early; equal sizes keep
   // manifest order.
   std::stable_sort(needed->begin(), needed->end(),
-                   [&](std::size_t a, std::size_t b) { return files.Size(a) > files.Size(b); });
+                   [&](std::uint32_t a, std::uint32_t b) { return files.Size(a) > files.Size(b); });
   const auto count = static_cast<std::int32_t>(needed->size());
 
   PatchSharedState shared;
@@ -85,7 +85,8 @@ std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std
 // The cache and the needed list are gone before the prune, which holds a
 // list of the manifest's paths of its own.
 bool UpdateFiles(const PatchRunContext& context, PatchResult* result) {
-  FileCache cache;
+  // Keyed through the manifest: its paths are not held a second time.
+  FileCache cache(&context.manifest.files);
   LoadFileCache(context.gameFolder, &cache);
 
   CheckOutcome check = CheckManifestFiles(context, &cache);
