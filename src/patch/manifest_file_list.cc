@@ -44,6 +44,36 @@ bool ToRawMd5(std::string_view text, std::uint8_t* raw) {
   return true;
 }
 
+// A list of values in blocks of 4096 that never move: it grows without
+// copying itself, so its peak is its size.
+template <typename T>
+class BlockList {
+ public:
+  BlockList() = default;
+  BlockList(const BlockList& other) {
+    for (std::size_t i = 0; i < other.size_; ++i) push_back(other[i]);
+  }
+  BlockList& operator=(const BlockList&) = delete;
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t i) { return blocks_[i >> kBits][i & (kBlock - 1)]; }
+  const T& operator[](std::size_t i) const { return blocks_[i >> kBits][i & (kBlock - 1)]; }
+  void push_back(const T& value) {
+    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<T[]>(kBlock));
+    (*this)[size_++] = value;
+  }
+  void resize(std::size_t size) {
+    while (size_ < size) push_back(T{});
+  }
+
+ private:
+  static constexpr unsigned kBits = 12;
+  static constexpr std::size_t kBlock = std::size_t{1} << kBits;
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::size_t size_ = 0;
+};
+
 std::uint64_t FoldedHash(std::string_view text) {
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
   for (char c : text)
@@ -158,8 +188,8 @@ struct ManifestFileList::Storage {
   std::vector<std::size_t> blockCapacity;
   std::vector<std::size_t> blockUsed;
   std::deque<std::string> longPaths;
-  std::deque<Entry> entries;
-  std::deque<platform::Sha256Digest> sha256;  // none, or one per entry
+  BlockList<Entry> entries;
+  BlockList<platform::Sha256Digest> sha256;  // none, or one per entry
   std::unordered_map<std::uint32_t, std::uint64_t> bigSizes;
   // Open addressing on the path without case: the first entry of each
   // path + 1, or 0 for a free slot; at most half full, its size a power of two.
@@ -257,7 +287,7 @@ void ManifestFileList::Add(std::string_view path, std::string_view md5, std::uin
     entry.pathSize = static_cast<std::uint16_t>(path.size());
   }
   storage.entries.push_back(entry);
-  if (!storage.sha256.empty()) storage.sha256.emplace_back();
+  if (!storage.sha256.empty()) storage.sha256.push_back({});
   storage.Index(storage.entries.size() - 1);
 }
 

@@ -36,9 +36,12 @@ std::int32_t DownloadNeededFiles(const PatchRunContext& context, ManifestFileInd
                                  PatchResult* result) {
   const ManifestFileList& files = context.manifest.files;
   // Largest first, so the longest transfers start early; equal sizes keep
-  // manifest order.
-  std::stable_sort(needed->begin(), needed->end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return files.Size(a) > files.Size(b); });
+  // manifest order (the entry numbers decide, so no sort buffer is needed).
+  std::sort(needed->begin(), needed->end(), [&](std::uint32_t a, std::uint32_t b) {
+    const std::uint64_t sizeA = files.Size(a);
+    const std::uint64_t sizeB = files.Size(b);
+    return sizeA != sizeB ? sizeA > sizeB : a < b;
+  });
   const auto count = static_cast<std::int32_t>(needed->size());
 
   PatchSharedState shared;
