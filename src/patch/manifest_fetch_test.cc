@@ -207,5 +207,87 @@ TEST(ManifestFetchTest, RefusedPostDestroysTheRecordOnTheFetchThread) {
   EXPECT_EQ(server.RequestCount("/manifest.txt"), 1);
 }
 
+// A loopback port nobody listens on any more.
+int ClosedPort() {
+  TestHttpServer closed;
+  return closed.port();
+}
+
+TEST(ManifestFetchTest, MirrorsStandInWhenThePrimaryFailsOrIsRefused) {
+  platform::SigningKey key;
+  platform::SigningKey other;
+  miren::testing::MakeKey(&key);
+  miren::testing::MakeKey(&other);
+  const std::vector<miren::testing::ReleaseFile> files = {{"a.txt", "a"}};
+  const std::string good = miren::testing::SignedManifestText(7, files, key);
+  const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort());
+  miren::testing::ScopedTempDir game;
+  TestHttpServer primary;
+  TestHttpServer first;
+  TestHttpServer second;
+  second.SetBody("/manifest.txt", good);
+  const struct {
+    const char* name;
+    std::string primaryBody;  // empty: the primary does not listen
+    int primaryStatus;
+    std::string firstBody;
+    std::string keys;
+    bool found;
+    std::string error;  // the primary's failure when nothing was found
+  } cases[] = {
+      {"primary refuses connections", "", 0, "", "", true, ""},
+      {"primary answers 503", "x", 503, "", "", true, ""},
+      {"primary signed by another key", miren::testing::SignedManifestText(8, files, other), 0, "",
+       PublicKeyText(key.publicKey()), true, ""},
+      {"unsigned mirror refused too", miren::testing::ManifestText(9, files), 0,
+       miren::testing::ManifestText(9, files), PublicKeyText(key.publicKey()), true, ""},
+      {"primary not a manifest", "<html>", 0, "", "", true, ""},
+      {"every server fails", "x", 503, "", "", false,
+       primary.Url("/manifest.txt") + " returned HTTP 503"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    primary.ClearBehaviour("/manifest.txt");
+    primary.SetBody("/manifest.txt", c.primaryBody);
+    if (c.primaryStatus != 0) primary.SetBehaviour("/manifest.txt", Answering(c.primaryStatus));
+    first.SetBody("/manifest.txt", c.firstBody);
+    if (c.firstBody.empty())
+      first.SetBehaviour("/manifest.txt", Answering(404));
+    else
+      first.ClearBehaviour("/manifest.txt");
+    std::vector<std::string> mirrors = {first.BaseUrl()};
+    if (c.found) mirrors.push_back(second.BaseUrl());
+    PatchManifest manifest;
+    std::string error;
+    std::string servedBy;
+    const std::string url = c.primaryBody.empty() ? closed : primary.BaseUrl();
+    const bool fetched = FetchManifestFromServers(url, mirrors, {c.keys, game.path()}, &manifest,
+                                                  &error, nullptr, &servedBy);
+    EXPECT_EQ(fetched, c.found);
+    if (c.found) {
+      EXPECT_EQ(servedBy, second.BaseUrl());
+      EXPECT_EQ(manifest.version, 7);
+    } else {
+      EXPECT_EQ(error, c.error);
+    }
+  }
+}
+
+TEST(ManifestFetchTest, TheFetchThreadNamesThePrimarysFailureWhenEveryServerFails) {
+  const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort());
+  TestHttpServer mirror;
+  mirror.SetBehaviour("/manifest.txt", Answering(500));
+  auto target = std::make_shared<QueueMessageTarget>();
+  StartManifestFetch(target, closed, {}, {mirror.BaseUrl()});
+  std::optional<Message> message = target->Wait();
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->wParam, 0u);
+  const auto& fetched = static_cast<const FetchedManifest&>(*message->record);
+  EXPECT_EQ(fetched.failure.kind, FailureKind::kServerUnreachable);
+  EXPECT_NE(fetched.failure.text.find("cannot open " + closed + "/manifest.txt"), std::string::npos)
+      << fetched.failure.text;
+  EXPECT_EQ(mirror.RequestCount("/manifest.txt"), 1);
+}
+
 }  // namespace
 }  // namespace miren
