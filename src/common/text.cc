@@ -64,4 +64,15 @@ std::string_view TrimCharacters(std::string_view text, std::string_view characte
   return text.substr(first, last - first + 1);
 }
 
+std::string LowerHex(const unsigned char* bytes, std::size_t size) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(size * 2);
+  for (std::size_t i = 0; i < size; ++i) {
+    text.push_back(kDigits[bytes[i] >> 4]);
+    text.push_back(kDigits[bytes[i] & 0x0f]);
+  }
+  return text;
+}
+
 }  // namespace miren

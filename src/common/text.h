@@ -3,6 +3,7 @@
 // multi-byte character.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,5 +29,8 @@ std::int32_t ParseLeadingInt32(std::string_view text);
 // Trims white space (or, with `characters`, any of those characters) at both ends.
 std::string_view TrimSpace(std::string_view text);
 std::string_view TrimCharacters(std::string_view text, std::string_view characters);
+
+// Bytes as lower-case hexadecimal text, two characters a byte (digests).
+std::string LowerHex(const unsigned char* bytes, std::size_t size);
 
 }  // namespace miren

@@ -22,11 +22,15 @@
 #include "platform/fresh_file.h"
 #include "platform/paths.h"
 #include "platform/sha256.h"
+#include "platform/system_info.h"
 
 namespace miren {
 namespace {
 
 constexpr char kCancelledText[] = "update cancelled";
+// A large file in place is cut on this many threads at most: cutting is
+// bound by hashing, and past this the disk or the memory bus is.
+constexpr unsigned kMostCutThreads = 8;
 
 // What becomes of the ".part" of a cancelled download: removed, like that of
 // any abandoned one.
@@ -170,13 +174,19 @@ bool RangeStart(platform::HttpRequest& request, std::uint64_t* first) {
 // answer goes into the record for the next resume.
 platform::RequestHandle OpenWholeFile(platform::InternetSession& internet, const std::string& url,
                                       const ManifestFile& entry, const std::string& gameFolder,
-                                      ResumePoint* point, std::string* error, FailureKind* kind) {
+                                      ResumePoint* point, platform::SentHandle* sentAhead,
+                                      std::string* error, FailureKind* kind) {
   platform::RequestOptions options;
   if (point->offset > 0) {
     options.headers = {"Range: bytes=" + std::to_string(point->offset) + "-",
                        "If-Range: " + point->validator};
   }
-  platform::RequestHandle request = platform::OpenUrlChecked(internet, url, options, error, kind);
+  platform::SentHandle sent;
+  if (sentAhead != nullptr) sent = std::move(*sentAhead);
+  // A request sent ahead asked for the whole file.
+  platform::RequestHandle request =
+      sent && point->offset == 0 ? platform::OpenUrlChecked(internet, std::move(sent), error, kind)
+                                 : platform::OpenUrlChecked(internet, url, options, error, kind);
   if (!request) return nullptr;
   std::uint32_t status = 0;
   const bool known = request->QueryStatusCode(&status);
@@ -269,7 +279,7 @@ bool DownloadOneFile(platform::InternetSession& internet, const std::string& url
 
 bool DownloadWholeFile(platform::InternetSession& internet, const std::string& url,
                        const ManifestFile& entry, PatchSharedState& shared, FileCredit* credit,
-                       std::string* error, FailureKind* kind) {
+                       std::string* error, FailureKind* kind, platform::SentHandle* sentAhead) {
   FailureKind ignored = FailureKind::kNone;
   if (kind == nullptr) kind = &ignored;
   const std::string& gameFolder = shared.run->gameFolder;
@@ -278,7 +288,7 @@ bool DownloadWholeFile(platform::InternetSession& internet, const std::string& u
   const std::string part = target + kPartSuffix;
   ResumePoint point = FindResumePoint(gameFolder, entry, part);
   platform::RequestHandle request =
-      OpenWholeFile(internet, url, entry, gameFolder, &point, error, kind);
+      OpenWholeFile(internet, url, entry, gameFolder, &point, sentAhead, error, kind);
   if (!request) return false;
 
   // Recorded first: if this process dies, a later run still finds it.
@@ -417,6 +427,7 @@ LocalWay BuildFromIndex(platform::InternetSession& internet, const ManifestFile&
     credit->Produced(shared, produced);
     ReportProgress(shared, entry);
   };
+  job.cutThreads = std::min(platform::ProcessorCount(), kMostCutThreads);
   job.fetchedBytes = &shared.bytesFetched;
   job.reusedBytes = &shared.bytesReused;
   CreateParentFolders(job.target);
@@ -498,6 +509,12 @@ bool DownloadFromServers(platform::InternetSession& internet, const ManifestFile
 
 bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& entry,
                        PatchSharedState& shared, std::string* error, FailureKind* kind) {
+  return DownloadAndVerify(internet, entry, shared, nullptr, error, kind);
+}
+
+bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& entry,
+                       PatchSharedState& shared, platform::SentHandle sentAhead, std::string* error,
+                       FailureKind* kind) {
   using std::chrono::milliseconds;
   FailureKind ignored = FailureKind::kNone;
   if (kind == nullptr) kind = &ignored;
@@ -537,7 +554,7 @@ bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& 
     if (CancelOrAbort(shared)) return false;
     if (attempt > 1) std::this_thread::sleep_for(milliseconds(attempt == 2 ? 500 : 1000));
     error->clear();
-    if (!DownloadWholeFile(internet, url, entry, shared, &credit, error, kind)) {
+    if (!DownloadWholeFile(internet, url, entry, shared, &credit, error, kind, &sentAhead)) {
       LogLine(shared.run->log.get(), "download " + std::to_string(attempt) + " of " +
                                          std::to_string(kDownloadAttempts) + " of " + entry.path +
                                          " failed: " + *error);

@@ -67,9 +67,13 @@ class FileCredit {
 // with a Range request guarded by If-Range, and keeps its ".part" when
 // interrupted or cancelled; a server that does not honour the range sends
 // the whole file, which is then taken from its first byte.
+// `sentAhead`, when it holds a request (a plain GET of `url` sent with
+// SendUrl), answers a download that starts from the first byte; it is used
+// up either way.
 bool DownloadWholeFile(platform::InternetSession& internet, const std::string& url,
                        const ManifestFile& entry, PatchSharedState& shared, FileCredit* credit,
-                       std::string* error, FailureKind* kind = nullptr);
+                       std::string* error, FailureKind* kind = nullptr,
+                       platform::SentHandle* sentAhead = nullptr);
 
 // Up to three downloads of `entry` (pauses of 500 ms and 1000 ms before the
 // second and third); the file that went in place is recorded in the cache.
@@ -79,5 +83,10 @@ bool DownloadWholeFile(platform::InternetSession& internet, const std::string& u
 // On false *error holds the last attempt's message (and *kind its kind).
 bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& entry,
                        PatchSharedState& shared, std::string* error, FailureKind* kind = nullptr);
+// The same, the first whole-file download answered by `sentAhead` (a GET of
+// the file's URL sent with SendUrl) when it holds one.
+bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& entry,
+                       PatchSharedState& shared, platform::SentHandle sentAhead, std::string* error,
+                       FailureKind* kind = nullptr);
 
 }  // namespace miren

@@ -76,25 +76,18 @@ bool WriteVersionFile(std::string_view gameFolder, const char* relativePath, std
 }
 
 void LoadCacheLine(const std::string& piece, FileCache* cache) {
-  char md5[64];
-  unsigned long long size = 0;
-  unsigned long long lastWriteTime = 0;
-  int restOffset = 0;
-  if (std::sscanf(piece.c_str(), "%63s %llu %llu %n", md5, &size, &lastWriteTime, &restOffset) <
-          3 ||
-      restOffset <= 0) {
-    return;
-  }
+  FileCacheLine line;
+  if (!ParseFileCacheLine(piece, &line)) return;
   // No digest of ours is longer; such a line cannot vouch for a file, and
   // without it the file is simply hashed again.
-  if (std::strlen(md5) > DigestText::kMaxSize) return;
-  std::string_view rest(piece.c_str() + restOffset);
-  while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.remove_suffix(1);
+  if (std::strlen(line.md5) > DigestText::kMaxSize) return;
+  // A key ends at a NUL byte, as it always has here; the uninstaller, which
+  // deletes by these paths, refuses such a line instead.
   FileCacheEntry entry;
-  entry.size = size;
-  entry.lastWriteTime = lastWriteTime;
-  entry.md5 = md5;
-  cache->Set(LowerAscii(rest), entry);
+  entry.size = line.size;
+  entry.lastWriteTime = line.lastWriteTime;
+  entry.md5 = line.md5;
+  cache->Set(LowerAscii(line.path.substr(0, line.path.find('\0'))), entry);
 }
 
 // Cuts the lines of the cache file out of the pieces it is read in, as a
@@ -198,6 +191,19 @@ class CacheTextComparer {
 };
 
 }  // namespace
+
+bool ParseFileCacheLine(const std::string& line, FileCacheLine* parsed) {
+  int restOffset = 0;
+  if (std::sscanf(line.c_str(), "%63s %llu %llu %n", parsed->md5, &parsed->size,
+                  &parsed->lastWriteTime, &restOffset) < 3 ||
+      restOffset <= 0) {
+    return false;
+  }
+  std::string_view rest = std::string_view(line).substr(static_cast<size_t>(restOffset));
+  while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.remove_suffix(1);
+  parsed->path = rest;
+  return true;
+}
 
 void LoadFileCache(std::string_view gameFolder, FileCache* cache) {
   const std::string path = platform::NativePath(gameFolder, kFileCacheFile);

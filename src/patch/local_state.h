@@ -19,6 +19,18 @@ namespace miren {
 // `gameFolder` is a native path ending in its separator. Every operation
 // fails silently: a missing or unreadable file only costs time or reads as 0.
 
+// One line of "launcher\filecache.txt": "md5 size lastWriteTime path", the
+// path as the manifest spells it, without the line's end.
+struct FileCacheLine {
+  char md5[64] = {};
+  unsigned long long size = 0;
+  unsigned long long lastWriteTime = 0;
+  std::string_view path;  // into the line given, to its end (a NUL byte too)
+};
+
+// False for a line that is not of that form; the path may be empty.
+bool ParseFileCacheLine(const std::string& line, FileCacheLine* parsed);
+
 // Adds the entries of "launcher\filecache.txt" to `cache`.
 void LoadFileCache(std::string_view gameFolder, FileCache* cache);
 

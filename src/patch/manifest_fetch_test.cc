@@ -9,6 +9,7 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/queue_target.h"
 #include "tests/support/signed_release.h"
+#include "tests/support/tcp_listener.h"
 #include "tests/support/temp_dir.h"
 
 namespace miren {
@@ -180,11 +181,8 @@ TEST(ManifestFetchTest, TheFetchThreadChecksTheManifestAgainstTheTrustedKeys) {
 }
 
 TEST(ManifestFetchTest, UnreachableServerPostsAnEmptyInvalidRecord) {
-  int port = 0;
-  {
-    TestHttpServer closed;  // a loopback port nobody listens on any more
-    port = closed.port();
-  }
+  const miren::testing::RefusingPort refusing;
+  const int port = refusing.port();
   auto target = std::make_shared<QueueMessageTarget>();
   StartManifestFetch(target, "http://127.0.0.1:" + std::to_string(port), {});
   std::optional<Message> message = target->Wait();
@@ -207,12 +205,6 @@ TEST(ManifestFetchTest, RefusedPostDestroysTheRecordOnTheFetchThread) {
   EXPECT_EQ(server.RequestCount("/manifest.txt"), 1);
 }
 
-// A loopback port nobody listens on any more.
-int ClosedPort() {
-  TestHttpServer closed;
-  return closed.port();
-}
-
 TEST(ManifestFetchTest, MirrorsStandInWhenThePrimaryFailsOrIsRefused) {
   platform::SigningKey key;
   platform::SigningKey other;
@@ -220,7 +212,8 @@ TEST(ManifestFetchTest, MirrorsStandInWhenThePrimaryFailsOrIsRefused) {
   miren::testing::MakeKey(&other);
   const std::vector<miren::testing::ReleaseFile> files = {{"a.txt", "a"}};
   const std::string good = miren::testing::SignedManifestText(7, files, key);
-  const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort());
+  const miren::testing::RefusingPort refusing;
+  const std::string closed = "http://127.0.0.1:" + std::to_string(refusing.port());
   miren::testing::ScopedTempDir game;
   TestHttpServer primary;
   TestHttpServer first;
@@ -274,7 +267,8 @@ TEST(ManifestFetchTest, MirrorsStandInWhenThePrimaryFailsOrIsRefused) {
 }
 
 TEST(ManifestFetchTest, TheFetchThreadNamesThePrimarysFailureWhenEveryServerFails) {
-  const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort());
+  const miren::testing::RefusingPort refusing;
+  const std::string closed = "http://127.0.0.1:" + std::to_string(refusing.port());
   TestHttpServer mirror;
   mirror.SetBehaviour("/manifest.txt", Answering(500));
   auto target = std::make_shared<QueueMessageTarget>();

@@ -10,6 +10,7 @@
 #include "tests/support/files.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/release_fixture.h"
+#include "tests/support/tcp_listener.h"
 #include "tests/support/temp_dir.h"
 
 namespace miren {
@@ -20,10 +21,9 @@ using miren::testing::ReleaseFile;
 using miren::testing::ScopedTempDir;
 using miren::testing::TestHttpServer;
 
-// A base URL whose port nobody listens on any more: connections are refused.
-std::string ClosedServerUrl() {
-  TestHttpServer closed;
-  return closed.BaseUrl();
+// A base URL whose connections are refused while `port` lives.
+std::string RefusingUrl(const miren::testing::RefusingPort& port) {
+  return "http://127.0.0.1:" + std::to_string(port.port());
 }
 
 std::string UrlPathOf(const ReleaseFile& file) {
@@ -104,7 +104,8 @@ TEST_F(MirrorRunTest, APlayerUpdatesFullyFromTheMirrorsWhateverThePrimaryDoes) {
     }
     ScopedTempDir game;
     PatchResult result;
-    const std::string url = c.primaryDown ? ClosedServerUrl() : primary.BaseUrl();
+    const miren::testing::RefusingPort refusing;
+    const std::string url = c.primaryDown ? RefusingUrl(refusing) : primary.BaseUrl();
     ASSERT_TRUE(Run(url, {mirror1.BaseUrl(), mirror2.BaseUrl()}, 1, game.path(), &result))
         << result.error;
     EXPECT_EQ(result.downloaded, 6);
@@ -129,7 +130,8 @@ TEST_F(MirrorRunTest, OnlyThreeFailuresInARowLeaveAServer) {
 }
 
 TEST_F(MirrorRunTest, WhenEveryServerFailsAFileTheErrorIsThePrimarys) {
-  const std::string closed = ClosedServerUrl();
+  const miren::testing::RefusingPort refusing;
+  const std::string closed = RefusingUrl(refusing);
   FailFiles(mirror1_, 503);
   FailFiles(mirror2_, 404);
   for (const std::int32_t threads : {1, 4}) {

@@ -17,6 +17,7 @@
 #include "patch/part_record.h"
 #include "patch/patch_servers.h"
 #include "patch/prune.h"
+#include "patch/request_lookahead.h"
 #include "patch/run_finished_event.h"
 #include "platform/clock.h"
 #include "platform/file_lock.h"
@@ -234,14 +235,16 @@ void PatchWorker(PatchSharedState* shared) {
   }
   const ManifestFileList& files = shared->run->manifest.files;
   const auto count = static_cast<std::int32_t>(shared->needed->size());
+  WorkerQueue queue(*shared, *internet, DownloadThreadCount(shared->run->workerCount, count));
   for (;;) {
     if (shared->abort.load() != 0 || PatchCancelRequested()) return;
-    const std::int32_t k = shared->nextIndex.fetch_add(1);
-    if (k >= count) return;
+    std::int32_t k = 0;
+    platform::SentHandle sent;
+    if (!queue.Next(&k, &sent)) return;
     const ManifestFile entry = files[(*shared->needed)[k]];
     std::string error;
     FailureKind kind = FailureKind::kOther;
-    if (DownloadAndVerify(*internet, entry, *shared, &error, &kind)) {
+    if (DownloadAndVerify(*internet, entry, *shared, std::move(sent), &error, &kind)) {
       shared->filesDone.fetch_add(1);
       ReportProgressThrottled(*shared, entry);
       continue;

@@ -1,10 +1,10 @@
 #include "patch/uninstall.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 
 #include "common/text.h"
+#include "patch/local_state.h"
 #include "patch/manifest.h"
 #include "patch/prune.h"
 #include "platform/files.h"
@@ -87,18 +87,8 @@ std::vector<std::string> ReadCachedPaths(std::string_view gameFolder) {
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(start, end - start);
     start = end + 1;
-    char md5[64];
-    unsigned long long size = 0;
-    unsigned long long lastWriteTime = 0;
-    int restOffset = 0;
-    if (std::sscanf(line.c_str(), "%63s %llu %llu %n", md5, &size, &lastWriteTime, &restOffset) <
-            3 ||
-        restOffset <= 0) {
-      continue;
-    }
-    std::string_view rest = std::string_view(line).substr(static_cast<size_t>(restOffset));
-    while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.remove_suffix(1);
-    if (!rest.empty()) paths.emplace_back(rest);
+    FileCacheLine parsed;
+    if (ParseFileCacheLine(line, &parsed) && !parsed.path.empty()) paths.emplace_back(parsed.path);
   }
   return paths;
 }

@@ -44,10 +44,21 @@ RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url, 
   return OpenUrlChecked(internet, url, RequestOptions{}, error, kind);
 }
 
-RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
-                             const RequestOptions& options, std::string* error, FailureKind* kind) {
-  std::uint32_t systemError = 0;
-  RequestHandle request = internet.OpenUrlWith(url, options, &systemError);
+SentHandle InternetSession::SendUrl(const std::string& url, const RequestOptions& options) {
+  return std::make_unique<SentRequest>(url, options);
+}
+
+RequestHandle InternetSession::AwaitUrl(SentHandle sent, std::uint32_t* systemError) {
+  return OpenUrlWith(sent->url(), sent->options(), systemError);
+}
+
+namespace {
+
+// The status check of an open: null with the error text for a failed open
+// or a status of 400 and above.
+RequestHandle CheckedAnswer(const InternetSession& internet, RequestHandle request,
+                            const std::string& url, std::uint32_t systemError, std::string* error,
+                            FailureKind* kind) {
   if (!request) {
     *error = CannotOpenText(internet, url, systemError);
     SetKind(kind, FailureKind::kServerUnreachable);
@@ -61,6 +72,23 @@ RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
     return nullptr;
   }
   return request;
+}
+
+}  // namespace
+
+RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
+                             const RequestOptions& options, std::string* error, FailureKind* kind) {
+  std::uint32_t systemError = 0;
+  RequestHandle request = internet.OpenUrlWith(url, options, &systemError);
+  return CheckedAnswer(internet, std::move(request), url, systemError, error, kind);
+}
+
+RequestHandle OpenUrlChecked(InternetSession& internet, SentHandle sent, std::string* error,
+                             FailureKind* kind) {
+  const std::string url = sent->url();
+  std::uint32_t systemError = 0;
+  RequestHandle request = internet.AwaitUrl(std::move(sent), &systemError);
+  return CheckedAnswer(internet, std::move(request), url, systemError, error, kind);
 }
 
 bool ReadBodyInPieces(HttpRequest& request, const std::string& url,

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/failure_kind.h"
@@ -100,8 +101,34 @@ struct RequestOptions {
   bool cacheable = false;
 };
 
+// A request sent ahead of reading its answer, so that several travel in one
+// round trip. Its session takes the answer with AwaitUrl; dropping it
+// abandons the request.
+class SentRequest {
+ public:
+  SentRequest(std::string url, RequestOptions options)
+      : url_(std::move(url)), options_(std::move(options)) {}
+  virtual ~SentRequest() = default;
+  SentRequest(const SentRequest&) = delete;
+  SentRequest& operator=(const SentRequest&) = delete;
+
+  const std::string& url() const { return url_; }
+  const RequestOptions& options() const { return options_; }
+  // True once the transfer needs the network no more: the whole answer is
+  // held for the reader, or it failed. Where requests are not sent ahead,
+  // never.
+  virtual bool Finished() const { return false; }
+
+ private:
+  std::string url_;
+  RequestOptions options_;
+};
+
+using SentHandle = std::unique_ptr<SentRequest>;
+
 // A root handle: user agent, time-outs and the connections it keeps alive.
-// Requests opened on it may outlive it. Used by one thread at a time.
+// Requests opened on it may outlive it; sent ones may not. Used by one
+// thread at a time.
 class InternetSession {
  public:
   virtual ~InternetSession() = default;
@@ -117,6 +144,21 @@ class InternetSession {
   // A few words naming the cause of the last failed OpenUrl ("certificate
   // not trusted"), shown beside its code; empty when none are known.
   virtual std::string LastFailureWords() const = 0;
+
+  // Sends a GET and returns without waiting for the answer; the session's
+  // other requests carry it on while they are read. Where the target cannot
+  // send ahead, the request goes out when it is awaited.
+  virtual SentHandle SendUrl(const std::string& url, const RequestOptions& options);
+
+  // The answer to a request this session sent: what OpenUrlWith would have
+  // given for it.
+  virtual RequestHandle AwaitUrl(SentHandle sent, std::uint32_t* systemError);
+
+  // What each answer costs in waiting, about one round trip to the server
+  // and its own time: the shortest time any of the session's requests
+  // waited for its answer's first byte after it went out. 0 while not known
+  // (or where the target cannot tell).
+  virtual std::uint32_t RoundTripMs() const { return 0; }
 };
 
 using InternetHandle = std::unique_ptr<InternetSession>;
@@ -150,6 +192,10 @@ RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url, 
                              FailureKind* kind = nullptr);
 RequestHandle OpenUrlChecked(InternetSession& internet, const std::string& url,
                              const RequestOptions& options, std::string* error,
+                             FailureKind* kind = nullptr);
+
+// The same for a request sent ahead with SendUrl on `internet`.
+RequestHandle OpenUrlChecked(InternetSession& internet, SentHandle sent, std::string* error,
                              FailureKind* kind = nullptr);
 
 // Clears *body and fills it with the response body, on a session of its own.

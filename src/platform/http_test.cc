@@ -15,6 +15,7 @@
 #include "tests/support/gzip_fixtures.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/system_errors.h"
+#include "tests/support/tcp_listener.h"
 #include "tests/support/temp_dir.h"
 
 namespace miren::platform {
@@ -328,11 +329,8 @@ TEST_F(HttpTest, ErrorTextsNeverShowTheUserInformation) {
   server_.SetBehaviour("/cut", cut);
   const std::string withUser = "http://player:s3cret@127.0.0.1:" + std::to_string(server_.port());
   const std::string shown = server_.BaseUrl();
-  int closedPort = 0;
-  {
-    TestHttpServer closed;
-    closedPort = closed.port();
-  }
+  const miren::testing::RefusingPort refusing;
+  const int closedPort = refusing.port();
   const struct {
     std::string url;
     std::string error;
@@ -564,6 +562,38 @@ TEST_F(HttpTest, TwoOpenRequestsOfOneSessionEachSeeTheirOwnEnd) {
     EXPECT_TRUE(early == (readFirstOpenedFirst ? first : second));
     EXPECT_TRUE(late == (readFirstOpenedFirst ? second : first));
   }
+}
+
+TEST_F(HttpTest, RequestsSentAheadAreAnsweredWholeInAnyOrder) {
+  // Bodies past the bound a transfer buffers ahead of its reader, so sent
+  // requests pause and go on while others are read.
+  const std::vector<std::string> bodies = {PatternBody(700000), PatternBody(1), PatternBody(0),
+                                           PatternBody(300000)};
+  for (size_t i = 0; i < bodies.size(); ++i) server_.SetBody("/f" + std::to_string(i), bodies[i]);
+  InternetHandle internet = OpenInternetHandle(ShortTimeouts(5000ms));
+  ASSERT_TRUE(internet);
+  std::vector<SentHandle> sent;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    sent.push_back(internet->SendUrl(server_.Url("/f" + std::to_string(i)), RequestOptions{}));
+  }
+  SentHandle missing = internet->SendUrl(server_.Url("/missing"), RequestOptions{});
+  SentHandle dropped = internet->SendUrl(server_.Url("/f0"), RequestOptions{});
+  dropped.reset();  // abandoned unread: the session carries on without it
+
+  std::string error;
+  EXPECT_FALSE(OpenUrlChecked(*internet, std::move(missing), &error));
+  EXPECT_EQ(error, server_.Url("/missing") + " returned HTTP 404");
+  for (size_t i = bodies.size(); i-- > 0;) {
+    SCOPED_TRACE(i);
+    RequestHandle request = OpenUrlChecked(*internet, std::move(sent[i]), &error);
+    ASSERT_TRUE(request) << error;
+    std::string body;
+    ASSERT_TRUE(ReadBodyToString(*request, "body", &body, &error)) << error;
+    EXPECT_TRUE(body == bodies[i]) << body.size();
+  }
+  std::string again;
+  EXPECT_TRUE(HttpGetToString(server_.Url("/f1"), &again, &error)) << error;
+  EXPECT_EQ(again, bodies[1]);
 }
 
 TEST_F(HttpTest, ServesFilesOfItsFolderAndNothingAboveIt) {

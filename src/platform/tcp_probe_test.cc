@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "platform/tcp_probe_parts.h"
 #include "tests/support/tcp_listener.h"
 
 namespace miren::platform {
@@ -22,7 +23,8 @@ TEST(ProbeTcpConnection, ReachesAListeningServerByAddressOrName) {
 }
 
 TEST(ProbeTcpConnection, AClosedPortIsRefusedAtOnce) {
-  const int port = testing::ClosedTcpPort();
+  const testing::RefusingPort refusing;
+  const int port = refusing.port();
   ASSERT_NE(port, 0);
   const Clock::time_point start = Clock::now();
   EXPECT_FALSE(ProbeTcpConnection("127.0.0.1", port, 3000));
@@ -54,6 +56,41 @@ TEST(ProbeTcpConnection, RejectsUnusableTargets) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.address) + ":" + std::to_string(c.port));
     EXPECT_FALSE(ProbeTcpConnection(c.address, c.port, 1000));
+  }
+}
+
+TEST(ResolveIpv4, TakesDottedAddressesAsTheyAreAndNamesFromTheResolver) {
+  struct Case {
+    const char* address;
+    Ipv4Address expected;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", {127, 0, 0, 1}},
+      {"10.200.3.45", {10, 200, 3, 45}},
+      {"0.0.0.0", {0, 0, 0, 0}},
+      {"255.255.255.255", {255, 255, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    Ipv4Address address{};
+    ASSERT_TRUE(ResolveIpv4(c.address, &address));
+    EXPECT_EQ(address, c.expected);
+  }
+  Ipv4Address local{};
+  ASSERT_TRUE(ResolveIpv4("localhost", &local));
+  EXPECT_EQ(local[0], 127);
+}
+
+TEST(ResolveIpv4, ALeadingZeroIsNeverReadAsDecimal) {
+  // The system reads "010" as octal 8, if at all; taken as decimal the
+  // probe would knock at another machine.
+  for (const char* address : {"010.0.0.1", "10.0.0.010"}) {
+    SCOPED_TRACE(address);
+    Ipv4Address resolved{};
+    if (ResolveIpv4(address, &resolved)) {
+      EXPECT_NE(resolved, (Ipv4Address{10, 0, 0, 1}));
+      EXPECT_NE(resolved, (Ipv4Address{10, 0, 0, 10}));
+    }
   }
 }
 

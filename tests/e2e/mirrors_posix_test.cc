@@ -17,6 +17,7 @@
 #include "tests/support/nginx_server.h"
 #include "tests/support/process.h"
 #include "tests/support/release_fixture.h"
+#include "tests/support/tcp_listener.h"
 #include "tests/support/temp_dir.h"
 
 namespace miren {
@@ -173,11 +174,8 @@ TEST_F(MirrorsTest, ADeadPrimaryLeavesTheUpdateToTheMirrorDeltaChunksIncluded) {
   ASSERT_EQ(Publish({mirror.path()}).exitCode, 0);
   Origin mirrorServer(mirror.path());
   ASSERT_TRUE(mirrorServer.running());
-  std::string dead;
-  {
-    miren::testing::TestHttpServer closed;
-    dead = closed.BaseUrl();
-  }
+  const miren::testing::RefusingPort refusing;
+  const std::string dead = "http://127.0.0.1:" + std::to_string(refusing.port());
   WriteSettingsForUrl(dead, "Mirrors = " + mirrorServer.BaseUrl() + "\r\n");
   const std::optional<Report> report = RunPatchNow();
   ASSERT_TRUE(report);

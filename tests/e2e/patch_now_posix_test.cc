@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "tests/e2e/patch_now_fixture.h"
@@ -62,8 +63,74 @@ TEST_F(PatchNowTest, UpdatesOverHttpsWithTheSystemsAuthoritiesAndResumedSessions
   EXPECT_EQ(report->values["result"], "ok") << report->values["error"];
   EXPECT_EQ(report->values["downloaded"], "24");
   ExpectReleaseInstalled(files);
-  EXPECT_EQ(secure.TlsHandshakes(), 5);
-  EXPECT_EQ(secure.ResumedTlsHandshakes(), 4);
+  // Workers resume the manifest's session; one may meet libcurl swapping the
+  // shared session and shake hands afresh. On a busy machine answers can
+  // come slowly enough for workers to send ahead on further connections,
+  // which resume the same way.
+  EXPECT_GE(secure.ResumedTlsHandshakes(), 3);
+  EXPECT_LT(secure.TlsHandshakes() - secure.ResumedTlsHandshakes(), secure.ResumedTlsHandshakes());
+}
+
+TEST_F(PatchNowTest, AServerSlowToAnswerGetsMoreFilesOnTheirWayThanThereAreWorkers) {
+  // Every file's answer waits as over a far link: each worker sends for the
+  // next files while it reads one, and the run still counts its 2 workers.
+  const std::vector<ReleaseFile> files = miren::testing::GeneratedFiles(30, {1, 5000, 70000, 0});
+  miren::testing::WriteRelease(server_root_.path(), 9, files);
+  TestHttpServer server(server_root_.path());
+  HttpBehaviour far;
+  far.stall = std::chrono::milliseconds(40);
+  for (const ReleaseFile& file : files) {
+    std::string path = "/" + file.path;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    server.SetBehaviour(path, far);
+  }
+  WriteSettingsForUrl(server.BaseUrl(), "Threads = 2\r\n");
+
+  std::optional<Report> report = RunPatchNow();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->values["result"], "ok") << report->values["error"];
+  EXPECT_EQ(report->values["threads"], "2");
+  EXPECT_EQ(report->values["downloaded"], "30");
+  ExpectReleaseInstalled(files);
+  EXPECT_GT(server.MostRequestsAtOnce(), 2);
+  EXPECT_EQ(server.TotalRequests(), 31);  // nothing asked for twice
+}
+
+TEST_F(PatchNowTest, UpdatesOverHttp2WhereTheServerOffersIt) {
+  ScopedTempDir tls;
+  miren::testing::TestCertificates certificates;
+  ASSERT_TRUE(miren::testing::MakeTestCertificates(tls.path(), &certificates));
+  const std::vector<ReleaseFile> files =
+      miren::testing::GeneratedFiles(40, {0, 1, 16384, 65536, 300000, 1200000});
+  miren::testing::WriteRelease(server_root_.path(), 5, files);
+  miren::testing::NginxOptions options;
+  options.certificate = certificates.certificate;
+  options.privateKey = certificates.privateKey;
+  options.http2 = true;
+  options.protocolLog = tls.path() + "protocol.log";
+  miren::testing::NginxServer nginx(server_root_.path(), options);
+  ASSERT_TRUE(nginx.running()) << nginx.error();
+  WriteSettingsForUrl(nginx.BaseUrl(), "Threads = 4\r\n");
+
+  miren::testing::ProcessResult process;
+  if (!RunTrusting(certificates.authority, tls.path(), {launcher_, "/patchnow"}, &process)) {
+    GTEST_SKIP() << "user namespaces are not available";
+  }
+  std::optional<Report> report = ReadReport();
+  ASSERT_TRUE(report) << process.output;
+  EXPECT_EQ(report->values["result"], "ok") << report->values["error"];
+  EXPECT_EQ(report->values["downloaded"], "40");
+  ExpectReleaseInstalled(files);
+  std::istringstream log(miren::testing::ReadTestFile(options.protocolLog));
+  std::string uri;
+  std::string protocol;
+  std::string connection;
+  int requests = 0;
+  while (log >> uri >> protocol >> connection) {
+    ++requests;
+    EXPECT_EQ(protocol, "HTTP/2.0") << uri;
+  }
+  EXPECT_EQ(requests, 41);
 }
 
 TEST_F(PatchNowTest, UpdatesFromNginx) {

@@ -16,10 +16,10 @@
 #include "patch/manifest.h"
 #include "platform/file_digest.h"
 #include "platform/http.h"
-#include "platform/process.h"
 #include "tests/support/background_process.h"
 #include "tests/support/files.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/patchtool.h"
 #include "tests/support/process.h"
 #include "tests/support/release_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -28,23 +28,11 @@
 namespace miren {
 namespace {
 
+using miren::testing::Patchtool;
 using miren::testing::ProcessResult;
 using miren::testing::ReadTestFile;
 using miren::testing::ScopedTempDir;
 using miren::testing::WriteTestFile;
-
-ProcessResult Patchtool(std::vector<std::string> args) {
-  args.insert(args.begin(), MIREN_PATCHTOOL_PATH);
-  ProcessResult result = miren::testing::RunProcess(args);
-  // A Windows console program ends its lines with CR LF.
-  if (platform::RunsWindowsPrograms()) {
-    for (size_t at = result.output.find("\r\n"); at != std::string::npos;
-         at = result.output.find("\r\n", at)) {
-      result.output.erase(at, 1);
-    }
-  }
-  return result;
-}
 
 // A web server on loopback serving one folder: patchtool serve or nginx.
 class ReleaseServer {

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "tests/support/background_process.h"
 #include "tests/support/files.h"
+#include "tests/support/patchtool.h"
 #include "tests/support/process.h"
 #include "tests/support/release_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -25,16 +26,12 @@ namespace miren {
 namespace {
 
 using miren::testing::ListTreeFiles;
+using miren::testing::Patchtool;
 using miren::testing::ProcessResult;
 using miren::testing::ReadTestFile;
 using miren::testing::ScopedTempDir;
 using miren::testing::ScopedWebRoot;
 using miren::testing::WriteTestFile;
-
-ProcessResult Patchtool(std::vector<std::string> args) {
-  args.insert(args.begin(), MIREN_PATCHTOOL_PATH);
-  return miren::testing::RunProcess(args);
-}
 
 // A release of `count` files of `size` bytes whose bytes depend on `seed`.
 void MakeRelease(const ScopedTempDir& dir, int version, int count, std::size_t size,

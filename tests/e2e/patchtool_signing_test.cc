@@ -5,30 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
 #include "tests/e2e/patch_now_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/patchtool.h"
 #include "tests/support/process.h"
 
 namespace miren {
 namespace {
 
 using namespace patch_now_testing;
+using miren::testing::Patchtool;
 using miren::testing::ProcessResult;
-
-ProcessResult Patchtool(std::vector<std::string> args) {
-  args.insert(args.begin(), MIREN_PATCHTOOL_PATH);
-  ProcessResult result = miren::testing::RunProcess(args);
-  // A Windows console program ends its lines with CR LF.
-  if (platform::RunsWindowsPrograms()) {
-    for (size_t at = result.output.find("\r\n"); at != std::string::npos;
-         at = result.output.find("\r\n", at)) {
-      result.output.erase(at, 1);
-    }
-  }
-  return result;
-}
 
 TEST_F(PatchNowTest, AReleaseSignedWithTwoCommandsInstallsAndAChangeOfItDoesNot) {
   for (const ReleaseFile& file : kRelease) {

@@ -59,6 +59,8 @@ struct TestHttpServer::State {
   std::map<std::string, int> counts;                // guarded by mutex
   std::map<std::string, RecordedRequest> last;      // guarded by mutex
   int total = 0;                                    // guarded by mutex
+  int handling = 0;                                 // guarded by mutex
+  int mostHandled = 0;                              // guarded by mutex
   std::atomic<int> tlsHandshakes{0};
   std::atomic<int> resumedTlsHandshakes{0};
 
@@ -77,10 +79,21 @@ struct TestHttpServer::State {
 };
 
 void TestHttpServer::State::Handle(const httplib::Request& request, httplib::Response& response) {
+  // Counts this request among those in hand until its answer is set up
+  // (stalls before the status line included).
+  struct InHand {
+    explicit InHand(State& state) : state(state) {}
+    ~InHand() {
+      std::lock_guard<std::mutex> lock(state.mutex);
+      --state.handling;
+    }
+    State& state;
+  } inHand(*this);
   HttpBehaviour behaviour;
   std::optional<std::string> body;
   {
     std::lock_guard<std::mutex> lock(mutex);
+    mostHandled = std::max(mostHandled, ++handling);
     const int count = ++counts[request.path];
     ++total;
     RecordedRequest& recorded = last[request.path];
@@ -247,6 +260,14 @@ TestHttpServer::TestHttpServer(std::string root, const TestCertificates* tls)
   server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
   server_->set_keep_alive_max_count(1000);
   server_->set_keep_alive_timeout(2);
+#ifndef _WIN32
+  // The library's SO_REUSEPORT lets a server of a test running beside this
+  // one be given the same port, and the two then split each other's requests.
+  server_->set_socket_options([](socket_t socket) {
+    const int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+#endif
   server_->Get(".*",
                [state = state_](const httplib::Request& request, httplib::Response& response) {
                  state->Handle(request, response);
@@ -306,6 +327,11 @@ int TestHttpServer::RequestCount(const std::string& path) const {
 int TestHttpServer::TotalRequests() const {
   std::lock_guard<std::mutex> lock(state_->mutex);
   return state_->total;
+}
+
+int TestHttpServer::MostRequestsAtOnce() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->mostHandled;
 }
 
 std::optional<RecordedRequest> TestHttpServer::LastRequest(const std::string& path) const {

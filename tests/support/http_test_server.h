@@ -107,6 +107,9 @@ class TestHttpServer {
   // Requests seen for `path` (URL-decoded) / for every path.
   int RequestCount(const std::string& path) const;
   int TotalRequests() const;
+  // The most requests the server had in hand at the same moment (a stall
+  // before the status line counts as in hand).
+  int MostRequestsAtOnce() const;
   // The last request for `path`, if any.
   std::optional<RecordedRequest> LastRequest(const std::string& path) const;
   // TLS handshakes completed, and how many of them resumed an earlier

@@ -21,6 +21,11 @@ struct NginxOptions {
   // The ssl_protocols to offer, such as "TLSv1.2 TLSv1.3"; empty: nginx's
   // defaults (which stop at TLS 1.2 in Debian 12's nginx).
   std::string tlsProtocols;
+  // Offers HTTP/2 (through ALPN) beside HTTP/1.1 on HTTPS.
+  bool http2 = false;
+  // A file that gets one line per request: "<uri> <protocol> <connection>",
+  // such as "/a.bin HTTP/2.0 3" (equal numbers: the same connection).
+  std::string protocolLog;
   // Compresses ".txt" answers (the manifest) for clients that ask for it.
   bool gzip = false;
   // A file that gets one line per request: the path and the bytes sent for

@@ -19,6 +19,10 @@ bool SpawnWithOutputPipe(const std::vector<std::string>& argv, const std::string
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::string& workingFolder = "", int timeoutSeconds = 120);
 
+// Runs a console program as RunProcess does, its output's lines ended by a
+// bare '\n' even where it is a Windows program (which ends them with CR LF).
+ProcessResult RunConsoleProgram(const std::vector<std::string>& argv);
+
 // Copies the built launcher into `gameFolder` (its base folder is its own
 // folder) and returns the copy's path.
 std::string InstallLauncher(const std::string& launcherPath, const std::string& gameFolder);

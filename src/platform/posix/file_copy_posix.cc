@@ -3,108 +3,98 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
+#include <memory>
 
-#include "platform/file_copy.h"
+#include "platform/file_copy_parts.h"
 #include "platform/posix/owned_fd.h"
-#include "platform/system_error.h"
+#include "platform/posix/write_all.h"
 
 namespace miren::platform {
 namespace {
 
-constexpr size_t kCopyBlockBytes = 262144;
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t put = write(fd, data, size);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += put;
-    size -= static_cast<size_t>(put);
-  }
-  return true;
-}
-
-// The new file, deleted again unless Finish succeeds.
-class NewFile {
+class PosixNewFile : public NewFile {
  public:
-  NewFile(const std::string& path, mode_t mode)
-      : path_(path), fd_(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode)) {
-    created_ = fd_.get() >= 0;
-  }
-  ~NewFile() {
-    if (created_ && !kept_) {
+  PosixNewFile(const std::string& path, int fd) : path_(path), fd_(fd) {}
+  ~PosixNewFile() override {
+    if (!kept_) {
       fd_.reset(-1);
       unlink(path_.c_str());
     }
   }
-  NewFile(const NewFile&) = delete;
-  NewFile& operator=(const NewFile&) = delete;
+  PosixNewFile(const PosixNewFile&) = delete;
+  PosixNewFile& operator=(const PosixNewFile&) = delete;
 
-  bool opened() const { return created_; }
-  bool Write(const char* data, size_t size) { return WriteAll(fd_.get(), data, size); }
-  bool Finish(std::string* error) {
-    if (fsync(fd_.get()) != 0 || close(fd_.release()) != 0) return Fail(error);
+  bool Write(const char* data, std::size_t size) override {
+    return WriteAll(fd_.get(), std::string_view(data, size));
+  }
+  bool Keep() override {
+    if (fsync(fd_.get()) != 0 || close(fd_.release()) != 0) return false;
     kept_ = true;
     return true;
-  }
-  bool Fail(std::string* error) const {
-    *error = "cannot write " + path_ + ": " + LastSystemErrorText();
-    return false;
   }
 
  private:
   std::string path_;
   OwnedFd fd_;
-  bool created_ = false;
   bool kept_ = false;
 };
 
+// The permissions are given at creation; O_EXCL never overwrites a file.
+std::unique_ptr<NewFile> CreateWithMode(const std::string& to, mode_t mode) {
+  const int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixNewFile>(to, fd);
+}
+
+class PosixCopySource : public CopySource {
+ public:
+  PosixCopySource(int fd, mode_t mode) : fd_(fd), mode_(mode) {}
+
+  bool Read(char* buffer, std::size_t size, std::size_t* got) override {
+    for (;;) {
+      const ssize_t count = read(fd_.get(), buffer, size);
+      if (count >= 0) {
+        *got = static_cast<std::size_t>(count);
+        return true;
+      }
+      if (errno != EINTR) return false;
+    }
+  }
+  std::unique_ptr<NewFile> CreateCopy(const std::string& to) const override {
+    return CreateWithMode(to, mode_);
+  }
+
+ private:
+  OwnedFd fd_;
+  mode_t mode_;
+};
+
+// Closes the source without losing why it was refused.
+std::unique_ptr<CopySource> Refuse(OwnedFd& source, int reason) {
+  source.reset(-1);
+  errno = reason;
+  return nullptr;
+}
+
 }  // namespace
 
-bool CopyToNewFile(const std::string& from, const std::string& to, const CopyBlock& onBlock,
-                   std::string* error) {
-  auto cannotRead = [&] {
-    *error = "cannot read " + from + ": " + LastSystemErrorText();
-    return false;
-  };
+std::unique_ptr<CopySource> OpenCopySource(const std::string& from, CopySourceProblem* problem) {
+  *problem = CopySourceProblem::kSystemError;
   // A named pipe or device in place of the file would block or never end.
   OwnedFd source(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (source.get() < 0) return cannotRead();
+  if (source.get() < 0) return nullptr;
   struct stat st;
-  if (fstat(source.get(), &st) != 0) return cannotRead();
-  if (S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    return cannotRead();
-  }
+  if (fstat(source.get(), &st) != 0) return Refuse(source, errno);
+  if (S_ISDIR(st.st_mode)) return Refuse(source, EISDIR);
   if (!S_ISREG(st.st_mode)) {
-    *error = "cannot read " + from + ": not a regular file";
-    return false;
+    *problem = CopySourceProblem::kNotRegular;
+    return nullptr;
   }
   posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  NewFile copy(to, st.st_mode & 0777);
-  if (!copy.opened()) return copy.Fail(error);
-  std::vector<char> block(kCopyBlockBytes);
-  for (;;) {
-    const ssize_t got = read(source.get(), block.data(), block.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return cannotRead();
-    }
-    if (got == 0) break;
-    if (!copy.Write(block.data(), static_cast<size_t>(got))) return copy.Fail(error);
-    if (onBlock) onBlock(std::string_view(block.data(), static_cast<size_t>(got)));
-  }
-  return copy.Finish(error);
+  *problem = CopySourceProblem::kNone;
+  return std::make_unique<PosixCopySource>(source.release(), st.st_mode & 0777);
 }
 
-bool WriteNewFile(const std::string& to, std::string_view contents, std::string* error) {
-  NewFile file(to, 0666);
-  if (!file.opened()) return file.Fail(error);
-  if (!file.Write(contents.data(), contents.size())) return file.Fail(error);
-  return file.Finish(error);
-}
+std::unique_ptr<NewFile> CreateNewFile(const std::string& to) { return CreateWithMode(to, 0666); }
 
 }  // namespace miren::platform

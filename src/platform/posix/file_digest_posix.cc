@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 
+#include "common/text.h"
+#include "platform/file_blocks.h"
 #include "platform/file_digest.h"
-#include "platform/posix/file_blocks.h"
 #include "platform/posix/owned_fd.h"
 
 namespace miren::platform {
@@ -38,17 +38,8 @@ std::string Md5Stream::Finish() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_DigestFinal_ex(state_->context.get(), digest, &length) != 1) return {};
-  std::string text;
-  text.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02x", digest[i]);
-    text.append(hex, 2);
-  }
-  return text;
+  return LowerHex(digest, length);
 }
-
-std::string ComputeFileMd5(const std::string& path) { return ComputeFileMd5(path, nullptr); }
 
 bool ReadFileBlocks(const std::string& path,
                     const std::function<void(const unsigned char*, std::size_t)>& onBlock) {
@@ -75,15 +66,6 @@ bool ReadFileBlocks(const std::string& path,
     if (got == 0) return true;
     onBlock(block.get(), static_cast<size_t>(got));
   }
-}
-
-std::string ComputeFileMd5(const std::string& path, const DigestProgress& onBlock) {
-  Md5Stream digest;
-  const bool read = ReadFileBlocks(path, [&](const unsigned char* data, size_t size) {
-    digest.Add(data, size);
-    if (onBlock) onBlock(size);
-  });
-  return read ? digest.Finish() : std::string();
 }
 
 }  // namespace miren::platform

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/posix/file_time.h"
 #include "platform/posix/owned_fd.h"
+#include "platform/posix/write_all.h"
 
 namespace miren::platform {
 namespace {
@@ -32,19 +33,6 @@ void FillAttributes(const struct stat& st, FileAttributes* attributes) {
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
-
-bool WriteAll(int fd, std::string_view contents) {
-  size_t done = 0;
-  while (done < contents.size()) {
-    const ssize_t put = write(fd, contents.data() + done, contents.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(put);
-  }
-  return true;
-}
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -88,6 +76,19 @@ FilePieces WholeContents(std::string_view contents) {
 }
 
 }  // namespace
+
+bool WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
 
 bool GetFileAttributes(const std::string& path, FileAttributes* attributes) {
   struct stat st;

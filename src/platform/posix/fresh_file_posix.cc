@@ -2,10 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/fresh_file.h"
 #include "platform/posix/owned_fd.h"
+#include "platform/posix/write_all.h"
 
 namespace miren::platform {
 namespace {
@@ -15,16 +14,7 @@ class PosixFreshFile final : public FreshFile {
   explicit PosixFreshFile(int fd) : fd_(fd) {}
 
   bool Write(const char* data, size_t size) override {
-    while (size > 0) {
-      const ssize_t put = write(fd_.get(), data, size);
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      data += put;
-      size -= static_cast<size_t>(put);
-    }
-    return true;
+    return WriteAll(fd_.get(), std::string_view(data, size));
   }
 
   bool Close() override { return fd_.get() >= 0 && close(fd_.release()) == 0; }

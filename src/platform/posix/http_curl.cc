@@ -86,10 +86,10 @@ class CurlRequest final : public HttpRequest {
   CurlRequest(const CurlRequest&) = delete;
   CurlRequest& operator=(const CurlRequest&) = delete;
 
-  // Starts the transfer and waits for the final response's headers. On
-  // failure returns the libcurl error code.
-  CURLcode Start(const std::string& url, const InternetOptions& options,
-                 const RequestOptions& request) {
+  // Hands the transfer to the session and sets it going without waiting for
+  // an answer; AwaitHeaders waits. On failure returns the libcurl error code.
+  CURLcode Send(const std::string& url, const InternetOptions& options,
+                const RequestOptions& request) {
     easy_ = curl_easy_init();
     if (easy_ == nullptr) return CURLE_FAILED_INIT;
     if (!request.cacheable) {
@@ -131,9 +131,25 @@ class CurlRequest final : public HttpRequest {
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlRequest::OnBody);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
+    // HTTP/2 where TLS negotiates it, so requests sent together share one
+    // connection as streams; a request sent while the session's connection
+    // is still being set up waits to learn whether it can join it instead of
+    // opening one of its own. Plain HTTP stays HTTP/1.1: nothing there tells
+    // before a request whether the server speaks HTTP/2.
+    curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    if (IsSecureUrl(url)) curl_easy_setopt(easy_, CURLOPT_PIPEWAIT, 1L);
 
     if (curl_multi_add_handle(multi_.get(), easy_) != CURLM_OK) return CURLE_FAILED_INIT;
     attached_ = true;
+    // One turn now, so a request sent ahead is on its way while the caller
+    // reads another answer.
+    int running = 0;
+    if (curl_multi_perform(multi_.get(), &running) == CURLM_OK) CollectResult();
+    return CURLE_OK;
+  }
+
+  // Waits for the final response's headers of a sent transfer.
+  CURLcode AwaitHeaders() {
     Drive([this] { return headersDone_; });
     // Reported like the redirect of a secure first URL to plain HTTP.
     if (downgradeRefused_) return CURLE_UNSUPPORTED_PROTOCOL;
@@ -143,6 +159,19 @@ class CurlRequest final : public HttpRequest {
 
   // True when the open failed because a redirect would have left HTTPS.
   bool downgradeRefused() const { return downgradeRefused_; }
+
+  // True once the transfer has ended, its answer all buffered or failed.
+  bool done() const { return done_; }
+
+  // Microseconds between the request going out and the answer's first
+  // byte: a round trip and the server's own time. 0 when not known.
+  curl_off_t AnswerWaitUs() const {
+    curl_off_t sent = 0;
+    curl_off_t answered = 0;
+    curl_easy_getinfo(easy_, CURLINFO_PRETRANSFER_TIME_T, &sent);
+    curl_easy_getinfo(easy_, CURLINFO_STARTTRANSFER_TIME_T, &answered);
+    return answered > sent ? answered - sent : 0;
+  }
 
   bool QueryStatusCode(std::uint32_t* status) override {
     long code = 0;
@@ -363,6 +392,25 @@ class CurlRequest final : public HttpRequest {
   Clock::time_point lastActivity_;
 };
 
+// A transfer handed to the session's multi handle, not yet awaited.
+class CurlSentRequest final : public SentRequest {
+ public:
+  CurlSentRequest(std::string url, RequestOptions options, std::unique_ptr<CurlRequest> request,
+                  CURLcode sendResult)
+      : SentRequest(std::move(url), std::move(options)),
+        request_(std::move(request)),
+        sendResult_(sendResult) {}
+
+  bool Finished() const override { return sendResult_ != CURLE_OK || request_->done(); }
+
+  std::unique_ptr<CurlRequest> TakeRequest() { return std::move(request_); }
+  CURLcode sendResult() const { return sendResult_; }
+
+ private:
+  std::unique_ptr<CurlRequest> request_;
+  CURLcode sendResult_;
+};
+
 class CurlSession final : public InternetSession {
  public:
   CurlSession(MultiPtr multi, const InternetOptions& options)
@@ -374,25 +422,56 @@ class CurlSession final : public InternetSession {
 
   RequestHandle OpenUrlWith(const std::string& url, const RequestOptions& options,
                             std::uint32_t* systemError) override {
-    lastFailureWords_.clear();
+    return AwaitUrl(SendUrl(url, options), systemError);
+  }
+
+  SentHandle SendUrl(const std::string& url, const RequestOptions& options) override {
     auto request = std::make_unique<CurlRequest>(multi_, options_, floor_);
-    const CURLcode result = request->Start(url, options_, options);
+    const CURLcode result = request->Send(url, options_, options);
+    return std::make_unique<CurlSentRequest>(url, options, std::move(request), result);
+  }
+
+  // Only ever given what SendUrl of this session made.
+  RequestHandle AwaitUrl(SentHandle sent, std::uint32_t* systemError) override {
+    lastFailureWords_.clear();
+    auto& ours = static_cast<CurlSentRequest&>(*sent);
+    std::unique_ptr<CurlRequest> request = ours.TakeRequest();
+    CURLcode result = ours.sendResult();
+    if (result == CURLE_OK) result = request->AwaitHeaders();
     if (result != CURLE_OK) {
       *systemError = static_cast<std::uint32_t>(result);
       lastFailureWords_ =
           request->downgradeRefused() ? "redirect to plain http refused" : CurlFailureWords(result);
       return nullptr;
     }
+    NoteAnswerWait(request->AnswerWaitUs());
     return request;
   }
 
   std::string LastFailureWords() const override { return lastFailureWords_; }
 
+  // Told only after a few answers: the first ones of a session can wait
+  // for a server that is just waking up or busy accepting every worker.
+  std::uint32_t RoundTripMs() const override {
+    if (answers_ < kAnswersBeforeRoundTrip) return 0;
+    return static_cast<std::uint32_t>(shortestWaitUs_ / 1000);
+  }
+
  private:
+  static constexpr int kAnswersBeforeRoundTrip = 3;
+
+  void NoteAnswerWait(curl_off_t waitUs) {
+    if (waitUs <= 0) return;
+    if (answers_ < kAnswersBeforeRoundTrip) ++answers_;
+    if (shortestWaitUs_ == 0 || waitUs < shortestWaitUs_) shortestWaitUs_ = waitUs;
+  }
+
   MultiPtr multi_;
   InternetOptions options_;
   TransferRateFloor floor_;
   std::string lastFailureWords_;
+  curl_off_t shortestWaitUs_ = 0;  // 0: no answer yet
+  int answers_ = 0;                // counted up to kAnswersBeforeRoundTrip
 };
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -7,24 +6,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "platform/posix/owned_fd.h"
-#include "platform/tcp_probe.h"
+#include "platform/tcp_probe_parts.h"
 
 namespace miren::platform {
 namespace {
-
-bool ResolveIpv4(const std::string& address, in_addr* result) {
-  if (inet_pton(AF_INET, address.c_str(), result) == 1) return true;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(address.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
-  *result = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-  freeaddrinfo(found);
-  return true;
-}
 
 // Waits for the connection attempt to finish; true when it was established.
 bool WaitConnected(int fd, int timeoutMilliseconds) {
@@ -48,14 +36,25 @@ bool WaitConnected(int fd, int timeoutMilliseconds) {
 
 }  // namespace
 
-bool ProbeTcpConnection(const std::string& address, int port, int timeoutMilliseconds) {
-  if (port <= 0 || port > 65535) return false;
+bool LookUpIpv4(const std::string& name, Ipv4Address* result) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
+  const in_addr address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+  std::memcpy(result->data(), &address, result->size());
+  freeaddrinfo(found);
+  return true;
+}
+
+bool ConnectsWithin(const Ipv4Address& address, std::uint16_t port, int timeoutMilliseconds) {
   OwnedFd socketHandle(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (socketHandle.get() < 0) return false;
   sockaddr_in target{};
   target.sin_family = AF_INET;
-  target.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (!ResolveIpv4(address, &target.sin_addr)) return false;
+  target.sin_port = htons(port);
+  std::memcpy(&target.sin_addr, address.data(), address.size());
   if (connect(socketHandle.get(), reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0) {
     return true;
   }

@@ -3,12 +3,12 @@
 #include <wincrypt.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "common/text.h"
+#include "platform/file_blocks.h"
 #include "platform/file_digest.h"
-#include "platform/win32/file_blocks.h"
 #include "platform/win32/owned_handle.h"
 #include "platform/win32/wide.h"
 
@@ -66,17 +66,8 @@ std::string Md5Stream::Finish() {
   BYTE digest[16];
   DWORD length = sizeof digest;
   if (!CryptGetHashParam(state_->context.hash(), HP_HASHVAL, digest, &length, 0)) return {};
-  std::string text;
-  text.reserve(length * 2);
-  for (DWORD i = 0; i < length; ++i) {
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02x", digest[i]);
-    text.append(hex, 2);
-  }
-  return text;
+  return LowerHex(digest, length);
 }
-
-std::string ComputeFileMd5(const std::string& path) { return ComputeFileMd5(path, nullptr); }
 
 bool ReadFileBlocks(const std::string& path,
                     const std::function<void(const unsigned char*, std::size_t)>& onBlock) {
@@ -94,15 +85,6 @@ bool ReadFileBlocks(const std::string& path,
     if (got == 0) return true;
     onBlock(block.data(), got);
   }
-}
-
-std::string ComputeFileMd5(const std::string& path, const DigestProgress& onBlock) {
-  Md5Stream digest;
-  const bool read = ReadFileBlocks(path, [&](const unsigned char* data, std::size_t size) {
-    digest.Add(data, size);
-    if (onBlock) onBlock(size);
-  });
-  return read ? digest.Finish() : std::string();
 }
 
 }  // namespace miren::platform

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/win32/owned_handle.h"
 #include "platform/win32/wide.h"
+#include "platform/win32/write_all.h"
 
 namespace miren::platform {
 namespace {
@@ -37,17 +38,6 @@ OwnedHandle OpenForReading(const std::string& path) {
                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK) return {};
   return file;
-}
-
-bool WriteAll(HANDLE file, std::string_view contents) {
-  size_t done = 0;
-  while (done < contents.size()) {
-    const DWORD wanted = static_cast<DWORD>(std::min<size_t>(contents.size() - done, 1u << 30));
-    DWORD put = 0;
-    if (!WriteFile(file, contents.data() + done, wanted, &put, nullptr) || put == 0) return false;
-    done += put;
-  }
-  return true;
 }
 
 // The file a link points to, as a path; the path itself when it is no link.
@@ -96,6 +86,17 @@ FilePieces WholeContents(std::string_view contents) {
 }
 
 }  // namespace
+
+bool WriteAll(void* file, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD wanted = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+    DWORD put = 0;
+    if (!WriteFile(file, bytes.data() + done, wanted, &put, nullptr) || put == 0) return false;
+    done += put;
+  }
+  return true;
+}
 
 bool GetFileAttributes(const std::string& path, FileAttributes* attributes) {
   WIN32_FILE_ATTRIBUTE_DATA data;

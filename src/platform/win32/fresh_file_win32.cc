@@ -1,10 +1,9 @@
 #include <windows.h>
 
-#include <algorithm>
-
 #include "platform/fresh_file.h"
 #include "platform/win32/owned_handle.h"
 #include "platform/win32/wide.h"
+#include "platform/win32/write_all.h"
 
 namespace miren::platform {
 namespace {
@@ -14,14 +13,7 @@ class Win32FreshFile final : public FreshFile {
   explicit Win32FreshFile(OwnedHandle file) : file_(std::move(file)) {}
 
   bool Write(const char* data, std::size_t size) override {
-    while (size > 0) {
-      const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-      DWORD put = 0;
-      if (!WriteFile(file_.get(), data, wanted, &put, nullptr) || put == 0) return false;
-      data += put;
-      size -= put;
-    }
-    return true;
+    return WriteAll(file_.get(), std::string_view(data, size));
   }
 
   bool Close() override { return file_.valid() && CloseHandle(file_.release()) != 0; }

@@ -318,6 +318,11 @@ InternetHandle OpenInternetHandle(const InternetOptions& options) {
   SetTimeout(root, INTERNET_OPTION_CONNECT_TIMEOUT, options.connectTimeoutMs);
   SetTimeout(root, INTERNET_OPTION_RECEIVE_TIMEOUT, options.receiveTimeoutMs);
   if (options.acceptCompressed) EnableDecoding(root);
+  // HTTP/2 where the server offers it over TLS (Windows 10 1507 and later):
+  // every request of the session then shares one connection. Older systems
+  // and Wine refuse the option and stay on HTTP/1.1.
+  DWORD protocols = HTTP_PROTOCOL_FLAG_HTTP2;
+  InternetSetOptionW(root, INTERNET_OPTION_ENABLE_HTTP_PROTOCOL, &protocols, sizeof protocols);
   return std::make_unique<WinInetSession>(RootHandle(root, InternetHandleCloser{}), options);
 }
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "platform/file_blocks.h"
 #include "platform/sha256.h"
-#include "platform/win32/file_blocks.h"
 
 namespace miren::platform {
 namespace {
@@ -74,13 +74,6 @@ bool ComputeSha256(const void* data, std::size_t size, Sha256Digest* digest) {
   Sha256Stream stream;
   stream.Add(data, size);
   return stream.Finish(digest);
-}
-
-std::string ComputeFileSha256(const std::string& path) {
-  Sha256Stream digest;
-  const bool read = ReadFileBlocks(
-      path, [&](const unsigned char* data, std::size_t size) { digest.Add(data, size); });
-  return read ? digest.FinishHex() : std::string();
 }
 
 }  // namespace miren::platform

@@ -1,7 +1,9 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include "platform/tcp_probe.h"
+#include <cstring>
+
+#include "platform/tcp_probe_parts.h"
 
 namespace miren::platform {
 namespace {
@@ -29,27 +31,27 @@ class OwnedSocket {
   SOCKET socket_;
 };
 
-bool ResolveIpv4(const std::string& address, in_addr* result) {
-  if (inet_pton(AF_INET, address.c_str(), result) == 1) return true;
+}  // namespace
+
+bool LookUpIpv4(const std::string& name, Ipv4Address* result) {
+  if (!StartWinsock()) return false;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (getaddrinfo(address.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
-  *result = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+  if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
+  const in_addr address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+  std::memcpy(result->data(), &address, result->size());
   freeaddrinfo(found);
   return true;
 }
 
-}  // namespace
-
-bool ProbeTcpConnection(const std::string& address, int port, int timeoutMilliseconds) {
-  // An empty name resolves to this machine on Windows; it names no server.
-  if (port <= 0 || port > 65535 || address.empty() || !StartWinsock()) return false;
+bool ConnectsWithin(const Ipv4Address& address, std::uint16_t port, int timeoutMilliseconds) {
+  if (!StartWinsock()) return false;
   sockaddr_in target{};
   target.sin_family = AF_INET;
-  target.sin_port = htons(static_cast<u_short>(port));
-  if (!ResolveIpv4(address, &target.sin_addr)) return false;
+  target.sin_port = htons(port);
+  std::memcpy(&target.sin_addr, address.data(), address.size());
   OwnedSocket socketHandle(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
   if (socketHandle.get() == INVALID_SOCKET) return false;
   u_long nonBlocking = 1;

@@ -46,7 +46,13 @@ std::string Configuration(const std::string& prefix, const std::string& root, in
   text += "error_log " + prefix + "error.log warn;\n";
   text += "events { worker_connections 1024; }\n";
   text += "http {\n";
-  if (options.bytesLog.empty() && !options.accessLog) text += "  access_log off;\n";
+  if (options.bytesLog.empty() && !options.accessLog && options.protocolLog.empty()) {
+    text += "  access_log off;\n";
+  }
+  if (!options.protocolLog.empty()) {
+    text += "  log_format protocol '$request_uri $server_protocol $connection';\n";
+    text += "  access_log " + options.protocolLog + " protocol;\n";
+  }
   if (!options.bytesLog.empty()) {
     text += "  log_format bytes '$uri $bytes_sent';\n";
     text += "  access_log " + options.bytesLog + " bytes;\n";
@@ -72,7 +78,8 @@ std::string Configuration(const std::string& prefix, const std::string& root, in
   if (options.certificate.empty()) {
     text += "    listen 127.0.0.1:" + std::to_string(port) + ";\n";
   } else {
-    text += "    listen 127.0.0.1:" + std::to_string(port) + " ssl;\n";
+    text += "    listen 127.0.0.1:" + std::to_string(port) +
+            (options.http2 ? " ssl http2;\n" : " ssl;\n");
     text += "    ssl_certificate " + options.certificate + ";\n";
     text += "    ssl_certificate_key " + options.privateKey + ";\n";
     if (!options.tlsProtocols.empty()) {
