@@ -77,7 +77,7 @@ void BM_ReadManifest(benchmark::State& state) {
     if (!ReadCheckedManifest(manifest.text, checks, &parsed, &error)) {
       return state.SkipWithError(error.c_str());
     }
-    benchmark::DoNotOptimize(parsed.files.data());
+    benchmark::DoNotOptimize(parsed.files);
   }
   state.counters["MiB"] = static_cast<double>(manifest.text.size()) / (1024.0 * 1024.0);
 }
@@ -126,7 +126,7 @@ void BM_CheckBesideTheParse(benchmark::State& state) {
             .count();
     checkCpuMs += checkCpu;
     if (!valid) return state.SkipWithError("the signature does not check");
-    benchmark::DoNotOptimize(parsed.files.data());
+    benchmark::DoNotOptimize(parsed.files);
   }
   state.counters["parse_cpu_ms"] =
       benchmark::Counter(parseCpuMs, benchmark::Counter::kAvgIterations);

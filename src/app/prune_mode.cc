@@ -10,7 +10,7 @@
 #include "gamefiles/ini_document.h"
 #include "patch/folder_lock.h"
 #include "patch/manifest.h"
-#include "patch/manifest_end.h"
+#include "patch/manifest_stream.h"
 #include "patch/manifest_trust.h"
 #include "patch/prune.h"
 #include "platform/file_lock.h"
@@ -22,12 +22,6 @@ namespace miren {
 
 void RunPruneMode(std::string_view baseFolder, const std::string& manifestPath, bool dryRun,
                   Log* log) {
-  std::string text;
-  // An unreadable manifest is reported as result -1, like an empty one.
-  if (!manifestPath.empty()) {
-    platform::ReadWholeFile(platform::ToNativeSeparators(manifestPath), &text);
-  }
-
   CIniDocument settings;
   settings.Load(platform::NativePath(baseFolder, "launcher\\launcher.ini"), HeadlessWarnings(log));
   const ManifestChecks checks = CurrentManifestChecks(ConfiguredTrust(settings, baseFolder));
@@ -39,16 +33,27 @@ void RunPruneMode(std::string_view baseFolder, const std::string& manifestPath, 
   // longer lists would be pruned. A running update would lose the files it
   // just verified. Either is refused; the reason goes to standard error,
   // since the report holds only the result. With keys configured, only a
-  // manifest that passes their checks may decide what is deleted.
+  // manifest that passes their checks may decide what is deleted. The file
+  // is read as a stream: a large manifest is never held whole.
   std::string error;
   platform::FileLock lock;
-  const auto read = [](std::string_view manifestText, PatchManifest* parsed, std::string* why) {
-    why->clear();
-    return CheckManifestEnd(manifestText, why) && ParseManifest(manifestText, parsed);
-  };
-  if (!text.empty() && ReadCheckedManifest(text, checks, &manifest, &error, read) &&
-      LockGameFolder(baseFolder, &lock, &error)) {
+  ManifestStream stream(checks, &manifest);
+  // An unreadable manifest is reported as result -1, like an empty one.
+  const bool read = !manifestPath.empty() &&
+                    platform::ReadFileInPieces(platform::ToNativeSeparators(manifestPath),
+                                               [&stream](std::string_view piece) {
+                                                 stream.Feed(piece);
+                                                 return true;
+                                               }) &&
+                    stream.bytes() > 0;
+  ManifestRejectionKind rejection = ManifestRejectionKind::kNone;
+  if (read && !stream.Finish(&error, &rejection)) {
+    // A manifest without a version line only skips the prune.
+    if (rejection == ManifestRejectionKind::kNoVersion && !IsManifestRefusal(error)) error.clear();
+  } else if (read && LockGameFolder(baseFolder, &lock, &error)) {
     result = PruneStaleFiles(baseFolder, manifest, dryRun, &paths);
+  } else if (!read) {
+    manifest = PatchManifest();
   }
   if (!error.empty()) platform::WriteToStandardError(Printable(error) + "\n");
 

@@ -71,22 +71,33 @@ class FileCheck {
 
   CheckOutcome Outcome() const {
     CheckOutcome outcome;
-    for (std::size_t i = 0; i < files_.size(); ++i) {
-      if (verdicts_[i].load() == kOutOfDate) outcome.needed.push_back(i);
-    }
     // A path listed twice is fetched once: two workers must never write the
-    // same ".part" file at the same time. The first listing stays.
-    std::vector<std::size_t>& needed = outcome.needed;
-    std::stable_sort(needed.begin(), needed.end(), [this](std::size_t a, std::size_t b) {
-      return files_[a].path < files_[b].path;
+    // same ".part" file at the same time. The first listing stays. Only
+    // paths the list repeats (without case) need sorting out.
+    ManifestFileIndexes& needed = outcome.needed;
+    ManifestFileIndexes repeated;
+    needed.reserve(static_cast<std::size_t>(std::count_if(
+        verdicts_.begin(), verdicts_.end(),
+        [](const std::atomic<std::uint8_t>& verdict) { return verdict.load() == kOutOfDate; })));
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      if (verdicts_[i].load() != kOutOfDate) continue;
+      const bool alone = files_.NextWithoutCase(i) == ManifestFileList::npos &&
+                         files_.FindWithoutCase(files_.Path(i)) == i;
+      (alone ? needed : repeated).push_back(static_cast<std::uint32_t>(i));
+    }
+    std::stable_sort(repeated.begin(), repeated.end(), [this](std::uint32_t a, std::uint32_t b) {
+      return files_.Path(a) < files_.Path(b);
     });
-    needed.erase(std::unique(needed.begin(), needed.end(),
-                             [this](std::size_t a, std::size_t b) {
-                               return files_[a].path == files_[b].path;
-                             }),
-                 needed.end());
-    std::sort(needed.begin(), needed.end());
-    for (std::size_t i : needed) outcome.bytesTotal += files_[i].size;
+    repeated.erase(std::unique(repeated.begin(), repeated.end(),
+                               [this](std::uint32_t a, std::uint32_t b) {
+                                 return files_.Path(a) == files_.Path(b);
+                               }),
+                   repeated.end());
+    if (!repeated.empty()) {
+      needed.insert(needed.end(), repeated.begin(), repeated.end());
+      std::sort(needed.begin(), needed.end());
+    }
+    for (std::uint32_t i : needed) outcome.bytesTotal += files_.Size(i);
     outcome.cancelled = context_.Cancelled();
     return outcome;
   }
@@ -96,7 +107,7 @@ class FileCheck {
   // digest (from the cache when the cache vouches for it) matches. A digest
   // computed here goes to `computed`.
   Verdict Decide(std::size_t i, ComputedEntries* computed) const {
-    const ManifestFile& file = files_[i];
+    const ManifestFile file = files_[i];
     platform::FileAttributes attributes;
     if (!platform::GetFileAttributes(platform::NativePath(context_.gameFolder, file.path),
                                      &attributes) ||
@@ -104,8 +115,9 @@ class FileCheck {
       return kOutOfDate;
     }
     if (!context_.force) {
-      const FileCacheEntry* cached = FindVouchingEntry(*cache_, LowerAscii(file.path), attributes);
-      if (cached != nullptr) return cached->md5 == file.md5 ? kUpToDate : kOutOfDate;
+      const std::optional<FileCacheEntry> cached =
+          FindVouchingEntry(*cache_, LowerAscii(file.path), attributes);
+      if (cached) return cached->md5 == file.md5 ? kUpToDate : kOutOfDate;
     }
     FileCacheEntry hashed = HashForCache(context_.gameFolder, file, attributes);
     const bool matches = hashed.md5 == file.md5;
@@ -116,12 +128,12 @@ class FileCheck {
   // Moves computed digests into the cache (even empty ones, as a lookup
   // through the cache would).
   void Store(ComputedEntries* computed) {
-    for (auto& [i, entry] : *computed) (*cache_)[LowerAscii(files_[i].path)] = std::move(entry);
+    for (auto& [i, entry] : *computed) (*cache_)[LowerAscii(files_.Path(i))] = std::move(entry);
     computed->clear();
   }
 
   void PostChecking(std::size_t i) const {
-    PostPatchProgress(context_.window, files_[i].path, static_cast<std::int32_t>(i) + 1,
+    PostPatchProgress(context_.window, files_.Path(i), static_cast<std::int32_t>(i) + 1,
                       static_cast<std::int32_t>(files_.size()), 0, 0, /*checking=*/true);
   }
 
@@ -165,7 +177,7 @@ class FileCheck {
   }
 
   const PatchRunContext& context_;
-  const std::vector<ManifestFile>& files_;
+  const ManifestFileList& files_;
   // Only read while checking threads run; written by the patch thread alone.
   FileCache* cache_;
   std::vector<std::atomic<std::uint8_t>> verdicts_;  // each written once, by its decider

@@ -20,7 +20,7 @@ std::int32_t CheckThreadCount(unsigned processors);
 struct CheckOutcome {
   // Indexes into manifest.files, in manifest order; a path listed twice
   // appears once.
-  std::vector<std::size_t> needed;
+  ManifestFileIndexes needed;
   std::uint64_t bytesTotal = 0;  // manifest sizes of the needed files
   bool cancelled = false;
 };

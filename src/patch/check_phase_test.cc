@@ -91,11 +91,12 @@ class CheckFixture {
     platform::FileAttributes attributes;
     ASSERT_TRUE(platform::GetFileAttributes(game_.Native(file.release.path), &attributes));
     if (file.kind == Kind::kUncached || file.kind == Kind::kResized) return;
-    FileCacheEntry& entry = (*cache)[LowerAscii(file.release.path)];
+    FileCacheEntry entry;
     entry.size = attributes.size;
     entry.lastWriteTime =
         attributes.lastWriteTime - (file.kind == Kind::kChangedNewTime ? 10'000'000 : 0);
     entry.md5 = Md5Hex(released);
+    cache->Set(LowerAscii(file.release.path), entry);
   }
 
   ScopedTempDir game_;
@@ -143,7 +144,7 @@ TEST(CheckPhaseTest, SameVerdictsCacheAndMessagesOnOneThreadAndOnSixteen) {
   const auto total = static_cast<std::int32_t>(files.size());
   for (const bool force : {false, true}) {
     SCOPED_TRACE(force ? "full check" : "cache trusted");
-    std::vector<std::size_t> expected;
+    ManifestFileIndexes expected;
     std::uint64_t expectedBytes = 0;
     for (size_t i = 0; i + 1 < files.size(); ++i) {
       if (force ? NeededWithForce(files[i].kind) : NeededWithout(files[i].kind)) {

@@ -19,7 +19,7 @@ std::uint64_t RegularFileSize(const std::string& path) {
 
 }  // namespace
 
-std::uint64_t DiskRoomNeeded(const PatchRunContext& context, const std::vector<std::size_t>& needed,
+std::uint64_t DiskRoomNeeded(const PatchRunContext& context, const ManifestFileIndexes& needed,
                              std::int32_t threads) {
   std::uint64_t growth = 0;
   std::uint64_t parts = 0;
@@ -55,7 +55,7 @@ std::string FormatDiskSize(std::uint64_t bytes) {
   return text;
 }
 
-bool CheckDiskRoom(const PatchRunContext& context, const std::vector<std::size_t>& needed,
+bool CheckDiskRoom(const PatchRunContext& context, const ManifestFileIndexes& needed,
                    std::int32_t threads, std::string* error) {
   std::uint64_t free = 0;
   if (!platform::FreeDiskBytes(context.gameFolder, &free)) return true;

@@ -16,7 +16,7 @@ namespace miren {
 // ".part" files are written beside them (the largest `threads` of them can
 // be in flight at once), less what ".part" files already hold. A file built
 // from local chunks still writes its whole ".part", so reuse saves no room.
-std::uint64_t DiskRoomNeeded(const PatchRunContext& context, const std::vector<std::size_t>& needed,
+std::uint64_t DiskRoomNeeded(const PatchRunContext& context, const ManifestFileIndexes& needed,
                              std::int32_t threads);
 
 // A size as the progress texts show it: "%.2f GB" from 2^30 bytes on, else "%.1f MB".
@@ -24,7 +24,7 @@ std::string FormatDiskSize(std::uint64_t bytes);
 
 // False with "not enough disk space: need X, free Y" when the volume holds
 // less than DiskRoomNeeded; true when it has room or cannot be asked.
-bool CheckDiskRoom(const PatchRunContext& context, const std::vector<std::size_t>& needed,
+bool CheckDiskRoom(const PatchRunContext& context, const ManifestFileIndexes& needed,
                    std::int32_t threads, std::string* error);
 
 }  // namespace miren

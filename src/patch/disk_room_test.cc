@@ -50,7 +50,7 @@ TEST(DiskRoomTest, CountsGrowthAndTheFilesBesideTheirPartsLessPartsOnDisk) {
     PatchRunContext context;
     context.gameFolder = game.path();
     std::string text = "version 1\n";
-    std::vector<std::size_t> needed;
+    ManifestFileIndexes needed;
     for (std::size_t i = 0; i < c.newSizes.size(); ++i) {
       text += "file " + std::string(32, '0') + " " + std::to_string(c.newSizes[i]) + " " +
               static_cast<char>('a' + i) + ".bin\n";

@@ -91,23 +91,23 @@ std::string GetCachedFileMd5(std::string_view gameFolder, const ManifestFile& en
   }
   std::string key = LowerAscii(entry.path);
   if (!force) {
-    if (const FileCacheEntry* cached = FindVouchingEntry(*cache, key, attributes)) {
+    if (const std::optional<FileCacheEntry> cached = FindVouchingEntry(*cache, key, attributes)) {
       return cached->md5.str();
     }
   }
-  FileCacheEntry& stored = (*cache)[std::move(key)];
-  stored = HashForCache(gameFolder, entry, attributes);
+  const FileCacheEntry stored = HashForCache(gameFolder, entry, attributes);
+  cache->Set(key, stored);
   return stored.md5.str();
 }
 
-const FileCacheEntry* FindVouchingEntry(const FileCache& cache, const std::string& key,
-                                        const platform::FileAttributes& attributes) {
+std::optional<FileCacheEntry> FindVouchingEntry(const FileCache& cache, const std::string& key,
+                                                const platform::FileAttributes& attributes) {
   auto it = cache.find(key);
   if (it == cache.end() || it->second.size != attributes.size ||
       it->second.lastWriteTime != attributes.lastWriteTime) {
-    return nullptr;
+    return std::nullopt;
   }
-  return &it->second;
+  return it->second;
 }
 
 FileCacheEntry HashForCache(std::string_view gameFolder, const ManifestFile& entry,

@@ -4,6 +4,7 @@
 // manifest's file, and the retried fetch.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,8 @@ std::string GetCachedFileMd5(std::string_view gameFolder, const ManifestFile& en
 
 // The cache entry under `key` when it vouches for a file with these
 // attributes (same size and last-write time); null otherwise.
-const FileCacheEntry* FindVouchingEntry(const FileCache& cache, const std::string& key,
-                                        const platform::FileAttributes& attributes);
+std::optional<FileCacheEntry> FindVouchingEntry(const FileCache& cache, const std::string& key,
+                                                const platform::FileAttributes& attributes);
 
 // The entry the cache gets for a file with these attributes: its digest
 // computed now (empty when it cannot be read).

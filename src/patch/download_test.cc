@@ -22,14 +22,13 @@ namespace {
 using namespace download_testing;
 
 // The cache entry under `key`; a missing one fails the test.
-const FileCacheEntry& CachedEntry(const FileCache& cache, std::string_view key) {
-  static const FileCacheEntry kNone;
+FileCacheEntry CachedEntry(const FileCache& cache, std::string_view key) {
   const auto it = cache.find(key);
   if (it == cache.end()) {
     ADD_FAILURE() << "no cache entry for " << key;
-    return kNone;
+    return {};
   }
-  return it->second;
+  return (*it).second;
 }
 
 using namespace std::chrono_literals;

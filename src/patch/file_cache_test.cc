@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace miren {
 namespace {
@@ -58,6 +60,45 @@ TEST(FileCacheMapTest, AnEmptyKeyAndKeysGivenAtOnceAreKeys) {
   EXPECT_EQ(cache.size(), 2u);
   EXPECT_EQ(cache.find("a.txt")->second.md5, "z");
   EXPECT_EQ(cache.find("")->second.size, 3u);
+}
+
+// Keyed through a manifest, every entry reads back as it was set, whether
+// it agrees with the manifest or not, and keys the manifest does not list
+// (or that are not lower-cased) stay keys of their own.
+TEST(FileCacheMapTest, KeysOfTheManifestReadBackAsSet) {
+  const std::string md5 = "0cc175b9c0f1b6a831c399e269772661";
+  const ManifestFileList files = {
+      {"Data\\A.bin", md5, 10}, {"b.bin", md5, 20}, {"data\\a.bin", md5, 10}, {"c.bin", md5, 30}};
+  FileCache cache(&files);
+  const struct {
+    const char* key;
+    FileCacheEntry entry;
+  } cases[] = {
+      {"data\\a.bin", Entry(10, 1, md5)},                           // as the manifest says
+      {"b.bin", Entry(21, 2, md5)},                                 // another size
+      {"c.bin", Entry(30, 3, "900150983cd24fb0d6963f7d28e17f72")},  // another digest
+      {"gone.bin", Entry(4, 4, md5)},                               // not listed
+      {"B.bin", Entry(5, 5, "abc")},                                // not lower-cased
+      {"c.bin", Entry(UINT64_MAX, 6, "")},                          // set again: no digest
+  };
+  for (const auto& c : cases) cache[c.key] = c.entry;
+  EXPECT_EQ(cache.size(), 5u);
+  EXPECT_EQ(cache.UnlistedKeyCount(), 2u);
+  for (std::size_t i = 0; i + 1 < std::size(cases); ++i) {
+    const auto& c = cases[i == 2 ? 5 : i];
+    SCOPED_TRACE(c.key);
+    const auto it = cache.find(c.key);
+    ASSERT_NE(it, cache.end());
+    EXPECT_EQ(it->first, c.key);
+    EXPECT_EQ(it->second.size, c.entry.size);
+    EXPECT_EQ(it->second.lastWriteTime, c.entry.lastWriteTime);
+    EXPECT_EQ(it->second.md5, c.entry.md5);
+  }
+  EXPECT_EQ(cache.count("d.bin"), 0u);
+  EXPECT_EQ(cache.count("b.bi"), 0u);
+  std::vector<std::string> keys;
+  for (const auto& [key, entry] : cache) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"data\\a.bin", "b.bin", "c.bin", "gone.bin", "B.bin"}));
 }
 
 TEST(DigestTextTest, HoldsUpToThirtyTwoCharactersAndRefusesLongerOnes) {

@@ -24,6 +24,6 @@ struct LocalSources {
 // the cache after the check phase: up-to-date manifest files and files of
 // the last release that the cache knows, for the digests `needed` wants.
 LocalSources FindLocalSources(const PatchRunContext& context, const FileCache& cache,
-                              const std::vector<std::size_t>& needed);
+                              const ManifestFileIndexes& needed);
 
 }  // namespace miren

@@ -19,6 +19,8 @@ constexpr char kPrunedFile[] = "launcher\\pruned.txt";
 // buffer of 1024 bytes; a longer line yields several pieces.
 constexpr size_t kLinePieceChars = 1023;
 // A digest, two one-digit numbers, a one-character path, blanks and CR LF.
+// Lines a save writes at a time.
+constexpr std::size_t kSavePieceBytes = 65536;
 constexpr std::uint64_t kShortestCacheLine = 32 + 1 + 1 + 1 + 1 + 1 + 1 + 2;
 
 // The file's text as a text-mode stream reads it: CR LF becomes LF. Anything
@@ -81,10 +83,11 @@ void LoadCacheLine(const std::string& piece, FileCache* cache) {
   if (std::strlen(line.md5) > DigestText::kMaxSize) return;
   // A key ends at a NUL byte, as it always has here; the uninstaller, which
   // deletes by these paths, refuses such a line instead.
-  FileCacheEntry& entry = (*cache)[LowerAscii(line.path.substr(0, line.path.find('\0')))];
+  FileCacheEntry entry;
   entry.size = line.size;
   entry.lastWriteTime = line.lastWriteTime;
   entry.md5 = line.md5;
+  cache->Set(LowerAscii(line.path.substr(0, line.path.find('\0'))), entry);
 }
 
 // Cuts the lines of the cache file out of the pieces it is read in, as a
@@ -131,18 +134,19 @@ class CacheLineReader {
 };
 
 // Appends the cache line of a manifest file; false when it has none.
-bool AppendCacheLine(const ManifestFile& file, const FileCache& cache, std::string* lines) {
-  auto it = cache.find(LowerAscii(file.path));
+bool AppendCacheLine(std::string_view path, const FileCache& cache, std::string* lines) {
+  auto it = cache.find(LowerAscii(path));
+  if (it == cache.end()) return false;
+  const FileCacheEntry entry = (*it).second;
   // A line without a digest would shift its fields when read back.
-  if (it == cache.end() || it->second.md5.empty()) return false;
-  const FileCacheEntry& entry = it->second;
+  if (entry.md5.empty()) return false;
   *lines += entry.md5;
   *lines += ' ';
   *lines += std::to_string(entry.size);
   *lines += ' ';
   *lines += std::to_string(entry.lastWriteTime);
   *lines += ' ';
-  *lines += file.path;
+  *lines += path;
   *lines += "\r\n";
   return true;
 }
@@ -151,7 +155,7 @@ bool AppendCacheLine(const ManifestFile& file, const FileCache& cache, std::stri
 // would write, making one line at a time.
 class CacheTextComparer {
  public:
-  CacheTextComparer(const std::vector<ManifestFile>& files, const FileCache& cache)
+  CacheTextComparer(const ManifestFileList& files, const FileCache& cache)
       : files_(files), cache_(cache) {}
 
   // False at the first difference.
@@ -174,12 +178,12 @@ class CacheTextComparer {
     line_.clear();
     offset_ = 0;
     while (next_ < files_.size()) {
-      if (AppendCacheLine(files_[next_++], cache_, &line_)) return true;
+      if (AppendCacheLine(files_.Path(next_++), cache_, &line_)) return true;
     }
     return false;
   }
 
-  const std::vector<ManifestFile>& files_;
+  const ManifestFileList& files_;
   const FileCache& cache_;
   size_t next_ = 0;  // the next manifest file to make a line of
   std::string line_;
@@ -218,7 +222,7 @@ void LoadFileCache(std::string_view gameFolder, FileCache* cache) {
   reader.Finish();
 }
 
-void SaveFileCache(std::string_view gameFolder, const std::vector<ManifestFile>& files,
+void SaveFileCache(std::string_view gameFolder, const ManifestFileList& files,
                    const FileCache& cache) {
   // An unchanged folder's cache file already holds every line: it is left as
   // it is, and the text is never held whole.
@@ -230,15 +234,20 @@ void SaveFileCache(std::string_view gameFolder, const std::vector<ManifestFile>&
     return;
   }
 
-  // The longest line a file can give: digest, two 20-digit numbers, blanks,
-  // CR LF. Pages reserved but never written cost no memory.
-  constexpr size_t kLineBytesBesidesPath = 32 + 20 + 20 + 3 + 2;
-  size_t capacity = 0;
-  for (const ManifestFile& file : files) capacity += file.path.size() + kLineBytesBesidesPath;
-  std::string lines;
-  lines.reserve(capacity);
-  for (const ManifestFile& file : files) AppendCacheLine(file, cache, &lines);
-  WriteStateFile(gameFolder, kFileCacheFile, lines);
+  // Written in pieces: the text of a large cache is never held whole.
+  platform::CreateFolder(platform::NativePath(gameFolder, "launcher"));
+  platform::ReplaceFileWholeInPieces(platform::NativePath(gameFolder, kFileCacheFile),
+                                     [&files, &cache](const platform::PieceWriter& write) {
+                                       std::string lines;
+                                       for (std::size_t i = 0; i < files.size(); ++i) {
+                                         AppendCacheLine(files.Path(i), cache, &lines);
+                                         if (lines.size() >= kSavePieceBytes) {
+                                           if (!write(lines)) return false;
+                                           lines.clear();
+                                         }
+                                       }
+                                       return write(lines);
+                                     });
 }
 
 std::int32_t ReadLocalVersion(std::string_view gameFolder) {

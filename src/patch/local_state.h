@@ -36,7 +36,7 @@ void LoadFileCache(std::string_view gameFolder, FileCache* cache);
 
 // Rewrites "launcher\filecache.txt": one line per manifest file that has an
 // entry, in manifest order, with the path as the manifest writes it.
-void SaveFileCache(std::string_view gameFolder, const std::vector<ManifestFile>& files,
+void SaveFileCache(std::string_view gameFolder, const ManifestFileList& files,
                    const FileCache& cache);
 
 // The number in "launcher\version.txt", or 0.

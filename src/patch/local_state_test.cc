@@ -155,6 +155,33 @@ TEST(FileCacheTest, SavesManifestFilesInManifestOrderWithCrLf) {
   ExpectEntry(loaded, "a.txt", cache["a.txt"]);
 }
 
+// A run keys its cache through the manifest; what it saves is byte for byte
+// what it loaded, whatever each line says beside the manifest.
+TEST(FileCacheTest, ACacheKeyedByTheManifestSavesWhatItLoaded) {
+  ScopedTempDir before;
+  ScopedTempDir after;
+  const std::string text =
+      "0cc175b9c0f1b6a831c399e269772661 1 132537600000000001 Data\\A.bin\r\n"
+      "900150983cd24fb0d6963f7d28e17f72 18446744073709551615 2 b c.bin\r\n"
+      "zz 5 3 odd.bin\r\n"
+      "0CC175B9C0F1B6A831C399E269772661 1 4 upper.bin\r\n";
+  WriteTestFile(before.path(), "launcher/filecache.txt", text);
+  std::vector<ManifestFile> listed;
+  for (const char* path : {"Data\\A.bin", "b c.bin", "odd.bin", "upper.bin"}) {
+    ManifestFile file = File(path);
+    file.md5 = "0cc175b9c0f1b6a831c399e269772661";
+    file.size = 1;
+    listed.push_back(file);
+  }
+  const ManifestFileList files(listed);
+  FileCache cache(&files);
+  LoadFileCache(before.path(), &cache);
+  EXPECT_EQ(cache.size(), 4u);
+  EXPECT_EQ(cache.UnlistedKeyCount(), 0u);
+  SaveFileCache(after.path(), files, cache);
+  EXPECT_EQ(ReadTestFile(after.Native("launcher/filecache.txt")), text);
+}
+
 TEST(FileCacheTest, SaveReplacesTheOldFileAndCreatesTheFolder) {
   ScopedTempDir game;
   FileCache cache;

@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <limits>
-#include <unordered_map>
 
 #include "common/text.h"
+#include "patch/line_splitter.h"
 
 namespace miren {
 namespace {
-
-// "file", a 32-character digest, a one-digit size and a one-character path,
-// with the blanks between them.
-constexpr size_t kShortestFileLine = 4 + 1 + 32 + 1 + 1 + 1 + 1;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -130,11 +126,21 @@ bool HoldsControlByte(std::string_view path) {
   return false;
 }
 
+// True when one of the '\'-separated names of `path` is `name`.
+bool HasComponent(std::string_view path, std::string_view name) {
+  for (std::size_t start = 0;;) {
+    const std::size_t end = path.find('\\', start);
+    if (path.substr(start, end == std::string_view::npos ? end : end - start) == name) return true;
+    if (end == std::string_view::npos) return false;
+    start = end + 1;
+  }
+}
+
 // The checks every stored path passes.
-bool IsSafeRelativePath(const std::string& path) {
+bool IsSafeRelativePath(std::string_view path) {
   if (path.empty() || path.front() == '\\') return false;
   if (Contains(path, ":") || HoldsControlByte(path)) return false;
-  return !Contains("\\" + path + "\\", "\\..\\");
+  return !HasComponent(path, "..");
 }
 
 // A file entry must name a file: a path ending in '\' names no file, and one
@@ -169,7 +175,7 @@ void ParsePrune(std::string_view rest, PatchManifest* manifest) {
   if (IsSafeRelativePath(path)) manifest->pruneList.push_back(std::move(path));
 }
 
-void ParseFile(LineReader* reader, PatchManifest* manifest) {
+void ParseFile(LineReader* reader, PatchManifest* manifest, std::string* path) {
   std::string_view digest;
   std::uint64_t size = 0;
   if (!reader->ReadToken(&digest) || !reader->ReadUInt64(&size)) return;
@@ -179,13 +185,10 @@ void ParseFile(LineReader* reader, PatchManifest* manifest) {
   if (digest.size() != 32 || start == rest.size()) return;
   char lowered[32];
   for (size_t i = 0; i < digest.size(); ++i) lowered[i] = LowerAsciiChar(digest[i]);
-  ManifestFile file;
-  file.md5 = std::string_view(lowered, digest.size());
-  file.path.assign(rest.substr(start));
-  ToBackslashes(&file.path);
-  if (!IsSafeRelativePath(file.path) || !NamesAFile(file.path)) return;
-  file.size = size;
-  manifest->files.push_back(std::move(file));
+  path->assign(rest.substr(start));
+  ToBackslashes(path);
+  if (!IsSafeRelativePath(*path) || !NamesAFile(*path)) return;
+  manifest->files.Add(*path, std::string_view(lowered, digest.size()), size);
 }
 
 // Only 64 hexadecimal digits name an index; anything else drops the line.
@@ -213,83 +216,61 @@ void ParseDelta(LineReader* reader, PatchManifest* manifest) {
 }  // namespace
 
 bool IsStorableFilePath(std::string_view path) {
-  return path.find('/') == std::string_view::npos && IsSafeRelativePath(std::string(path)) &&
-         NamesAFile(path);
+  return path.find('/') == std::string_view::npos && IsSafeRelativePath(path) && NamesAFile(path);
 }
 
-std::string FindConflictingPath(const std::vector<ManifestFile>& files) {
-  // Keyed by the paths themselves, compared without case: a large manifest
-  // is checked without a lowered copy of every path.
-  struct CaseFoldHash {
-    size_t operator()(std::string_view text) const {
-      std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-      for (char c : text)
-        hash = (hash ^ static_cast<unsigned char>(LowerAsciiChar(c))) * 1099511628211ull;
-      return static_cast<size_t>(hash);
-    }
-  };
-  struct CaseFoldEqual {
-    bool operator()(std::string_view a, std::string_view b) const {
-      return EqualsIgnoreCaseAscii(a, b);
-    }
-  };
-  std::unordered_map<std::string_view, const ManifestFile*, CaseFoldHash, CaseFoldEqual> first;
-  first.reserve(files.size());
-  for (const ManifestFile& file : files) {
-    const auto [it, inserted] = first.emplace(file.path, &file);
-    if (!inserted && (it->second->md5 != file.md5 || it->second->size != file.size)) {
-      return file.path;
+std::string FindConflictingPath(const ManifestFileList& files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::size_t first = files.FindWithoutCase(files.Path(i));
+    if (first != i && (files.Md5(first) != files.Md5(i) || files.Size(first) != files.Size(i))) {
+      return std::string(files.Path(i));
     }
   }
   const std::string_view suffix = kPartSuffix;
-  for (const ManifestFile& file : files) {
-    const std::string_view path = file.path;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string_view path = files.Path(i);
     if (path.size() > suffix.size() &&
         EqualsIgnoreCaseAscii(path.substr(path.size() - suffix.size()), suffix) &&
-        first.contains(path.substr(0, path.size() - suffix.size()))) {
-      return file.path;
+        files.FindWithoutCase(path.substr(0, path.size() - suffix.size())) !=
+            ManifestFileList::npos) {
+      return std::string(path);
     }
   }
   return {};
 }
 
-bool ParseManifest(std::string_view text, PatchManifest* manifest) {
-  // Room for as many files as the text could hold, so the list never grows
-  // by copying itself; slots never filled are never touched.
-  manifest->files.reserve(manifest->files.size() + text.size() / kShortestFileLine + 1);
-  bool valid = false;
-  size_t lineStart = 0;
-  while (lineStart < text.size()) {
-    size_t lineEnd = text.find('\n', lineStart);
-    const size_t next = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
-    if (lineEnd == std::string_view::npos) lineEnd = text.size();
-    std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-    lineStart = next;
+void ManifestLineParser::Line(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.empty() || line.front() == '#') return;
 
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') continue;
-
-    LineReader reader(line);
-    std::string_view keyword;
-    if (!reader.ReadToken(&keyword)) continue;
-    if (keyword == "version") {
-      reader.ReadInt32(&manifest->version);
-      valid = true;
-    } else if (keyword == "maintenance") {
-      std::int32_t value = 0;
-      reader.ReadInt32(&value);
-      manifest->maintenance = value != 0;
-    } else if (keyword == "remove") {
-      ParseRemove(reader.Rest(), manifest);
-    } else if (keyword == "prune") {
-      ParsePrune(reader.Rest(), manifest);
-    } else if (keyword == "file") {
-      ParseFile(&reader, manifest);
-    } else if (keyword == "delta") {
-      ParseDelta(&reader, manifest);
-    }
+  LineReader reader(line);
+  std::string_view keyword;
+  if (!reader.ReadToken(&keyword)) return;
+  if (keyword == "version") {
+    reader.ReadInt32(&manifest_->version);
+    valid_ = true;
+  } else if (keyword == "maintenance") {
+    std::int32_t value = 0;
+    reader.ReadInt32(&value);
+    manifest_->maintenance = value != 0;
+  } else if (keyword == "remove") {
+    ParseRemove(reader.Rest(), manifest_);
+  } else if (keyword == "prune") {
+    ParsePrune(reader.Rest(), manifest_);
+  } else if (keyword == "file") {
+    ParseFile(&reader, manifest_, &path_);
+  } else if (keyword == "delta") {
+    ParseDelta(&reader, manifest_);
   }
-  return valid;
+}
+
+bool ParseManifest(std::string_view text, PatchManifest* manifest) {
+  ManifestLineParser parser(manifest);
+  LineSplitter lines;
+  const auto parse = [&parser](std::string_view line) { parser.Line(line); };
+  lines.Feed(text, parse);
+  lines.Finish(parse);
+  return parser.valid();
 }
 
 }  // namespace miren

@@ -7,18 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/digest_text.h"
-#include "platform/sha256.h"
+#include "patch/manifest_file_list.h"
 
 namespace miren {
-
-struct ManifestFile {
-  std::string path;  // relative to the game folder, '\' separators
-  DigestText md5;    // 32 characters, lower-cased
-  std::uint64_t size = 0;
-  // From the "sha256" line of its path, when a signed manifest has one.
-  std::optional<platform::Sha256Digest> sha256{};
-};
 
 // "delta <index sha256> <index size> <path>": the chunk index of the file
 // version that the "file" line of the same path lists.
@@ -31,7 +22,7 @@ struct ManifestDelta {
 struct PatchManifest {
   std::int32_t version = 0;
   bool maintenance = false;
-  std::vector<ManifestFile> files;
+  ManifestFileList files;
   std::vector<std::string> removeList;
   std::vector<std::string> pruneList;
   std::vector<ManifestDelta> deltas;  // in manifest order; a reader of the old format has none
@@ -45,6 +36,21 @@ struct PatchManifest {
 // component.
 bool ParseManifest(std::string_view text, PatchManifest* manifest);
 
+// The same, one line at a time (without its LF), for a text read as it
+// arrives.
+class ManifestLineParser {
+ public:
+  explicit ManifestLineParser(PatchManifest* manifest) : manifest_(manifest) {}
+  void Line(std::string_view line);
+  // True once a "version" line was read.
+  bool valid() const { return valid_; }
+
+ private:
+  PatchManifest* manifest_;
+  bool valid_ = false;
+  std::string path_;  // reused for every file line
+};
+
 // True when the parser stores `path` ('\' separators) as a file path, as it
 // stands: for paths read back from the launcher's own records.
 bool IsStorableFilePath(std::string_view path);
@@ -56,6 +62,6 @@ inline constexpr char kPartSuffix[] = ".part";
 // entry of a path listed twice with another digest or size, or an entry
 // "X.part" beside "X", which the download of X would overwrite. Paths
 // compare case-insensitively. Empty when there is none.
-std::string FindConflictingPath(const std::vector<ManifestFile>& files);
+std::string FindConflictingPath(const ManifestFileList& files);
 
 }  // namespace miren

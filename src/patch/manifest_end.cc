@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/text.h"
+#include "patch/line_splitter.h"
 
 namespace miren {
 namespace {
@@ -40,52 +41,42 @@ bool ReadCount(std::string_view line, std::uint64_t* count) {
   return true;
 }
 
-template <typename Visit>
-void ForEachLine(std::string_view text, Visit visit) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t stop = text.find('\n', start);
-    if (stop == std::string_view::npos) stop = text.size();
-    visit(text.substr(start, stop - start));
-    start = stop + 1;
-  }
-}
-
 }  // namespace
 
 std::string ManifestEndLine(std::size_t fileLines) {
   return "end " + std::to_string(fileLines) + "\n";
 }
 
-bool CheckManifestEnd(std::string_view text, std::string* error) {
-  std::uint64_t fileLines = 0;
-  std::uint64_t declared = 0;
-  bool seenEnd = false;
-  bool seenSignature = false;
-  bool whole = true;
-  ForEachLine(text, [&](std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (seenEnd) {
-      if (IsBlank(line)) return;
-      // Comments too: nothing but the signature may follow the end.
-      if (Keyword(line) != "signature" || seenSignature) whole = false;
-      seenSignature = true;
-      return;
-    }
-    if (line.empty() || line.front() == '#') return;
-    const std::string_view keyword = Keyword(line);
-    if (keyword == "file") {
-      ++fileLines;
-    } else if (keyword == "end") {
-      seenEnd = true;
-      if (!ReadCount(line, &declared)) whole = false;
-    }
-  });
-  if (seenEnd && (!whole || declared != fileLines)) {
-    *error = kManifestCutError;
-    return false;
+void ManifestEndCheck::Line(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (seenEnd_) {
+    if (IsBlank(line)) return;
+    // Comments too: nothing but the signature may follow the end.
+    if (Keyword(line) != "signature" || seenSignature_) whole_ = false;
+    seenSignature_ = true;
+    return;
   }
-  return true;
+  if (line.empty() || line.front() == '#') return;
+  const std::string_view keyword = Keyword(line);
+  if (keyword == "file") {
+    ++fileLines_;
+  } else if (keyword == "end") {
+    seenEnd_ = true;
+    if (!ReadCount(line, &declared_)) whole_ = false;
+  }
+}
+
+bool ManifestEndCheck::Holds() const { return !seenEnd_ || (whole_ && declared_ == fileLines_); }
+
+bool CheckManifestEnd(std::string_view text, std::string* error) {
+  ManifestEndCheck check;
+  LineSplitter lines;
+  const auto visit = [&check](std::string_view line) { check.Line(line); };
+  lines.Feed(text, visit);
+  lines.Finish(visit);
+  if (check.Holds()) return true;
+  *error = kManifestCutError;
+  return false;
 }
 
 }  // namespace miren

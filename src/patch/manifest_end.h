@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,20 @@ std::string ManifestEndLine(std::size_t fileLines);
 // lines and at most one "signature" line. False with kManifestCutError
 // otherwise.
 bool CheckManifestEnd(std::string_view text, std::string* error);
+
+// The same check, one line at a time (without its LF), for a text read as
+// it arrives.
+class ManifestEndCheck {
+ public:
+  void Line(std::string_view line);
+  bool Holds() const;
+
+ private:
+  std::uint64_t fileLines_ = 0;
+  std::uint64_t declared_ = 0;
+  bool seenEnd_ = false;
+  bool seenSignature_ = false;
+  bool whole_ = true;
+};
 
 }  // namespace miren

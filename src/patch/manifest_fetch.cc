@@ -5,33 +5,34 @@
 #include <utility>
 
 #include "patch/manifest_rules.h"
+#include "patch/manifest_stream.h"
 #include "platform/http.h"
 
 namespace miren {
 
 bool FetchManifest(std::string_view baseUrl, const ManifestTrust& trust, PatchManifest* manifest,
                    std::string* error, FailureKind* kind) {
-  std::string body;
   const std::string url = platform::BuildFileUrl(baseUrl, "manifest.txt");
   // The manifest is the whole cost of an unchanged check: it may come compressed.
   platform::InternetOptions options;
   options.acceptCompressed = true;
+  // Read as it arrives, with the launcher's rules for a fetched text and
+  // the checks of `trust`: a large manifest is never held whole.
+  const ManifestChecks checks = CurrentManifestChecks(trust);
+  ManifestStream stream(checks, manifest, platform::kMaxBodyBytes);
   FailureKind httpKind = FailureKind::kOther;
-  if (!platform::HttpGetToString(url, options, &body, error, &httpKind)) {
+  if (!platform::HttpGetInPieces(
+          url, options, [&stream](std::string_view piece) { return stream.Feed(piece); }, error,
+          &httpKind)) {
+    *manifest = PatchManifest();
     if (kind != nullptr) *kind = httpKind;
     return false;
   }
-  // The launcher's rules for a fetched text, then the checks of `trust`.
-  const auto read = [&url](std::string_view text, PatchManifest* parsed, std::string* why) {
-    const ManifestRejection rejection = ReadFetchedManifest(text, parsed);
-    if (!rejection.rejected()) return true;
-    *why = rejection.LauncherText();
-    if (rejection.kind == ManifestRejectionKind::kTooLarge) {
-      *why += ": " + platform::UrlWithoutUserInfo(url);
-    }
-    return false;
-  };
-  const bool valid = ReadCheckedManifest(body, CurrentManifestChecks(trust), manifest, error, read);
+  ManifestRejectionKind rejection = ManifestRejectionKind::kNone;
+  const bool valid = stream.Finish(error, &rejection);
+  if (rejection == ManifestRejectionKind::kTooLarge && *error == "manifest too large") {
+    *error += ": " + platform::UrlWithoutUserInfo(url);
+  }
   if (kind != nullptr) *kind = valid ? FailureKind::kNone : FailureKind::kBadManifest;
   return valid;
 }

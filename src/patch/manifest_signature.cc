@@ -1,7 +1,6 @@
 #include "patch/manifest_signature.h"
 
 #include <charconv>
-#include <unordered_map>
 
 #include "common/text.h"
 #include "patch/manifest_end.h"
@@ -93,14 +92,24 @@ bool ParseSignatureLine(std::string_view line, ManifestSignature* found) {
 
 // Path of a "sha256" line as a "file" line stores it: from the first byte
 // that is not a blank or tab to the end, '/' made '\'.
-std::string NormalisedPath(std::string_view rest) {
+void NormalisePath(std::string_view rest, std::string* path) {
   std::size_t at = 0;
   while (at < rest.size() && IsBlankOrTab(rest[at])) ++at;
-  std::string path(rest.substr(at));
-  for (char& c : path) {
+  path->assign(rest.substr(at));
+  for (char& c : *path) {
     if (c == '/') c = '\\';
   }
-  return path;
+}
+
+// An entry listed before entry i and spelled exactly as it; i when there is
+// none. Every such entry holds the same digest.
+std::size_t EarlierSpelledAs(const ManifestFileList& files, std::size_t i) {
+  const std::string_view path = files.Path(i);
+  for (std::size_t j = files.FindWithoutCase(path); j != ManifestFileList::npos;
+       j = files.NextWithoutCase(j)) {
+    if (j < i && files.Path(j) == path) return j;
+  }
+  return i;
 }
 
 }  // namespace
@@ -202,44 +211,65 @@ std::string SignatureLine(const std::string& keyId, const platform::SignatureByt
          platform::EncodeBase64(signature.data(), signature.size()) + "\n";
 }
 
-void AttachSha256Digests(std::string_view text, PatchManifest* manifest) {
-  struct Line {
-    platform::Sha256Digest digest;
-    std::string path;
-  };
-  std::vector<Line> lines;
-  ForEachLine(text, [&](std::string_view line) {
-    if (ManifestLineKeyword(line) != "sha256") return;
-    std::size_t at = line.find("sha256") + 6;
-    while (at < line.size() && IsBlankOrTab(line[at])) ++at;
-    std::size_t stop = at;
-    while (stop < line.size() && !IsSpaceAscii(line[stop])) ++stop;
-    Line parsed;
-    if (!ParseSha256Hex(line.substr(at, stop - at), &parsed.digest)) return;
-    parsed.path = NormalisedPath(line.substr(stop));
-    if (!parsed.path.empty()) lines.push_back(std::move(parsed));
+void Sha256LineReader::Line(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  TakeNewFiles();
+  if (ManifestLineKeyword(line) != "sha256") return;
+  std::size_t at = line.find("sha256") + 6;
+  while (at < line.size() && IsBlankOrTab(line[at])) ++at;
+  std::size_t stop = at;
+  while (stop < line.size() && !IsSpaceAscii(line[stop])) ++stop;
+  platform::Sha256Digest digest{};
+  if (!ParseSha256Hex(line.substr(at, stop - at), &digest)) return;
+  NormalisePath(line.substr(stop), &path_);
+  if (path_.empty()) return;
+  // The last line for a path gives its digest, also to a file line listed
+  // after it; one whose path no file line listed yet waits for the end.
+  if (!Apply(digest, path_, /*onlyMissing=*/false)) pending_.push_back({digest, path_});
+}
+
+void Sha256LineReader::Finish() {
+  TakeNewFiles();
+  // A waiting line is older than any that found its file at once.
+  for (auto line = pending_.rbegin(); line != pending_.rend(); ++line) {
+    Apply(line->digest, line->path, /*onlyMissing=*/true);
+  }
+  pending_.clear();
+}
+
+bool Sha256LineReader::Apply(const platform::Sha256Digest& digest, std::string_view path,
+                             bool onlyMissing) {
+  ManifestFileList& files = manifest_->files;
+  matches_.clear();
+  files.ForEachWithoutCase(path, [&](std::size_t i) {
+    if (files.Path(i) == path) matches_.push_back(i);
   });
-  if (lines.empty()) return;
-  // A path listed twice is one file: every entry of it gets its digest.
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::vector<ManifestFile>& files = manifest->files;
-  std::unordered_map<std::string_view, std::size_t> first;
-  std::vector<std::size_t> next(files.size(), kNone);
-  first.reserve(files.size());
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const auto [it, inserted] = first.emplace(files[i].path, i);
-    if (!inserted) {
-      next[i] = next[it->second];
-      next[it->second] = i;
+  for (std::size_t i : matches_) {
+    if (!onlyMissing || files.Sha256(i) == nullptr) files.SetSha256(i, digest);
+    anyGiven_ = true;
+  }
+  return !matches_.empty();
+}
+
+void Sha256LineReader::TakeNewFiles() {
+  ManifestFileList& files = manifest_->files;
+  if (!anyGiven_) {
+    filesSeen_ = files.size();
+    return;
+  }
+  // A path listed again after its digest was read has that digest too.
+  for (; filesSeen_ < files.size(); ++filesSeen_) {
+    const std::size_t first = EarlierSpelledAs(files, filesSeen_);
+    if (first != filesSeen_ && files.Sha256(first) != nullptr) {
+      files.SetSha256(filesSeen_, *files.Sha256(first));
     }
   }
-  for (const Line& line : lines) {
-    const auto it = first.find(line.path);
-    if (it == first.end()) continue;
-    for (std::size_t index = it->second; index != kNone; index = next[index]) {
-      files[index].sha256 = line.digest;
-    }
-  }
+}
+
+void AttachSha256Digests(std::string_view text, PatchManifest* manifest) {
+  Sha256LineReader reader(manifest);
+  ForEachLine(text, [&reader](std::string_view line) { reader.Line(line); });
+  reader.Finish();
 }
 
 }  // namespace miren

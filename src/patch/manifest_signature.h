@@ -70,4 +70,30 @@ std::string_view ManifestLineKeyword(std::string_view line);
 // path. Lines with a malformed digest, or for a path not listed, are ignored.
 void AttachSha256Digests(std::string_view text, PatchManifest* manifest);
 
+// The same, one line at a time (without its LF), beside the parse of the
+// same lines: each line is handed over after the parser took it.
+class Sha256LineReader {
+ public:
+  explicit Sha256LineReader(PatchManifest* manifest)
+      : manifest_(manifest), filesSeen_(manifest->files.size()) {}
+  void Line(std::string_view line);
+  void Finish();
+
+ private:
+  struct Pending {
+    platform::Sha256Digest digest;
+    std::string path;
+  };
+  // Gives the digest to the entries spelled `path`; false when there is none.
+  bool Apply(const platform::Sha256Digest& digest, std::string_view path, bool onlyMissing);
+  void TakeNewFiles();
+
+  PatchManifest* manifest_;
+  std::size_t filesSeen_;             // entries listed before the last line handed over
+  std::string path_;                  // reused for every line
+  std::vector<std::size_t> matches_;  // reused for every line
+  std::vector<Pending> pending_;
+  bool anyGiven_ = false;  // some entry has a digest
+};
+
 }  // namespace miren

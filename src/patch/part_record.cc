@@ -66,11 +66,6 @@ void RemoveUnneededParts(std::string_view gameFolder, const PatchManifest& manif
     platform::DeleteFile(platform::NativePath(gameFolder, kPartRecordFile));
     return;
   }
-  std::unordered_set<std::string> listed;
-  if (!allDone) {
-    listed.reserve(manifest.files.size());
-    for (const ManifestFile& file : manifest.files) listed.insert(LowerAscii(file.path));
-  }
   std::string kept;
   for (const std::string& line : recorded) {
     const std::string owner = OwnerOf(line);
@@ -78,7 +73,7 @@ void RemoveUnneededParts(std::string_view gameFolder, const PatchManifest& manif
     // Most are gone already: renamed onto their file. Links are never ours.
     const std::string native = platform::NativePath(gameFolder, line);
     if (!IsPlainFile(native) || CrossesLink(gameFolder, line)) continue;
-    if (allDone || listed.count(owner) == 0) {
+    if (allDone || manifest.files.FindWithoutCase(owner) == ManifestFileList::npos) {
       if (platform::DeleteFile(native)) continue;
     }
     kept += line + "\r\n";

@@ -41,14 +41,17 @@ std::shared_ptr<RunCancel> activeRunCancel;  // guarded by activeRunLock
 
 // Runs the workers; returns the files downloaded and verified, and the first
 // error the phase recorded.
-std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std::size_t>* needed,
+std::int32_t DownloadNeededFiles(const PatchRunContext& context, ManifestFileIndexes* needed,
                                  std::uint64_t bytesTotal, FileCache* cache, Failure* firstError,
                                  PatchResult* result) {
-  const std::vector<ManifestFile>& files = context.manifest.files;
+  const ManifestFileList& files = context.manifest.files;
   // Largest first, so the longest transfers start early; equal sizes keep
-  // manifest order.
-  std::stable_sort(needed->begin(), needed->end(),
-                   [&](std::size_t a, std::size_t b) { return files[a].size > files[b].size; });
+  // manifest order (the entry numbers decide, so no sort buffer is needed).
+  std::sort(needed->begin(), needed->end(), [&](std::uint32_t a, std::uint32_t b) {
+    const std::uint64_t sizeA = files.Size(a);
+    const std::uint64_t sizeB = files.Size(b);
+    return sizeA != sizeB ? sizeA > sizeB : a < b;
+  });
   const auto count = static_cast<std::int32_t>(needed->size());
 
   PatchSharedState shared;
@@ -66,7 +69,7 @@ std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std
   PatchServers servers(std::move(urls));
   shared.servers = &servers;
 
-  PostPatchProgress(context.window, files[(*needed)[0]].path, 1, count, 0, bytesTotal,
+  PostPatchProgress(context.window, files.Path((*needed)[0]), 1, count, 0, bytesTotal,
                     /*checking=*/false);
   // The opening message counts for the throttle, so no two messages of the
   // phase come closer than its interval.
@@ -99,7 +102,8 @@ std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std
 // The cache and the needed list are gone before the prune, which holds a
 // list of the manifest's paths of its own.
 bool UpdateFiles(const PatchRunContext& context, PatchResult* result) {
-  FileCache cache;
+  // Keyed through the manifest: its paths are not held a second time.
+  FileCache cache(&context.manifest.files);
   LoadFileCache(context.gameFolder, &cache);
 
   CheckOutcome check = CheckManifestFiles(context, &cache);
@@ -236,7 +240,7 @@ void PatchWorker(PatchSharedState* shared) {
     recordFailure("no internet access", FailureKind::kNoInternet);
     return;
   }
-  const std::vector<ManifestFile>& files = shared->run->manifest.files;
+  const ManifestFileList& files = shared->run->manifest.files;
   const auto count = static_cast<std::int32_t>(shared->needed->size());
   WorkerQueue queue(*shared, *internet, DownloadThreadCount(shared->run->workerCount, count));
   for (;;) {
@@ -244,7 +248,7 @@ void PatchWorker(PatchSharedState* shared) {
     std::int32_t k = 0;
     platform::SentHandle sent;
     if (!queue.Next(&k, &sent)) return;
-    const ManifestFile& entry = files[(*shared->needed)[k]];
+    const ManifestFile entry = files[(*shared->needed)[k]];
     std::string error;
     FailureKind kind = FailureKind::kOther;
     if (DownloadAndVerify(*internet, entry, *shared, std::move(sent), &error, &kind)) {

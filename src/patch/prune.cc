@@ -82,7 +82,7 @@ bool PruneFolder(std::string_view gameFolder, const std::string& relativeFolder,
       continue;
     }
     const std::string native = platform::NativePath(gameFolder, rel);
-    if (listed.count(LowerAscii(rel)) != 0 || IsProtectedPath(rel) || IsKept(native)) {
+    if (listed.Contains(rel) || IsProtectedPath(rel) || IsKept(native)) {
       empty = false;
     } else if (dryRun) {
       list->push_back(rel);
@@ -102,9 +102,7 @@ std::int32_t PruneStaleFiles(std::string_view gameFolder, const PatchManifest& m
   if (manifest.pruneList.empty() && manifest.removeList.empty()) return 0;
   if (manifest.files.size() < kPruneMinimumManifestFiles) return 0;
 
-  ListedPaths listed;
-  listed.reserve(manifest.files.size());
-  for (const ManifestFile& file : manifest.files) listed.insert(LowerAscii(file.path));
+  const ListedPaths listed(manifest.files);
 
   for (const std::string& folder : manifest.pruneList) {
     if (CrossesLink(gameFolder, folder)) continue;
@@ -116,7 +114,7 @@ std::int32_t PruneStaleFiles(std::string_view gameFolder, const PatchManifest& m
     platform::FileAttributes attributes;
     if (!platform::GetFileAttributes(native, &attributes) || attributes.isFolder) continue;
     if (CrossesLink(gameFolder, entry)) continue;
-    if (listed.count(LowerAscii(entry)) != 0 || IsProtectedPath(entry) || IsKept(native)) continue;
+    if (listed.Contains(entry) || IsProtectedPath(entry) || IsKept(native)) continue;
     if (dryRun) {
       list->push_back(entry);
     } else if (DeleteStaleFile(native, attributes)) {

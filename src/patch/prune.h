@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "patch/manifest.h"
@@ -22,8 +21,18 @@ inline bool PruneRefused(const PatchManifest& manifest) {
   return deletes && manifest.files.size() < kPruneMinimumManifestFiles;
 }
 
-// Lower-cased manifest paths; a file on this list is never pruned.
-using ListedPaths = std::unordered_set<std::string>;
+// The manifest's file paths, compared without case; a file on this list is
+// never pruned.
+class ListedPaths {
+ public:
+  explicit ListedPaths(const ManifestFileList& files) : files_(files) {}
+  bool Contains(std::string_view path) const {
+    return files_.FindWithoutCase(path) != ManifestFileList::npos;
+  }
+
+ private:
+  const ManifestFileList& files_;
+};
 
 // Deletes (or, in a dry run, lists) every unlisted, unprotected file under the
 // manifest's prune folders and every remove entry. `list` receives the

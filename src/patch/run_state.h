@@ -60,9 +60,9 @@ using PatchProgressReport = void (*)(PatchSharedState& shared, const ManifestFil
 // address. The patch thread waits for all workers before it goes away.
 struct PatchSharedState {
   const PatchRunContext* run = nullptr;
-  const std::vector<std::size_t>* needed = nullptr;  // indexes into manifest.files
-  FileCache* cache = nullptr;                        // guarded by lock
-  std::mutex lock;                                   // guards *cache and firstError
+  const ManifestFileIndexes* needed = nullptr;  // indexes into manifest.files
+  FileCache* cache = nullptr;                   // guarded by lock
+  std::mutex lock;                              // guards *cache and firstError
   std::atomic<std::int32_t> nextIndex{0};
   std::atomic<std::int32_t> filesDone{0};
   std::atomic<std::int32_t> abort{0};

@@ -106,4 +106,12 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents);
 // does not wait for the disk. False when nothing changed.
 bool ReplaceFileWhole(const std::string& path, std::string_view contents);
 
+// The same for contents made piece by piece, so a large file is never held
+// whole: `produce` hands each piece to the writer it is given, which returns
+// false once a write failed; `produce` returns false to give up (nothing
+// changes then).
+using PieceWriter = std::function<bool(std::string_view piece)>;
+using FilePieces = std::function<bool(const PieceWriter& write)>;
+bool ReplaceFileWholeInPieces(const std::string& path, const FilePieces& produce);
+
 }  // namespace miren::platform

@@ -91,9 +91,9 @@ RequestHandle OpenUrlChecked(InternetSession& internet, SentHandle sent, std::st
   return CheckedAnswer(internet, std::move(request), url, systemError, error, kind);
 }
 
-bool ReadBodyToString(HttpRequest& request, const std::string& url, std::string* body,
-                      std::string* error, FailureKind* kind) {
-  body->clear();
+bool ReadBodyInPieces(HttpRequest& request, const std::string& url,
+                      const std::function<bool(std::string_view)>& take, std::string* error,
+                      FailureKind* kind) {
   std::vector<char> chunk(kHttpReadChunkBytes);
   for (;;) {
     size_t got = 0;
@@ -102,10 +102,20 @@ bool ReadBodyToString(HttpRequest& request, const std::string& url, std::string*
       SetKind(kind, FailureKind::kDownloadInterrupted);
       return false;
     }
-    if (got == 0) return true;
-    body->append(chunk.data(), got);
-    if (body->size() > kMaxBodyBytes) return true;
+    if (got == 0 || !take(std::string_view(chunk.data(), got))) return true;
   }
+}
+
+bool ReadBodyToString(HttpRequest& request, const std::string& url, std::string* body,
+                      std::string* error, FailureKind* kind) {
+  body->clear();
+  return ReadBodyInPieces(
+      request, url,
+      [body](std::string_view piece) {
+        body->append(piece);
+        return body->size() <= kMaxBodyBytes;
+      },
+      error, kind);
 }
 
 bool HttpGetToString(const std::string& url, std::string* body, std::string* error,
@@ -116,6 +126,18 @@ bool HttpGetToString(const std::string& url, std::string* body, std::string* err
 bool HttpGetToString(const std::string& url, const InternetOptions& options, std::string* body,
                      std::string* error, FailureKind* kind) {
   body->clear();
+  return HttpGetInPieces(
+      url, options,
+      [body](std::string_view piece) {
+        body->append(piece);
+        return body->size() <= kMaxBodyBytes;
+      },
+      error, kind);
+}
+
+bool HttpGetInPieces(const std::string& url, const InternetOptions& options,
+                     const std::function<bool(std::string_view)>& take, std::string* error,
+                     FailureKind* kind) {
   InternetHandle internet = OpenInternetHandle(options);
   if (!internet) {
     *error = "no internet access";
@@ -124,7 +146,7 @@ bool HttpGetToString(const std::string& url, const InternetOptions& options, std
   }
   RequestHandle request = OpenUrlChecked(*internet, url, error, kind);
   if (!request) return false;
-  return ReadBodyToString(*request, url, body, error, kind);
+  return ReadBodyInPieces(*request, url, take, error, kind);
 }
 
 std::string UrlWithoutUserInfo(std::string_view url) {

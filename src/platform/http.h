@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -206,6 +207,16 @@ bool HttpGetToString(const std::string& url, std::string* body, std::string* err
 // The same on a session opened with `options`.
 bool HttpGetToString(const std::string& url, const InternetOptions& options, std::string* body,
                      std::string* error, FailureKind* kind = nullptr);
+
+// The body in pieces as they arrive, each handed to `take` until it returns
+// false (the rest is then not read) or the body ends; the same failures and
+// messages, and no cap.
+bool HttpGetInPieces(const std::string& url, const InternetOptions& options,
+                     const std::function<bool(std::string_view)>& take, std::string* error,
+                     FailureKind* kind = nullptr);
+bool ReadBodyInPieces(HttpRequest& request, const std::string& url,
+                      const std::function<bool(std::string_view)>& take, std::string* error,
+                      FailureKind* kind = nullptr);
 
 // Reads a whole body from an open request, with the same cap and messages.
 bool ReadBodyToString(HttpRequest& request, const std::string& url, std::string* body,

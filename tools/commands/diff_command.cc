@@ -49,11 +49,11 @@ void PrintDiff(const PatchManifest& before, const PatchManifest& after, const Re
   out << "version " << before.version << " -> " << after.version << "\n";
   out << "download " << CountOf(diff.added.size() + diff.changed.size(), "file") << ", "
       << FormatBytes(diff.downloadBytes) << " (" << CountOf(diff.downloadBytes, "byte") << ")\n";
-  for (const ManifestFile* file : diff.added) {
-    out << "  new " << Printable(file->path) << " (" << FormatBytes(file->size) << ")\n";
+  for (const ManifestFile& file : diff.added) {
+    out << "  new " << Printable(file.path) << " (" << FormatBytes(file.size) << ")\n";
   }
-  for (const ManifestFile* file : diff.changed) {
-    out << "  changed " << Printable(file->path) << " (" << FormatBytes(file->size) << ")\n";
+  for (const ManifestFile& file : diff.changed) {
+    out << "  changed " << Printable(file.path) << " (" << FormatBytes(file.size) << ")\n";
   }
   out << "delete " << CountOf(diff.pruned.size() + diff.removed.size(), "file") << "\n";
   list("pruned", diff.pruned);
@@ -80,10 +80,10 @@ void PrintDiff(const PatchManifest& before, const PatchManifest& after, const Re
 void WriteDiffJson(const PatchManifest& before, const PatchManifest& after, const ReleaseDiff& diff,
                    const DiffWarnings& warnings, std::ostream& out) {
   JsonWriter json(out);
-  auto files = [&json](const char* key, const std::vector<const ManifestFile*>& list) {
+  auto files = [&json](const char* key, const std::vector<ManifestFile>& list) {
     json.Key(key).BeginArray();
-    for (const ManifestFile* file : list) {
-      json.BeginObject().Key("path").String(file->path).Key("bytes").Unsigned(file->size);
+    for (const ManifestFile& file : list) {
+      json.BeginObject().Key("path").String(file.path).Key("bytes").Unsigned(file.size);
       json.EndObject();
     }
     json.EndArray();

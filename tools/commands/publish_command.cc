@@ -172,8 +172,8 @@ int DryRun(const PublishRequest& request, const std::string& webRoot, const std:
     return Failure(io, "publish", error);
   }
   if (!io.json) {
-    for (const ManifestFile* file : plan.copies) {
-      io.out << "would copy " << Printable(file->path) << " (" << FormatBytes(file->size) << ")\n";
+    for (const ManifestFile& file : plan.copies) {
+      io.out << "would copy " << Printable(file.path) << " (" << FormatBytes(file.size) << ")\n";
     }
     for (const std::string& path : plan.addedRemoves) {
       io.out << "would add remove " << Printable(path) << "\n";

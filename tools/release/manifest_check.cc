@@ -1,7 +1,5 @@
 #include "tools/release/manifest_check.h"
 
-#include <map>
-
 #include "common/text.h"
 #include "patch/prune.h"
 #include "platform/http.h"
@@ -21,10 +19,12 @@ ManifestCheck CheckManifestText(std::string_view text) {
   check.valid = ParseManifest(text, &check.manifest);
   for (const ManifestFile& file : check.manifest.files) check.bytes += file.size;
   check.notes = FindUnusedLines(text);
-  std::map<std::string, std::string> seen;
-  for (const ManifestFile& file : check.manifest.files) {
-    const auto [it, inserted] = seen.emplace(LowerAscii(file.path), file.path);
-    if (!inserted) check.clashes.push_back({file.path, it->second});
+  // A path listed again without case clashes with its first listing.
+  const ManifestFileList& files = check.manifest.files;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::size_t first = files.FindWithoutCase(files.Path(i));
+    if (first != i)
+      check.clashes.push_back({std::string(files.Path(i)), std::string(files.Path(first))});
   }
   check.pruneRefused = PruneRefused(check.manifest);
   check.textBytes = text.size();

@@ -23,17 +23,17 @@ bool InsideAnyFolder(const std::string& lowerPath, const std::vector<std::string
 
 ReleaseDiff DiffManifests(const PatchManifest& before, const PatchManifest& after) {
   ReleaseDiff diff;
-  std::map<std::string, const ManifestFile*> old;
-  for (const ManifestFile& file : before.files) old.emplace(LowerAscii(file.path), &file);
+  std::map<std::string, ManifestFile> old;
+  for (const ManifestFile& file : before.files) old.emplace(LowerAscii(file.path), file);
   std::set<std::string> listed;
   for (const ManifestFile& file : after.files) {
     const std::string lower = LowerAscii(file.path);
     if (!listed.insert(lower).second) continue;  // a repeated entry is fetched once
     const auto it = old.find(lower);
     if (it == old.end()) {
-      diff.added.push_back(&file);
-    } else if (it->second->md5 != file.md5 || it->second->size != file.size) {
-      diff.changed.push_back(&file);
+      diff.added.push_back(file);
+    } else if (it->second.md5 != file.md5 || it->second.size != file.size) {
+      diff.changed.push_back(file);
     } else {
       continue;
     }
@@ -48,23 +48,22 @@ ReleaseDiff DiffManifests(const PatchManifest& before, const PatchManifest& afte
 
   for (const auto& [lower, file] : old) {
     if (listed.count(lower)) continue;
-    const bool protectedPath = IsProtectedPath(file->path);
+    const bool protectedPath = IsProtectedPath(file.path);
     if (!diff.pruneRefused && !protectedPath && InsideAnyFolder(lower, pruneFolders)) {
-      diff.pruned.push_back(file->path);
+      diff.pruned.push_back(file.path);
     } else if (!diff.pruneRefused && !protectedPath && removals.count(lower)) {
-      diff.removed.push_back(file->path);
+      diff.removed.push_back(file.path);
     } else {
-      diff.orphaned.push_back(file->path);
+      diff.orphaned.push_back(file.path);
     }
   }
-  std::map<std::pair<std::string, std::uint64_t>, const ManifestFile*> gone;
+  std::map<std::pair<std::string, std::uint64_t>, const ManifestFile*> gone;  // into `old`
   for (const auto& [lower, file] : old) {
-    if (!listed.count(lower))
-      gone.emplace(std::make_pair(std::string(file->md5), file->size), file);
+    if (!listed.count(lower)) gone.emplace(std::make_pair(std::string(file.md5), file.size), &file);
   }
-  for (const ManifestFile* file : diff.added) {
-    const auto it = gone.find({std::string(file->md5), file->size});
-    if (it != gone.end()) diff.renamed.push_back({it->second->path, file->path});
+  for (const ManifestFile& file : diff.added) {
+    const auto it = gone.find({std::string(file.md5), file.size});
+    if (it != gone.end()) diff.renamed.push_back({it->second->path, file.path});
   }
   return diff;
 }

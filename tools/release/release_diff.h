@@ -10,8 +10,8 @@
 namespace miren::tools {
 
 struct ReleaseDiff {
-  std::vector<const ManifestFile*> added;    // in the new manifest only
-  std::vector<const ManifestFile*> changed;  // listed in both, other digest or size
+  std::vector<ManifestFile> added;    // in the new manifest only
+  std::vector<ManifestFile> changed;  // listed in both, other digest or size
   std::uint64_t downloadBytes = 0;
   std::vector<std::string> pruned;    // old files the new prune folders delete
   std::vector<std::string> removed;   // old files the new remove lines delete

@@ -15,9 +15,9 @@ ManifestFile File(const std::string& path, char digit, std::uint64_t size) {
   return {path, std::string(32, digit), size};
 }
 
-std::vector<std::string> Paths(const std::vector<const ManifestFile*>& files) {
+std::vector<std::string> Paths(const std::vector<ManifestFile>& files) {
   std::vector<std::string> paths;
-  for (const ManifestFile* file : files) paths.push_back(file->path);
+  for (const ManifestFile& file : files) paths.push_back(file.path);
   return paths;
 }
 

@@ -142,16 +142,16 @@ void PlanPublish(std::string text, PatchManifest manifest, const std::string& we
   plan->manifestText = std::move(text);
 
   std::set<std::string> seen;
-  std::vector<const ManifestFile*> candidates;
+  std::vector<ManifestFile> candidates;
   for (const ManifestFile& file : plan->manifest.files) {
-    if (seen.insert(file.path).second) candidates.push_back(&file);
+    if (seen.insert(file.path).second) candidates.push_back(file);
   }
   std::vector<ServedState> states(candidates.size(), ServedState::kNeedsCopy);
   RunJobs(
       candidates.size(), threads,
       [&]() -> Job {
         return [&](std::size_t index) {
-          const ManifestFile& file = *candidates[index];
+          const ManifestFile& file = candidates[index];
           states[index] =
               CheckServed(file, platform::NativePath(webRoot, file.path), cache, rules.rehash);
           return true;
@@ -163,7 +163,7 @@ void PlanPublish(std::string text, PatchManifest manifest, const std::string& we
     plan->cacheVouchedForAll = plan->cacheVouchedForAll && states[i] == ServedState::kVouched;
     if (states[i] == ServedState::kNeedsCopy) {
       plan->copies.push_back(candidates[i]);
-      plan->copyBytes += candidates[i]->size;
+      plan->copyBytes += candidates[i].size;
     } else {
       ++plan->unchanged;
     }
@@ -184,7 +184,7 @@ bool CopyPlannedFiles(const PublishPlan& plan, const std::string& releaseDir,
       plan.copies.size(), threads,
       [&]() -> Job {
         return [&](std::size_t index) {
-          const ManifestFile& file = *plan.copies[index];
+          const ManifestFile& file = plan.copies[index];
           std::string failure;
           if (!CreateParentsIn(root, file.path, &failure)) return firstError.Set(failure);
           const std::string from = platform::NativePath(source, file.path);

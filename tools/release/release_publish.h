@@ -23,9 +23,9 @@ struct PublishRules {
 };
 
 struct PublishPlan {
-  PatchManifest manifest;                   // as published, remove lines included
-  std::string manifestText;                 // the bytes published as manifest.txt
-  std::vector<const ManifestFile*> copies;  // new or changed, each path once
+  PatchManifest manifest;            // as published, remove lines included
+  std::string manifestText;          // the bytes published as manifest.txt
+  std::vector<ManifestFile> copies;  // new or changed, each path once
   std::uint64_t copyBytes = 0;
   std::size_t unchanged = 0;              // already in the web root with the listed size and MD5
   bool cacheVouchedForAll = false;        // no file had to be read to know it unchanged

@@ -155,7 +155,7 @@ CheckerFactory UrlChecker(const std::string& baseUrl) {
   return [baseUrl] { return std::make_unique<UrlEntryChecker>(baseUrl); };
 }
 
-VerifyResult VerifyFiles(const std::vector<ManifestFile>& files, unsigned threads,
+VerifyResult VerifyFiles(const ManifestFileList& files, unsigned threads,
                          const CheckerFactory& makeChecker, const VerifyProgress& progress) {
   VerifyResult result;
   result.files = files.size();

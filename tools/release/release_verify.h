@@ -58,7 +58,7 @@ using VerifyProgress = std::function<void(std::size_t filesDone, std::uint64_t b
 
 // Checks every entry of `files` on `threads` workers; `progress` is called
 // on the calling thread about ten times a second.
-VerifyResult VerifyFiles(const std::vector<ManifestFile>& files, unsigned threads,
+VerifyResult VerifyFiles(const ManifestFileList& files, unsigned threads,
                          const CheckerFactory& makeChecker, const VerifyProgress& progress);
 
 }  // namespace miren::tools

@@ -46,7 +46,7 @@ enum class Durability { kFlushed, kRenamed };
 // `target`. `mode` keeps an existing file's permissions; without it the new
 // file gets the usual ones. kFlushed also waits for the bytes and the new
 // name to reach the disk, so even a power cut keeps one whole version.
-bool ReplaceThroughTemporary(const std::string& target, std::string_view contents,
+bool ReplaceThroughTemporary(const std::string& target, const FilePieces& next,
                              std::optional<mode_t> mode, Durability durability) {
   const bool flush = durability == Durability::kFlushed;
   static std::atomic<unsigned> sequence{0};
@@ -55,8 +55,9 @@ bool ReplaceThroughTemporary(const std::string& target, std::string_view content
   OwnedFd file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     mode.value_or(0666)));
   if (file.get() < 0) return false;
-  bool ok = (!mode || fchmod(file.get(), *mode) == 0) && WriteAll(file.get(), contents) &&
-            (!flush || fsync(file.get()) == 0);
+  bool ok = !mode || fchmod(file.get(), *mode) == 0;
+  ok = ok && next([&file](std::string_view piece) { return WriteAll(file.get(), piece); });
+  ok = ok && (!flush || fsync(file.get()) == 0);
   ok = close(file.release()) == 0 && ok;
   if (!ok || rename(temporary.c_str(), target.c_str()) != 0) {
     unlink(temporary.c_str());
@@ -67,6 +68,11 @@ bool ReplaceThroughTemporary(const std::string& target, std::string_view content
   OwnedFd folder(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() >= 0) fsync(folder.get());
   return true;
+}
+
+// Contents already whole, as one piece.
+FilePieces WholeContents(std::string_view contents) {
+  return [contents](const PieceWriter& write) { return write(contents); };
 }
 
 }  // namespace
@@ -240,12 +246,16 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;  // the reason callers report
     return false;
   }
-  return ReplaceThroughTemporary(target, contents,
+  return ReplaceThroughTemporary(target, WholeContents(contents),
                                  exists ? std::optional<mode_t>(st.st_mode & 07777) : std::nullopt,
                                  Durability::kFlushed);
 }
 
 bool ReplaceFileWhole(const std::string& path, std::string_view contents) {
+  return ReplaceFileWholeInPieces(path, WholeContents(contents));
+}
+
+bool ReplaceFileWholeInPieces(const std::string& path, const FilePieces& produce) {
   struct stat st;
   if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     errno = EISDIR;  // the reason a caller shows
@@ -254,7 +264,7 @@ bool ReplaceFileWhole(const std::string& path, std::string_view contents) {
   // What is replaced here can be made again (a cache, a version that at
   // worst makes the next run check everything, a report): waiting for the
   // disk on every run would cost more than a power cut does.
-  return ReplaceThroughTemporary(path, contents, std::nullopt, Durability::kRenamed);
+  return ReplaceThroughTemporary(path, produce, std::nullopt, Durability::kRenamed);
 }
 
 }  // namespace miren::platform

@@ -59,7 +59,7 @@ enum class Durability { kOnDisk, kRenamed };
 
 // Writes `contents` into a new temporary file beside `target` and renames it
 // over `target`; the temporary goes again when any step fails.
-bool ReplaceThroughTemporary(const std::wstring& target, std::string_view contents,
+bool ReplaceThroughTemporary(const std::wstring& target, const FilePieces& next,
                              Durability durability) {
   static std::atomic<unsigned> sequence{0};
   const std::wstring temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
@@ -67,8 +67,9 @@ bool ReplaceThroughTemporary(const std::wstring& target, std::string_view conten
   OwnedHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return false;
-  bool ok = WriteAll(file.get(), contents) &&
-            (durability == Durability::kRenamed || FlushFileBuffers(file.get()));
+  bool ok = true;
+  ok = ok && next([&file](std::string_view piece) { return WriteAll(file.get(), piece); });
+  ok = ok && (durability == Durability::kRenamed || FlushFileBuffers(file.get()));
   ok = CloseHandle(file.release()) != 0 && ok;
   const DWORD flags =
       MOVEFILE_REPLACE_EXISTING | (durability == Durability::kOnDisk ? MOVEFILE_WRITE_THROUGH : 0);
@@ -77,6 +78,11 @@ bool ReplaceThroughTemporary(const std::wstring& target, std::string_view conten
     return false;
   }
   return true;
+}
+
+// Contents already whole, as one piece.
+FilePieces WholeContents(std::string_view contents) {
+  return [contents](const PieceWriter& write) { return write(contents); };
 }
 
 }  // namespace
@@ -213,7 +219,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents) {
     return false;
   }
 
-  if (!ReplaceThroughTemporary(target, contents, Durability::kOnDisk)) return false;
+  if (!ReplaceThroughTemporary(target, WholeContents(contents), Durability::kOnDisk)) return false;
   // The new file takes the old one's attributes (hidden, archive and so on).
   if (exists) SetFileAttributesW(target.c_str(), attributes);
   return true;
@@ -233,6 +239,10 @@ bool ReadFileInPieces(const std::string& path,
 }
 
 bool ReplaceFileWhole(const std::string& path, std::string_view contents) {
+  return ReplaceFileWholeInPieces(path, WholeContents(contents));
+}
+
+bool ReplaceFileWholeInPieces(const std::string& path, const FilePieces& produce) {
   const std::wstring target = WidePath(path);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   // A link to a folder carries the folder flag too: it is replaced like any link.
@@ -245,7 +255,7 @@ bool ReplaceFileWhole(const std::string& path, std::string_view contents) {
   // worst makes the next run check everything, a report): waiting for the
   // disk on every run would cost more than a power cut does. A link at the
   // name is replaced itself, never what it points to.
-  return ReplaceThroughTemporary(target, contents, Durability::kRenamed);
+  return ReplaceThroughTemporary(target, produce, Durability::kRenamed);
 }
 
 }  // namespace miren::platform
