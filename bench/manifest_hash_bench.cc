@@ -12,7 +12,7 @@
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
-#include "tools/file_hasher.h"
+#include "tools/release/file_hasher.h"
 
 namespace {
 

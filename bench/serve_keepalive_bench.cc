@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/http.h"
-#include "platform/static_file_server.h"
 #include "tests/support/files.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_dir.h"
+#include "tools/server/static_file_server.h"
 
 namespace miren {
 namespace {
@@ -67,7 +67,7 @@ void Measure(benchmark::State& state, const std::string& base) {
 }
 
 void BM_PatchtoolServe(benchmark::State& state) {
-  platform::StaticFileServer server;
+  tools::StaticFileServer server;
   std::string error;
   if (!server.Start(ReleaseFolder(), "127.0.0.1", 0, {}, &error)) {
     state.SkipWithError(error.c_str());

@@ -50,12 +50,17 @@ endif()
 # Every library of the system, so benchmarks and fuzz drivers can link all of it.
 set_property(GLOBAL PROPERTY MIREN_LIBRARIES "")
 
-# miren_library(NAME <target> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
-# Builds every .cc of the calling folder that is neither a test nor a main.cc
-# into one static library.
+# miren_library(NAME <target> [DEPS <targets...>] [PRIVATE_DEPS <targets...>]
+#               [FOLDERS <sub-folders...>])
+# Builds every .cc of the calling folder (and of the FOLDERS named below it)
+# that is neither a test nor a main.cc into one static library.
 function(miren_library)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS;PRIVATE_DEPS;EXTRA_SOURCES" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;PRIVATE_DEPS;EXTRA_SOURCES;FOLDERS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  foreach(folder ${ARG_FOLDERS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cc)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   list(FILTER sources EXCLUDE REGEX "(_test|/main)\\.cc$")
   add_library(${ARG_NAME} STATIC ${sources} ${ARG_EXTRA_SOURCES})
   target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
@@ -77,15 +82,20 @@ endif()
 # again only when Wine dropped it before it ran.
 set(MIREN_WINE_TEST_RUNNER ${PROJECT_SOURCE_DIR}/tests/wine/run_test_program.sh)
 
-# miren_tests(NAME <target> DEPS <targets...> [LABELS <labels...>])
-# Builds every *_test.cc of the calling folder into one GoogleTest binary:
-# a *_posix_test.cc only on Linux, a *_win32_test.cc only on Windows.
+# miren_tests(NAME <target> DEPS <targets...> [LABELS <labels...>] [FOLDERS <sub-folders...>])
+# Builds every *_test.cc of the calling folder (and of the FOLDERS named below
+# it) into one GoogleTest binary: a *_posix_test.cc only on Linux, a
+# *_win32_test.cc only on Windows.
 function(miren_tests)
   if(NOT MIREN_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "NAME" "DEPS;LABELS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;LABELS;FOLDERS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
+  foreach(folder ${ARG_FOLDERS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cc)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(WIN32)
     list(FILTER sources EXCLUDE REGEX "_posix_test\\.cc$")
   else()

@@ -7,9 +7,9 @@
 
 #include "fuzz/fuzz_support.h"
 #include "patch/manifest.h"
-#include "tools/manifest_lines.h"
-#include "tools/manifest_writer.h"
-#include "tools/path_rules.h"
+#include "tools/release/manifest_lines.h"
+#include "tools/release/manifest_writer.h"
+#include "tools/release/path_rules.h"
 
 namespace {
 

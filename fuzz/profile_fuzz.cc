@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/profile.h"
+#include "gamefiles/profile.h"
 
 namespace {
 
@@ -34,15 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data + 2), static_cast<std::streamsize>(size - 2));
   }
-  using miren::platform::GetPrivateProfileInt;
+  using miren::GetPrivateProfileInt;
   const std::uint32_t otherBefore = GetPrivateProfileInt(section, otherKey, 7, path);
 
-  Check(miren::platform::WritePrivateProfileString(section, key, std::to_string(value), path));
+  Check(miren::WritePrivateProfileString(section, key, std::to_string(value), path));
   Check(GetPrivateProfileInt(section, key, 7, path) == value);
   Check(GetPrivateProfileInt(section, otherKey, 7, path) == otherBefore);
 
   const std::string once = ReadAll(path);
-  Check(miren::platform::WritePrivateProfileString(section, key, std::to_string(value), path));
+  Check(miren::WritePrivateProfileString(section, key, std::to_string(value), path));
   Check(ReadAll(path) == once);
   return 0;
 }

@@ -7,8 +7,8 @@
 #include "platform/program_arguments.h"
 #include "platform/terminal.h"
 #include "tools/command.h"
-#include "tools/output_text.h"
-#include "tools/version_text.h"
+#include "tools/commands/version_text.h"
+#include "tools/output/output_text.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "gamefiles/profile.h"
 #include "patch/check_phase.h"
 #include "patch/download.h"
 #include "patch/folder_lock.h"
@@ -20,7 +21,6 @@
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
 #include "platform/system_error.h"
 #include "platform/system_info.h"
 
@@ -128,8 +128,8 @@ PatchRunContext PrepareRunContext(MessageTarget* window, std::string_view baseUr
   context.force = force;
   // On unless "[Patch] Delta" says 0.
   context.delta =
-      platform::GetPrivateProfileInt(
-          "Patch", "Delta", 1, platform::NativePath(gameFolder, "launcher\\launcher.ini")) != 0;
+      GetPrivateProfileInt("Patch", "Delta", 1,
+                           platform::NativePath(gameFolder, "launcher\\launcher.ini")) != 0;
   context.workerCount = ClampWorkerCount(threads);
   context.checkThreads = CheckThreadCount(platform::ProcessorCount());
   platform::SetMaxConnectionsPerServer(std::max(context.workerCount, 2));

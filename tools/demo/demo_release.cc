@@ -11,7 +11,7 @@
 #include "platform/image_codec.h"
 #include "platform/paths.h"
 #include "services/club_war.h"
-#include "tools/native_folder.h"
+#include "tools/release/native_folder.h"
 
 namespace miren::tools {
 namespace {

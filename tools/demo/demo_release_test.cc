@@ -6,7 +6,7 @@
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 #include "theme/image_pack.h"
-#include "tools/command_result.h"
+#include "tools/commands/command_result.h"
 
 namespace miren::tools {
 namespace {

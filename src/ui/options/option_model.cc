@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "gamefiles/profile.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
 #include "platform/user_folders.h"
 #include "ui/options/account_files.h"
 #include "ui/options/option_mappings.h"
@@ -155,14 +155,13 @@ void OptionModel::RebuildRefreshList() {
 
 void OptionModel::ReadPerf() {
   perfPath_ = platform::NativePath(baseFolder_, kPerfFileName);
-  storedPerf_.maxFps = std::min(
-      platform::GetPrivateProfileInt(kPerfSection, "MaxFps", 0, perfPath_), kMaxStoredFrameLimit);
+  storedPerf_.maxFps =
+      std::min(GetPrivateProfileInt(kPerfSection, "MaxFps", 0, perfPath_), kMaxStoredFrameLimit);
   storedPerf_.fullDetailPlayers =
-      platform::GetPrivateProfileInt(kPerfSection, "FullDetailPlayers", 0, perfPath_);
-  storedPerf_.maxPlayersDrawn =
-      platform::GetPrivateProfileInt(kPerfSection, "MaxPlayersDrawn", 0, perfPath_);
+      GetPrivateProfileInt(kPerfSection, "FullDetailPlayers", 0, perfPath_);
+  storedPerf_.maxPlayersDrawn = GetPrivateProfileInt(kPerfSection, "MaxPlayersDrawn", 0, perfPath_);
   storedPerf_.hardwareVertexProcessing =
-      platform::GetPrivateProfileInt(kPerfSection, "HardwareVP", 0, perfPath_);
+      GetPrivateProfileInt(kPerfSection, "HardwareVP", 0, perfPath_);
   slots_[slot::kMaxFps] = FrameLimitToPosition(storedPerf_.maxFps);
   slots_[slot::kTheirEffects] = FullDetailPlayersToIndex(storedPerf_.fullDetailPlayers);
   slots_[slot::kPlayersShown] = MaxPlayersDrawnToIndex(storedPerf_.maxPlayersDrawn);
@@ -267,7 +266,7 @@ void OptionModel::WritePerf() const {
   if (perfPath_.empty()) return;
   // The game reads these as it starts; a failed write only loses the change.
   const auto write = [this](const char* key, std::uint32_t value) {
-    platform::WritePrivateProfileString(kPerfSection, key, std::to_string(value), perfPath_);
+    WritePrivateProfileString(kPerfSection, key, std::to_string(value), perfPath_);
   };
   if (slots_[slot::kMaxFps] != loaded_[slot::kMaxFps]) write("MaxFps", EffectiveMaxFps());
   if (slots_[slot::kTheirEffects] != loaded_[slot::kTheirEffects]) {
