@@ -28,6 +28,9 @@
 
 #include "bench/delta_pack_fixture.h"
 #include "patch/delta/file_cutter.h"
+#include "patch/delta/local_cut.h"
+#include "platform/file_digest.h"
+#include "platform/sha256.h"
 #include "tests/support/files.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/process.h"
@@ -244,6 +247,18 @@ void BM_PackUpdate(benchmark::State& state) {
     state.counters["update_ms"] = Median(deltaSeconds) * 1000;
     state.counters["whole_update_ms"] = Median(wholeSeconds) * 1000;
     state.counters["time_ratio"] = Median(deltaSeconds) / Median(wholeSeconds);
+    // Both updates prove the new file by its MD5, which one core computes
+    // in order: the MD5 of the pack alone, in memory, over the whole update.
+    std::vector<double> md5Seconds;
+    for (int round = 0; round < 3; ++round) {
+      const auto start = Clock::now();
+      platform::Md5Stream md5;
+      md5.Add(pack2.data(), pack2.size());
+      benchmark::DoNotOptimize(md5.Finish());
+      md5Seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["md5_ms"] = Median(md5Seconds) * 1000;
+    state.counters["md5_bound_ratio"] = Median(md5Seconds) / Median(wholeSeconds);
   }
 }
 BENCHMARK(BM_PackUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -321,12 +336,34 @@ void BM_FreshInstall(benchmark::State& state) {
 BENCHMARK(BM_FreshInstall)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Cutting and hashing a file in the page cache, as the launcher cuts the
-// file in place: bytes per second on one core.
+// file in place: bytes per second on one core. What bounds it: the same
+// bytes only hashed with SHA-256 chunk by chunk (sha256_only_MBps) and only
+// cut (cut_only_MBps), both in memory on this core.
 void BM_CutAndHash(benchmark::State& state) {
   ScopedTempDir folder;
   const std::string path = folder.path() + "local.bin";
   const std::uint64_t size = Scaled(1ull << 30);
-  WriteBytes(path, Noise(size, 8));
+  const std::string bytes = Noise(size, 8);
+  WriteBytes(path, bytes);
+  std::vector<std::size_t> cuts;
+  const auto cutStart = Clock::now();
+  const delta::Chunker chunker(delta::kDefaultChunkParams);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = chunker.NextCut(
+        reinterpret_cast<const unsigned char*>(bytes.data()) + at, bytes.size() - at);
+    cuts.push_back(length);
+    at += length;
+  }
+  const double cutSeconds = std::chrono::duration<double>(Clock::now() - cutStart).count();
+  const auto hashStart = Clock::now();
+  std::size_t at = 0;
+  for (std::size_t length : cuts) {
+    platform::Sha256Digest digest;
+    platform::ComputeSha256(bytes.data() + at, length, &digest);
+    benchmark::DoNotOptimize(digest);
+    at += length;
+  }
+  const double hashSeconds = std::chrono::duration<double>(Clock::now() - hashStart).count();
   for (auto _ : state) {
     std::size_t chunks = 0;
     delta::CutFile(path, delta::kDefaultChunkParams, [&](const delta::CutChunk&) {
@@ -336,8 +373,30 @@ void BM_CutAndHash(benchmark::State& state) {
     benchmark::DoNotOptimize(chunks);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
+  state.counters["cut_only_MBps"] = static_cast<double>(size) / cutSeconds / 1e6;
+  state.counters["sha256_only_MBps"] = static_cast<double>(size) / hashSeconds / 1e6;
 }
 BENCHMARK(BM_CutAndHash)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The same file cut on several threads as the launcher cuts a large file in
+// place (arg: threads); per_core_MBps is the speed over the threads used.
+void BM_CutOnThreads(benchmark::State& state) {
+  ScopedTempDir folder;
+  const std::string path = folder.path() + "local.bin";
+  const std::uint64_t size = Scaled(1ull << 30);
+  WriteBytes(path, Noise(size, 8));
+  const auto threads = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) {
+    const std::vector<delta::LocalChunk> chunks =
+        delta::CutLocalFile(path, delta::kDefaultChunkParams, {}, delta::CutPlan{threads});
+    benchmark::DoNotOptimize(chunks.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
+  state.counters["per_core_MBps"] = benchmark::Counter(
+      static_cast<double>(size) / 1e6 / threads * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CutOnThreads)->Arg(1)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Peak memory of the launcher updating a 2 GiB file with one change.
 void BM_PeakMemoryOfALargeUpdate(benchmark::State& state) {

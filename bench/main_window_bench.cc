@@ -25,7 +25,7 @@
 #include "tests/support/x_display.h"
 #include "theme/image_pack_writer.h"
 #include "ui/main/launcher_dlg.h"
-#include "ui/render/window_painting.h"
+#include "ui/main/window_painting.h"
 
 namespace {
 
@@ -140,7 +140,8 @@ void BM_IdleHaloAnimation(benchmark::State& state) {
         return;
       }
       ++repaints;
-      if (area == miren::kMainButtonRect.Inflated(miren::kMainButtonHaloMargin)) ++haloRepaints;
+      if (area == miren::RepaintArea(miren::DefaultWindowLayout(), miren::PanelId::kMainButton))
+        ++haloRepaints;
       pixels += static_cast<double>(area.width()) * area.height();
       if (now - idleStart >= std::chrono::seconds(10)) dialog->window()->EndModal(0);
     };

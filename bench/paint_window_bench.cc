@@ -57,7 +57,8 @@ BENCHMARK(BM_PaintWindowNewBitmap)->Unit(benchmark::kMillisecond);
 void BM_HaloRepaint(benchmark::State& s) {
   const LauncherWindowState& state = *Window().state;
   Bitmap frame = miren::PaintWindow(state, 0);
-  const miren::platform::Rect halo = miren::kMainButtonRect.Inflated(miren::kMainButtonHaloMargin);
+  const miren::platform::Rect halo =
+      miren::RepaintArea(miren::DefaultWindowLayout(), miren::PanelId::kMainButton);
   std::uint64_t tick = 0;
   for (auto _ : s) {
     miren::PaintWindowArea(state, tick += 50, &frame, halo);
@@ -73,7 +74,9 @@ void BM_DownloadRepaint(benchmark::State& s) {
   std::uint64_t tick = 0;
   for (auto _ : s) {
     state.speedMeter.lastDataTick = tick;
-    miren::PaintWindowArea(state, tick += 1000, &frame, miren::kUpdateBarRect);
+    miren::PaintWindowArea(
+        state, tick += 1000, &frame,
+        miren::RepaintArea(miren::DefaultWindowLayout(), miren::PanelId::kUpdateBar));
     benchmark::DoNotOptimize(frame.data());
   }
   state.phase = miren::PatchPhase::kReady;

@@ -80,6 +80,7 @@ set(MIREN_WINDOWS_EXCLUDED_TESTS
   # Wine's WinINet sends no "Cache-Control" or "Pragma" for the reload flags.
   # The user agent is checked by HttpWinInetTest.
   HttpTest.SendsTheUserAgentAndBypassesCaches
+  HttpTest.ImmutableContentAsksNoCacheToStandAside
   # Wine: Wine keeps no access list of its own for a file; it derives one
   # from Unix mode bits, and the mode it gives a file created with a list
   # naming only the user (0750) lets the group in. Windows keeps the list.

@@ -5,9 +5,9 @@
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "ui/main/launcher_dlg.h"
+#include "ui/main/window_painting.h"
 #include "ui/options/option_dialog_window.h"
 #include "ui/render/message_box_dialog.h"
-#include "ui/render/window_painting.h"
 #include "ui/snapshot/snapshot_mode.h"
 
 namespace miren {

@@ -89,6 +89,7 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument, Log
   CIniDocument settings;
   settings.Load(platform::NativePath(baseFolder, "launcher\\launcher.ini"));
   const std::string baseUrl(TrimSpace(settings.GetString("Patch", "Url", "")));
+  const PatchServerSettings servers = ReadPatchServerSettings(settings);
   ApplyTransferRateFloor(settings);
 
   PatchNowReport report;
@@ -100,15 +101,18 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument, Log
                    ", " + std::to_string(ClampWorkerCount(report.threads)) + " workers");
   PatchManifest manifest;
   bool fetched = false;
+  std::string servedBy;
   if (baseUrl.empty()) {
     report.error = "launcher.ini has no [Patch] Url";
-  } else if (FetchManifest(baseUrl, ConfiguredTrust(settings, baseFolder), &manifest,
-                           &report.error)) {
+  } else if (FetchManifestFromServers(baseUrl, servers.mirrors,
+                                      ConfiguredTrust(settings, baseFolder), &manifest,
+                                      &report.error, nullptr, &servedBy)) {
     fetched = true;
-    LogLine(log, "manifest " +
-                     platform::UrlWithoutUserInfo(platform::BuildFileUrl(baseUrl, "manifest.txt")) +
-                     ": version " + std::to_string(manifest.version) + ", " +
-                     std::to_string(manifest.files.size()) + " files");
+    LogLine(log,
+            "manifest " +
+                platform::UrlWithoutUserInfo(platform::BuildFileUrl(servedBy, "manifest.txt")) +
+                ": version " + std::to_string(manifest.version) + ", " +
+                std::to_string(manifest.files.size()) + " files");
   }
   // Otherwise the fetch's text explains the failure.
   report.manifestFiles = static_cast<std::int32_t>(manifest.files.size());
@@ -116,7 +120,7 @@ void RunPatchNowMode(std::string_view baseFolder, std::string_view argument, Log
     report.error = kCancelledText;
   } else if (fetched) {
     report.success = RunPatchHeadless(baseUrl, baseFolder, std::move(manifest), /*force=*/false,
-                                      report.threads, &report.result, &monitor, log);
+                                      report.threads, &report.result, &monitor, log, servers);
     if (!report.success) report.error = report.result.error;
   }
   report.elapsedMs = platform::TickCount32() - startTick;

@@ -70,6 +70,13 @@ bool ParseLauncherNewsItem(const std::string& value, NoticeItem* item) {
   return true;
 }
 
+PatchServerSettings ReadPatchServerSettings(const CIniDocument& ini) {
+  PatchServerSettings servers;
+  servers.mirrors = ParseMirrorList(ini.GetString("Patch", "Mirrors", ""));
+  servers.maxKBps = static_cast<std::uint32_t>(std::max(ini.GetInt("Patch", "MaxKBps", 0), 0));
+  return servers;
+}
+
 void ApplyTransferRateFloor(const CIniDocument& ini) {
   const std::int32_t bytesPerSecond = ini.GetInt(
       "Patch", "MinBytesPerSecond", static_cast<std::int32_t>(platform::kDefaultMinBytesPerSecond));
@@ -92,6 +99,7 @@ void LoadLauncherSettings(const std::string& gameFolder, const LauncherSettingsT
   settings.patchBaseUrl = Trimmed(ini.GetString("Patch", "Url", ""));
   settings.patchWorkerCount = ini.GetInt("Patch", "Threads", kDefaultPatchWorkers);
   settings.patchPublicKeys = Trimmed(ini.GetString("Patch", "PublicKey", ""));
+  settings.patchServers = ReadPatchServerSettings(ini);
   ApplyTransferRateFloor(ini);
   if (IsWebUrl(settings.patchBaseUrl) && *window.patchPhase == kPatchPhaseNone) {
     *window.patchPhase = kPatchPhaseChecking;
@@ -116,6 +124,17 @@ void LoadLauncherSettings(const std::string& gameFolder, const LauncherSettingsT
   settings.eventLine1 = ini.GetString("Event", "Line1", "");
   settings.eventLine2 = ini.GetString("Event", "Line2", "");
   settings.eventLink = ini.GetString("Event", "Link", "");
+
+  PageLinks& links = settings.links;
+  links.news = ini.GetString("Links", "News", "");
+  links.event = ini.GetString("Links", "Event", "");
+  links.guide = ini.GetString("Links", "Guide", "");
+  links.support = ini.GetString("Links", "Support", "");
+  links.instagram = Trimmed(ini.GetString("Links", "Instagram", ""));
+  links.tikTok = Trimmed(ini.GetString("Links", "TikTok", ""));
+  links.facebook = Trimmed(ini.GetString("Links", "Facebook", ""));
+  links.youTube = Trimmed(ini.GetString("Links", "YouTube", ""));
+  links.website = Trimmed(ini.GetString("Links", "Website", ""));
 }
 
 std::string NoticeFeedUrl(const CIniDocument& launcherIni) {

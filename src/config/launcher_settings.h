@@ -10,6 +10,7 @@
 
 #include "common/notice_item.h"
 #include "gamefiles/ini_document.h"
+#include "patch/patch_servers.h"
 
 namespace miren {
 
@@ -17,6 +18,21 @@ inline constexpr char kDefaultGameTitle[] = "TARV Online";
 inline constexpr char kDefaultVersionText[] = "1.0.0";
 inline constexpr std::int32_t kDefaultPatchWorkers = 32;
 inline constexpr int kMaxLauncherNews = 8;
+
+// [Links] of launcher.ini.
+struct PageLinks {
+  // The side tabs' pages, as read.
+  std::string news;
+  std::string event;
+  std::string guide;
+  std::string support;
+  // The header's social links, trimmed (the Discord one is the invite).
+  std::string instagram;
+  std::string tikTok;
+  std::string facebook;
+  std::string youTube;
+  std::string website;
+};
 
 struct LauncherSettings {
   // From param.ini.
@@ -33,6 +49,7 @@ struct LauncherSettings {
   // Public keys a manifest must be signed with, blank-separated; empty:
   // manifests are not checked.
   std::string patchPublicKeys;
+  PatchServerSettings patchServers;      // "[Patch] Mirrors" and "[Patch] MaxKBps"
   std::string discordServerId;           // trimmed, digits only, or empty
   std::string discordInviteUrl;          // trimmed
   std::vector<NoticeItem> launcherNews;  // up to 8, shown while the feed gave nothing
@@ -40,6 +57,7 @@ struct LauncherSettings {
   std::string eventLine1;
   std::string eventLine2;
   std::string eventLink;
+  PageLinks links;
 };
 
 // Patch phases the settings loader moves between (the window owns the phase).
@@ -65,6 +83,9 @@ void LoadLauncherSettings(const std::string& gameFolder, const LauncherSettingsT
 // to the HTTP layer, for the sessions opened afterwards: a transfer that
 // stays slower for a minute fails like a time-out.
 void ApplyTransferRateFloor(const CIniDocument& ini);
+
+// "[Patch] Mirrors" (ParseMirrorList) and "[Patch] MaxKBps" (default 0, no cap).
+PatchServerSettings ReadPatchServerSettings(const CIniDocument& ini);
 
 bool ParseLauncherNewsItem(const std::string& value, NoticeItem* item);
 

@@ -67,7 +67,9 @@ TEST_F(LauncherSettingsTest, ReadsEveryKey) {
       "[Patch]\nUrl=  https://patch.example.org/live/  \nThreads=12\n"
       "[Discord]\nServerId=123456789012345678\nInvite=https://discord.gg/abc\n"
       "[Event]\nTitle=Double XP\nLine1=All weekend\nLine2=  spaced  \nLink=https://e.example.org/\n"
-      "[Links]\nGuide=https://guide.example.org/\n");
+      "[Links]\nGuide=https://guide.example.org/\nSupport=mailto:help@example.org\n"
+      "YouTube=https://video.example.org/miren\nWebsite=https://miren.example.org/\n"
+      "Instagram=\t https://insta.example.org/m \t\n");
   Load();
   EXPECT_EQ(settings_.gameTitle, "Miren Realm");
   EXPECT_EQ(settings_.newsPageUrl, "https://news.example.org/");
@@ -84,6 +86,13 @@ TEST_F(LauncherSettingsTest, ReadsEveryKey) {
   EXPECT_EQ(settings_.eventLine1, "All weekend");
   EXPECT_EQ(settings_.eventLine2, "spaced");  // the INI document trims values
   EXPECT_EQ(settings_.eventLink, "https://e.example.org/");
+  EXPECT_EQ(settings_.links.guide, "https://guide.example.org/");
+  EXPECT_EQ(settings_.links.support, "mailto:help@example.org");  // kept as read
+  EXPECT_EQ(settings_.links.news, "");
+  EXPECT_EQ(settings_.links.youTube, "https://video.example.org/miren");
+  EXPECT_EQ(settings_.links.website, "https://miren.example.org/");
+  EXPECT_EQ(settings_.links.instagram, "https://insta.example.org/m");  // trimmed
+  EXPECT_EQ(settings_.links.facebook, "");
   EXPECT_EQ(phase_, kPatchPhaseChecking);
   // The document stays loaded for keys read later.
   EXPECT_TRUE(ini_.loaded());

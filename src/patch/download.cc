@@ -11,7 +11,9 @@
 #include "patch/delta/delta_download.h"
 #include "patch/local_sources.h"
 #include "patch/part_record.h"
+#include "patch/patch_servers.h"
 #include "patch/resume_record.h"
+#include "patch/server_chunk_fetcher.h"
 #include "patch/target_rules.h"
 #include "platform/file_copy.h"
 #include "platform/file_digest.h"
@@ -20,11 +22,15 @@
 #include "platform/fresh_file.h"
 #include "platform/paths.h"
 #include "platform/sha256.h"
+#include "platform/system_info.h"
 
 namespace miren {
 namespace {
 
 constexpr char kCancelledText[] = "update cancelled";
+// A large file in place is cut on this many threads at most: cutting is
+// bound by hashing, and past this the disk or the memory bus is.
+constexpr unsigned kMostCutThreads = 8;
 
 // What becomes of the ".part" of a cancelled download: removed, like that of
 // any abandoned one.
@@ -396,9 +402,10 @@ LocalWay CopyFromDisk(const ManifestFile& entry, PatchSharedState& shared, FileC
   return LocalWay::kNone;
 }
 
-// The file built from its chunk index, when the manifest names one.
+// The file built from its chunk index, when the manifest names one; the
+// index and chunks come from the file's servers in turn.
 LocalWay BuildFromIndex(platform::InternetSession& internet, const ManifestFile& entry,
-                        PatchSharedState& shared, FileCredit* credit) {
+                        PatchSharedState& shared, FileCredit* credit, FileServers& servers) {
   if (shared.sources == nullptr) return LocalWay::kNone;
   const auto found = shared.sources->deltas.find(entry.path);
   if (found == shared.sources->deltas.end()) return LocalWay::kNone;
@@ -414,15 +421,16 @@ LocalWay BuildFromIndex(platform::InternetSession& internet, const ManifestFile&
     credit->Produced(shared, produced);
     ReportProgress(shared, entry);
   };
+  job.cutThreads = std::min(platform::ProcessorCount(), kMostCutThreads);
   job.fetchedBytes = &shared.bytesFetched;
   job.reusedBytes = &shared.bytesReused;
   CreateParentFolders(job.target);
   if (shared.parts != nullptr) shared.parts->Add(entry.path + kPartSuffix);
-  const std::string baseUrl = shared.run->baseUrl;
-  std::unique_ptr<delta::ChunkFetcher> fetcher = delta::HttpChunkFetcherOn(internet, baseUrl);
+  std::unique_ptr<delta::ChunkFetcher> fetcher = ServerChunkFetcherOn(internet, servers, job.stop);
   std::string error;
   switch (delta::DownloadWithIndex(
-      *fetcher, [&baseUrl] { return delta::OpenHttpChunkFetcher(baseUrl); }, job, &error)) {
+      *fetcher, ServerChunkFetchers(servers, RunInternetOptions(*shared.run), job.stop), job,
+      &error)) {
     case delta::DeltaOutcome::kComplete:
       if (ReplaceTarget(job.part, job.target)) return LocalWay::kDone;
       platform::DeleteFile(job.part);
@@ -435,56 +443,112 @@ LocalWay BuildFromIndex(platform::InternetSession& internet, const ManifestFile&
   return LocalWay::kNone;
 }
 
+// Failures no other server can mend: the game folder's, the player's, the system's.
+bool IsServerFailure(FailureKind kind) {
+  switch (kind) {
+    case FailureKind::kCannotWriteFiles:
+    case FailureKind::kDiskFull:
+    case FailureKind::kGameRunning:
+    case FailureKind::kCancelled:
+    case FailureKind::kNoInternet:
+      return false;
+    default:
+      return true;
+  }
+}
+
+void RecordVerified(PatchSharedState& shared, const ManifestFile& entry,
+                    const std::string& target) {
+  FileCacheEntry verified;
+  verified.md5 = entry.md5;
+  platform::FileAttributes attributes;
+  if (platform::GetFileAttributes(target, &attributes)) {
+    verified.size = attributes.size;
+    verified.lastWriteTime = attributes.lastWriteTime;
+  }
+  std::lock_guard<std::mutex> lock(shared.lock);
+  (*shared.cache)[LowerAscii(entry.path)] = std::move(verified);
+}
+
+// The whole file from each of the file's servers in turn, once each, with
+// no pause: the next one is another server. A failure of the game folder
+// ends it at once.
+bool DownloadFromServers(platform::InternetSession& internet, const ManifestFile& entry,
+                         PatchSharedState& shared, FileServers& servers, FileCredit* credit,
+                         std::string* error, FailureKind* kind) {
+  for (;;) {
+    if (CancelOrAbort(shared)) return false;
+    std::size_t server = 0;
+    if (!servers.Current(&server)) {
+      const Failure first = servers.FirstFailure();
+      *error = first.text;
+      *kind = first.kind;
+      return false;
+    }
+    error->clear();
+    const std::string url = platform::BuildFileUrl(servers.servers().Url(server), entry.path);
+    if (DownloadWholeFile(internet, url, entry, shared, credit, error, kind)) {
+      servers.Succeeded(server);
+      return true;
+    }
+    LogLine(shared.run->log.get(), "download of " + entry.path + " from " +
+                                       platform::UrlWithoutUserInfo(servers.servers().Url(server)) +
+                                       " failed: " + *error);
+    if (PatchCancelRequested() || !IsServerFailure(*kind)) return false;
+    servers.Failed(server, {*kind, *error});
+  }
+}
+
 }  // namespace
 
 bool DownloadAndVerify(platform::InternetSession& internet, const ManifestFile& entry,
                        PatchSharedState& shared, std::string* error, FailureKind* kind) {
   using std::chrono::milliseconds;
+  FailureKind ignored = FailureKind::kNone;
+  if (kind == nullptr) kind = &ignored;
   const std::string url = platform::BuildFileUrl(shared.run->baseUrl, entry.path);
   const std::string target = platform::NativePath(shared.run->gameFolder, entry.path);
-  const std::string key = LowerAscii(entry.path);
   // No attempt can succeed, so none is made.
   if (std::string refusal = WhyTargetIsRefused(shared.run->gameFolder, entry); !refusal.empty()) {
     *error = std::move(refusal);
     return false;
   }
+  std::optional<PatchServers> alone;
+  if (shared.servers == nullptr) alone.emplace(std::vector<std::string>{shared.run->baseUrl});
+  PatchServers& pool = shared.servers != nullptr ? *shared.servers : *alone;
+  FileServers servers(pool);
   FileCredit credit;
-  bool triedLocalWays = false;
+  if (CancelOrAbort(shared)) return false;
+  // A copy on disk or the chunk index first, each once: any failure there
+  // falls back to the whole file.
+  LocalWay local = CopyFromDisk(entry, shared, &credit);
+  if (local == LocalWay::kNone) local = BuildFromIndex(internet, entry, shared, &credit, servers);
+  if (local == LocalWay::kStopped) {
+    *error = kCancelledText;
+    return false;
+  }
+  if (local == LocalWay::kDone) {
+    RecordVerified(shared, entry, target);
+    return true;
+  }
+  if (pool.size() > 1) {
+    // A file that does not match never gets past the download, so what is
+    // in place now is the manifest's file.
+    if (!DownloadFromServers(internet, entry, shared, servers, &credit, error, kind)) return false;
+    RecordVerified(shared, entry, target);
+    return true;
+  }
   for (int attempt = 1; attempt <= kDownloadAttempts; ++attempt) {
     if (CancelOrAbort(shared)) return false;
     if (attempt > 1) std::this_thread::sleep_for(milliseconds(attempt == 2 ? 500 : 1000));
     error->clear();
-    // A copy on disk or the chunk index first, each once: any failure there
-    // falls back to the whole file.
-    LocalWay local = LocalWay::kNone;
-    if (!triedLocalWays) {
-      triedLocalWays = true;
-      local = CopyFromDisk(entry, shared, &credit);
-      if (local == LocalWay::kNone) local = BuildFromIndex(internet, entry, shared, &credit);
-      if (local == LocalWay::kStopped) {
-        *error = kCancelledText;
-        return false;
-      }
-    }
-    // A file that does not match never gets past the download, so what is
-    // in place now is the manifest's file.
-    if (local != LocalWay::kDone &&
-        !DownloadWholeFile(internet, url, entry, shared, &credit, error, kind)) {
+    if (!DownloadWholeFile(internet, url, entry, shared, &credit, error, kind)) {
       LogLine(shared.run->log.get(), "download " + std::to_string(attempt) + " of " +
                                          std::to_string(kDownloadAttempts) + " of " + entry.path +
                                          " failed: " + *error);
       continue;
     }
-
-    FileCacheEntry verified;
-    verified.md5 = entry.md5;
-    platform::FileAttributes attributes;
-    if (platform::GetFileAttributes(target, &attributes)) {
-      verified.size = attributes.size;
-      verified.lastWriteTime = attributes.lastWriteTime;
-    }
-    std::lock_guard<std::mutex> lock(shared.lock);
-    (*shared.cache)[key] = std::move(verified);
+    RecordVerified(shared, entry, target);
     return true;
   }
   return false;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/failure_kind.h"
 #include "common/message_target.h"
@@ -35,14 +36,24 @@ struct FetchedManifest final : MessageRecord {
 bool FetchManifest(std::string_view baseUrl, const ManifestTrust& trust, PatchManifest* manifest,
                    std::string* error, FailureKind* kind = nullptr);
 
+// FetchManifest from baseUrl and, when that fails for any reason (no
+// answer, an error status, a text that does not parse or that `trust`
+// refuses), from each of `mirrors` in order, until one gives a manifest.
+// On false *error and *kind are the first server's failure. `servedBy`,
+// when given, receives the base URL the manifest came from.
+bool FetchManifestFromServers(std::string_view baseUrl, const std::vector<std::string>& mirrors,
+                              const ManifestTrust& trust, PatchManifest* manifest,
+                              std::string* error, FailureKind* kind = nullptr,
+                              std::string* servedBy = nullptr);
+
 // Starts a fetch on its own thread and returns at once. The thread posts
 // exactly one kMsgManifestFetched and keeps `window` alive until then; when
 // no thread can be started nothing is posted.
 void StartManifestFetch(std::shared_ptr<MessageTarget> window, std::string_view baseUrl,
-                        ManifestTrust trust);
+                        ManifestTrust trust, std::vector<std::string> mirrors = {});
 
 // The fetch itself, on the calling thread.
 void ManifestFetchThread(std::shared_ptr<MessageTarget> window, std::string baseUrl,
-                         ManifestTrust trust);
+                         ManifestTrust trust, std::vector<std::string> mirrors = {});
 
 }  // namespace miren

@@ -9,6 +9,7 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/queue_target.h"
 #include "tests/support/signed_release.h"
+#include "tests/support/tcp_listener.h"
 #include "tests/support/temp_dir.h"
 
 namespace miren {
@@ -180,11 +181,8 @@ TEST(ManifestFetchTest, TheFetchThreadChecksTheManifestAgainstTheTrustedKeys) {
 }
 
 TEST(ManifestFetchTest, UnreachableServerPostsAnEmptyInvalidRecord) {
-  int port = 0;
-  {
-    TestHttpServer closed;  // a loopback port nobody listens on any more
-    port = closed.port();
-  }
+  const miren::testing::RefusingPort refusing;
+  const int port = refusing.port();
   auto target = std::make_shared<QueueMessageTarget>();
   StartManifestFetch(target, "http://127.0.0.1:" + std::to_string(port), {});
   std::optional<Message> message = target->Wait();
@@ -205,6 +203,84 @@ TEST(ManifestFetchTest, RefusedPostDestroysTheRecordOnTheFetchThread) {
   ManifestFetchThread(target, server.BaseUrl(), {});
   EXPECT_EQ(target->Pending(), 0u);
   EXPECT_EQ(server.RequestCount("/manifest.txt"), 1);
+}
+
+TEST(ManifestFetchTest, MirrorsStandInWhenThePrimaryFailsOrIsRefused) {
+  platform::SigningKey key;
+  platform::SigningKey other;
+  miren::testing::MakeKey(&key);
+  miren::testing::MakeKey(&other);
+  const std::vector<miren::testing::ReleaseFile> files = {{"a.txt", "a"}};
+  const std::string good = miren::testing::SignedManifestText(7, files, key);
+  const miren::testing::RefusingPort refusing;
+  const std::string closed = "http://127.0.0.1:" + std::to_string(refusing.port());
+  miren::testing::ScopedTempDir game;
+  TestHttpServer primary;
+  TestHttpServer first;
+  TestHttpServer second;
+  second.SetBody("/manifest.txt", good);
+  const struct {
+    const char* name;
+    std::string primaryBody;  // empty: the primary does not listen
+    int primaryStatus;
+    std::string firstBody;
+    std::string keys;
+    bool found;
+    std::string error;  // the primary's failure when nothing was found
+  } cases[] = {
+      {"primary refuses connections", "", 0, "", "", true, ""},
+      {"primary answers 503", "x", 503, "", "", true, ""},
+      {"primary signed by another key", miren::testing::SignedManifestText(8, files, other), 0, "",
+       PublicKeyText(key.publicKey()), true, ""},
+      {"unsigned mirror refused too", miren::testing::ManifestText(9, files), 0,
+       miren::testing::ManifestText(9, files), PublicKeyText(key.publicKey()), true, ""},
+      {"primary not a manifest", "<html>", 0, "", "", true, ""},
+      {"every server fails", "x", 503, "", "", false,
+       primary.Url("/manifest.txt") + " returned HTTP 503"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    primary.ClearBehaviour("/manifest.txt");
+    primary.SetBody("/manifest.txt", c.primaryBody);
+    if (c.primaryStatus != 0) primary.SetBehaviour("/manifest.txt", Answering(c.primaryStatus));
+    first.SetBody("/manifest.txt", c.firstBody);
+    if (c.firstBody.empty())
+      first.SetBehaviour("/manifest.txt", Answering(404));
+    else
+      first.ClearBehaviour("/manifest.txt");
+    std::vector<std::string> mirrors = {first.BaseUrl()};
+    if (c.found) mirrors.push_back(second.BaseUrl());
+    PatchManifest manifest;
+    std::string error;
+    std::string servedBy;
+    const std::string url = c.primaryBody.empty() ? closed : primary.BaseUrl();
+    const bool fetched = FetchManifestFromServers(url, mirrors, {c.keys, game.path()}, &manifest,
+                                                  &error, nullptr, &servedBy);
+    EXPECT_EQ(fetched, c.found);
+    if (c.found) {
+      EXPECT_EQ(servedBy, second.BaseUrl());
+      EXPECT_EQ(manifest.version, 7);
+    } else {
+      EXPECT_EQ(error, c.error);
+    }
+  }
+}
+
+TEST(ManifestFetchTest, TheFetchThreadNamesThePrimarysFailureWhenEveryServerFails) {
+  const miren::testing::RefusingPort refusing;
+  const std::string closed = "http://127.0.0.1:" + std::to_string(refusing.port());
+  TestHttpServer mirror;
+  mirror.SetBehaviour("/manifest.txt", Answering(500));
+  auto target = std::make_shared<QueueMessageTarget>();
+  StartManifestFetch(target, closed, {}, {mirror.BaseUrl()});
+  std::optional<Message> message = target->Wait();
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->wParam, 0u);
+  const auto& fetched = static_cast<const FetchedManifest&>(*message->record);
+  EXPECT_EQ(fetched.failure.kind, FailureKind::kServerUnreachable);
+  EXPECT_NE(fetched.failure.text.find("cannot open " + closed + "/manifest.txt"), std::string::npos)
+      << fetched.failure.text;
+  EXPECT_EQ(mirror.RequestCount("/manifest.txt"), 1);
 }
 
 }  // namespace

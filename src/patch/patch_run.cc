@@ -8,12 +8,14 @@
 
 #include "gamefiles/profile.h"
 #include "patch/check_phase.h"
+#include "patch/disk_room.h"
 #include "patch/download.h"
 #include "patch/folder_lock.h"
 #include "patch/local_sources.h"
 #include "patch/local_state.h"
 #include "patch/manifest_rules.h"
 #include "patch/part_record.h"
+#include "patch/patch_servers.h"
 #include "patch/prune.h"
 #include "patch/run_finished_event.h"
 #include "platform/clock.h"
@@ -51,6 +53,10 @@ std::int32_t DownloadNeededFiles(const PatchRunContext& context, std::vector<std
   shared.sources = &sources;
   PartRecord parts(context.gameFolder);
   shared.parts = &parts;
+  std::vector<std::string> urls = {context.baseUrl};
+  urls.insert(urls.end(), context.mirrors.begin(), context.mirrors.end());
+  PatchServers servers(std::move(urls));
+  shared.servers = &servers;
 
   PostPatchProgress(context.window, files[(*needed)[0]].path, 1, count, 0, bytesTotal,
                     /*checking=*/false);
@@ -99,6 +105,14 @@ bool UpdateFiles(const PatchRunContext& context, PatchResult* result) {
     result->error = kCancelledText;
     result->failure = FailureKind::kCancelled;
     success = false;
+  } else if (!check.needed.empty() &&
+             !CheckDiskRoom(context, check.needed,
+                            DownloadThreadCount(context.workerCount, result->needed),
+                            &result->error)) {
+    // Nothing is downloaded: the player frees room first.
+    result->failure = FailureKind::kDiskFull;
+    LogLine(context.log.get(), result->error);
+    success = false;
   } else if (!check.needed.empty()) {
     Failure firstError;
     result->downloaded =
@@ -118,8 +132,13 @@ bool UpdateFiles(const PatchRunContext& context, PatchResult* result) {
 // The inputs of one run; also lets the HTTP layer open a connection per worker.
 PatchRunContext PrepareRunContext(MessageTarget* window, std::string_view baseUrl,
                                   std::string_view gameFolder, PatchManifest manifest, bool force,
-                                  std::int32_t threads, std::shared_ptr<Log> log) {
+                                  std::int32_t threads, std::shared_ptr<Log> log,
+                                  const PatchServerSettings& network) {
   PatchRunContext context;
+  context.mirrors = network.mirrors;
+  if (network.maxKBps > 0) {
+    context.rate = std::make_shared<RateBudget>(std::uint64_t{network.maxKBps} * 1024);
+  }
   context.log = std::move(log);
   context.window = window;
   context.baseUrl = std::string(baseUrl);
@@ -203,9 +222,8 @@ void PatchWorker(PatchSharedState* shared) {
     shared->abort.exchange(1);
   };
 
-  platform::InternetOptions options;
-  options.cancel = &PatchCancelFlag();  // a cancel breaks off a waiting read at once
-  const platform::InternetHandle internet = platform::OpenInternetHandle(options);
+  const platform::InternetHandle internet =
+      platform::OpenInternetHandle(RunInternetOptions(*shared->run));
   if (!internet) {
     recordFailure("no internet access", FailureKind::kNoInternet);
     return;
@@ -270,19 +288,21 @@ bool RunPatch(const PatchRunContext& context, PatchResult* result) {
 
 bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder, PatchManifest manifest,
                       bool force, std::int32_t threads, PatchResult* result,
-                      MessageTarget* progress, Log* log) {
+                      MessageTarget* progress, Log* log, const PatchServerSettings& network) {
   const PatchRunContext context =
       PrepareRunContext(progress, baseUrl, gameFolder, std::move(manifest), force, threads,
-                        std::shared_ptr<Log>(std::shared_ptr<Log>(), log));  // not owned
+                        std::shared_ptr<Log>(std::shared_ptr<Log>(), log),  // not owned
+                        network);
   PatchCancelFlag().exchange(0);
   return RunPatch(context, result);
 }
 
 void StartPatchRun(std::shared_ptr<MessageTarget> window, std::string_view baseUrl,
                    std::string_view gameFolder, const PatchManifest& manifest, bool force,
-                   std::int32_t threads, std::shared_ptr<Log> log) {
+                   std::int32_t threads, std::shared_ptr<Log> log,
+                   const PatchServerSettings& network) {
   auto context = std::make_unique<PatchRunContext>(PrepareRunContext(
-      window.get(), baseUrl, gameFolder, manifest, force, threads, std::move(log)));
+      window.get(), baseUrl, gameFolder, manifest, force, threads, std::move(log), network));
 
   RunFinishedEvent& finished = PatchRunFinishedEvent();
   PatchCancelFlag().exchange(0);

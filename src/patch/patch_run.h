@@ -11,6 +11,7 @@
 #include "common/failure_kind.h"
 #include "common/message_target.h"
 #include "patch/manifest.h"
+#include "patch/patch_servers.h"
 #include "patch/run_state.h"
 
 namespace miren {
@@ -51,10 +52,12 @@ std::int32_t DownloadThreadCount(std::int32_t workerCount, std::int32_t neededCo
 // kMsgPatchFinished once and then signals the run-finished event; it keeps
 // `window` alive until then. The window never starts a run while one is
 // active.
-// The run keeps `log`, when given, until it ends.
+// The run keeps `log`, when given, until it ends. `network` adds mirrors
+// and a rate cap to baseUrl.
 void StartPatchRun(std::shared_ptr<MessageTarget> window, std::string_view baseUrl,
                    std::string_view gameFolder, const PatchManifest& manifest, bool force,
-                   std::int32_t threads, std::shared_ptr<Log> log = nullptr);
+                   std::int32_t threads, std::shared_ptr<Log> log = nullptr,
+                   const PatchServerSettings& network = {});
 
 // Asks the active run to stop and waits up to `timeoutMs` for it to end.
 // True when no run is active any more.
@@ -65,11 +68,14 @@ bool CancelPatchRun(std::uint32_t timeoutMs);
 // run keeps the manifest for its length; a caller done with its own moves it in.
 bool RunPatchHeadless(std::string_view baseUrl, std::string_view gameFolder, PatchManifest manifest,
                       bool force, std::int32_t threads, PatchResult* result,
-                      MessageTarget* progress = nullptr, Log* log = nullptr);
+                      MessageTarget* progress = nullptr, Log* log = nullptr,
+                      const PatchServerSettings& network = {});
 
 // The run itself, on the patch thread. It fails at once, touching nothing,
 // when the file list contradicts itself ("bad manifest: " + path) or another
-// run holds the game folder ("another update is running in this folder").
+// run holds the game folder ("another update is running in this folder"),
+// and before any download when the volume lacks room for the needed files
+// ("not enough disk space: need X, free Y", DiskRoomNeeded).
 bool RunPatch(const PatchRunContext& context, PatchResult* result);
 
 // One download worker: takes files from the shared queue until it is empty,

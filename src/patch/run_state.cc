@@ -9,4 +9,11 @@ std::atomic<std::int32_t>& PatchCancelFlag() {
 
 bool PatchCancelRequested() { return PatchCancelFlag().load() != 0; }
 
+platform::InternetOptions RunInternetOptions(const PatchRunContext& run) {
+  platform::InternetOptions options;
+  options.cancel = &PatchCancelFlag();  // a cancel breaks off a waiting read at once
+  options.rate = run.rate.get();
+  return options;
+}
+
 }  // namespace miren

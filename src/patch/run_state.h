@@ -13,8 +13,10 @@
 #include "common/failure_kind.h"
 #include "common/log.h"
 #include "common/message_target.h"
+#include "common/rate_budget.h"
 #include "patch/local_state.h"
 #include "patch/manifest.h"
+#include "platform/http.h"
 
 namespace miren {
 
@@ -26,6 +28,11 @@ bool PatchCancelRequested();
 struct PatchRunContext {
   MessageTarget* window = nullptr;  // null in headless runs
   std::string baseUrl;
+  // "[Patch] Mirrors": more base URLs holding the same release, tried in
+  // order after baseUrl.
+  std::vector<std::string> mirrors;
+  // "[Patch] MaxKBps": the budget every transfer of the run spends; null: no cap.
+  std::shared_ptr<RateBudget> rate;
   std::string gameFolder;  // native path ending in its separator
   PatchManifest manifest;
   bool force = false;
@@ -37,9 +44,13 @@ struct PatchRunContext {
   std::shared_ptr<Log> log;
 };
 
+// The HTTP session settings of the run's transfers: its cancel flag and rate budget.
+platform::InternetOptions RunInternetOptions(const PatchRunContext& run);
+
 struct PatchSharedState;
 struct LocalSources;
 class PartRecord;
+class PatchServers;
 
 // Called after every chunk a download writes and after every verified file.
 using PatchProgressReport = void (*)(PatchSharedState& shared, const ManifestFile& entry);
@@ -66,6 +77,7 @@ struct PatchSharedState {
   FailureKind firstErrorKind = FailureKind::kNone;  // guarded by lock
   PatchProgressReport reportProgress = nullptr;     // none: nothing is reported
   PartRecord* parts = nullptr;                      // none: ".part" files are not recorded
+  PatchServers* servers = nullptr;                  // none: run->baseUrl alone
 };
 
 }  // namespace miren

@@ -67,6 +67,8 @@ void Canvas::DrawBitmap(const Bitmap& bitmap, const RectF& destination) {
              RectF{0, 0, static_cast<float>(bitmap.width()), static_cast<float>(bitmap.height())});
 }
 
+namespace {
+
 bool ClipSourceToBitmap(const Bitmap& bitmap, bool mirrorX, RectF* source, RectF* destination) {
   const double left = std::max<double>(source->x, 0);
   const double top = std::max<double>(source->y, 0);
@@ -83,6 +85,19 @@ bool ClipSourceToBitmap(const Bitmap& bitmap, bool mirrorX, RectF* source, RectF
   *source = RectF{static_cast<float>(left), static_cast<float>(top),
                   static_cast<float>(right - left), static_cast<float>(bottom - top)};
   return true;
+}
+
+}  // namespace
+
+BitmapDrawCheck CheckBitmapDraw(const Bitmap& bitmap, bool mirrorX, RectF* source,
+                                RectF* destination) {
+  if (bitmap.empty() || !Finite(*destination) || !Finite(*source) || source->width <= 0 ||
+      source->height <= 0) {
+    return BitmapDrawCheck::kInvalid;
+  }
+  if (destination->width == 0 || destination->height == 0) return BitmapDrawCheck::kNothing;
+  return ClipSourceToBitmap(bitmap, mirrorX, source, destination) ? BitmapDrawCheck::kDraw
+                                                                  : BitmapDrawCheck::kNothing;
 }
 
 Bitmap ScaleBitmap(const Bitmap& source, int width, int height, PixelFormat format) {

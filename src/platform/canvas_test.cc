@@ -285,6 +285,47 @@ TEST(CanvasTest, HighQualityEnlargingBlendsNeighbouringPixels) {
   EXPECT_GE(mixed, 8);
 }
 
+TEST(CanvasTest, BitmapArgumentsThatFailOrDrawNothing) {
+  Bitmap source(2, 2, PixelFormat::kPremultipliedArgb);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) source.SetPixel(x, y, 0xFFFF0000);
+  const struct {
+    const char* name;
+    bool emptyBitmap;
+    RectF destination;
+    RectF source;
+    CanvasStatus status;
+  } cases[] = {
+      {"empty bitmap", true, {0, 0, 10, 10}, {0, 0, 2, 2}, CanvasStatus::kInvalidParameter},
+      {"destination not a number",
+       false,
+       {0, 0, NAN, 10},
+       {0, 0, 2, 2},
+       CanvasStatus::kInvalidParameter},
+      {"destination too far",
+       false,
+       {2e7f, 0, 10, 10},
+       {0, 0, 2, 2},
+       CanvasStatus::kInvalidParameter},
+      {"source without width",
+       false,
+       {0, 0, 10, 10},
+       {0, 0, 0, 2},
+       CanvasStatus::kInvalidParameter},
+      {"source turned over", false, {0, 0, 10, 10}, {0, 0, 2, -2}, CanvasStatus::kInvalidParameter},
+      {"destination without height", false, {0, 0, 10, 0}, {0, 0, 2, 2}, CanvasStatus::kOk},
+      {"source beside the bitmap", false, {0, 0, 10, 10}, {2, 0, 2, 2}, CanvasStatus::kOk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drawn d = MakeCanvas(10, 10);
+    d.canvas->DrawBitmap(c.emptyBitmap ? Bitmap() : source, c.destination, c.source);
+    d.canvas->Flush();
+    EXPECT_EQ(d.canvas->lastStatus(), c.status);
+    EXPECT_EQ(d.bitmap.GetPixel(5, 5), 0u) << "nothing drawn";
+  }
+}
+
 TEST(CanvasTest, FailedCallIsRecordedAndDrawingGoesOn) {
   Drawn d = MakeCanvas(10, 10);
   d.canvas->DrawBitmap(Bitmap(), RectF{0, 0, 10, 10});

@@ -18,6 +18,10 @@
 
 #include "common/failure_kind.h"
 
+namespace miren {
+class RateBudget;
+}
+
 namespace miren::platform {
 
 inline constexpr char kUserAgent[] = "TarvMirenLauncher/1.0";
@@ -50,6 +54,9 @@ struct InternetOptions {
   // While it holds a non-zero value, a wait for an answer or for body bytes
   // gives up at once (within a fraction of a second): a cancel.
   const std::atomic<std::int32_t>* cancel = nullptr;
+  // Every body byte read is spent from this budget, which makes the reader
+  // wait while the budget is in debt (a cancel ends the wait); null: no cap.
+  RateBudget* rate = nullptr;
 };
 
 // The slowest transfer sessions opened afterwards accept: `bytesPerSecond`

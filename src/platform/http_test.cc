@@ -10,10 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "common/rate_budget.h"
 #include "tests/support/files.h"
 #include "tests/support/gzip_fixtures.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/system_errors.h"
+#include "tests/support/tcp_listener.h"
 #include "tests/support/temp_dir.h"
 
 namespace miren::platform {
@@ -112,6 +114,47 @@ TEST_F(HttpTest, SendsTheUserAgentAndBypassesCaches) {
   EXPECT_EQ(request->headers.at("user-agent"), "TarvMirenLauncher/1.0");
   EXPECT_EQ(request->headers.at("cache-control"), "no-cache");
   EXPECT_EQ(request->headers.at("pragma"), "no-cache");
+}
+
+TEST_F(HttpTest, ImmutableContentAsksNoCacheToStandAside) {
+  server_.SetBody("/delta-store/chunks/ab/abcd", "chunk");
+  InternetHandle internet = OpenInternetHandle();
+  ASSERT_TRUE(internet);
+  RequestOptions options;
+  options.cacheable = true;
+  std::string error;
+  RequestHandle request =
+      OpenUrlChecked(*internet, server_.Url("/delta-store/chunks/ab/abcd"), options, &error);
+  ASSERT_TRUE(request) << error;
+  std::string body;
+  ASSERT_TRUE(ReadBodyToString(*request, "chunk", &body, &error)) << error;
+  const auto seen = server_.LastRequest("/delta-store/chunks/ab/abcd");
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->headers.count("cache-control"), 0u);
+  EXPECT_EQ(seen->headers.count("pragma"), 0u);
+  EXPECT_EQ(seen->headers.at("user-agent"), "TarvMirenLauncher/1.0");
+}
+
+// Every body byte is paid for: the budget's clock moves only when a reader
+// waits, so the waits add up to what the rate asks for, without real time.
+TEST_F(HttpTest, EveryBodyByteIsSpentFromTheSessionsRateBudget) {
+  const std::string body = PatternBody(1000000);
+  server_.SetBody("/big.bin", body);
+  RateBudget::Clock::time_point now{};
+  RateBudget::Clock::duration waited{};
+  RateBudget budget(100000, {[&] { return now; },
+                             [&](RateBudget::Clock::duration d) {
+                               now += d;
+                               waited += d;
+                             }});
+  InternetOptions options;
+  options.rate = &budget;
+  std::string fetched;
+  std::string error;
+  ASSERT_TRUE(HttpGetToString(server_.Url("/big.bin"), options, &fetched, &error)) << error;
+  EXPECT_EQ(fetched, body);
+  // Ten seconds' worth, less the quarter second the bucket starts with.
+  EXPECT_NEAR(std::chrono::duration<double>(waited).count(), 9.75, 0.05);
 }
 
 TEST_F(HttpTest, OnlyASessionThatAsksForCompressionGetsTheAnswerDecoded) {
@@ -286,11 +329,8 @@ TEST_F(HttpTest, ErrorTextsNeverShowTheUserInformation) {
   server_.SetBehaviour("/cut", cut);
   const std::string withUser = "http://player:s3cret@127.0.0.1:" + std::to_string(server_.port());
   const std::string shown = server_.BaseUrl();
-  int closedPort = 0;
-  {
-    TestHttpServer closed;
-    closedPort = closed.port();
-  }
+  const miren::testing::RefusingPort refusing;
+  const int closedPort = refusing.port();
   const struct {
     std::string url;
     std::string error;

@@ -22,7 +22,8 @@ TEST(ProbeTcpConnection, ReachesAListeningServerByAddressOrName) {
 }
 
 TEST(ProbeTcpConnection, AClosedPortIsRefusedAtOnce) {
-  const int port = testing::ClosedTcpPort();
+  const testing::RefusingPort refusing;
+  const int port = refusing.port();
   ASSERT_NE(port, 0);
   const Clock::time_point start = Clock::now();
   EXPECT_FALSE(ProbeTcpConnection("127.0.0.1", port, 3000));

@@ -250,6 +250,14 @@ TestHttpServer::TestHttpServer(std::string root, const TestCertificates* tls)
   server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
   server_->set_keep_alive_max_count(1000);
   server_->set_keep_alive_timeout(2);
+#ifndef _WIN32
+  // The library's SO_REUSEPORT lets a server of a test running beside this
+  // one be given the same port, and the two then split each other's requests.
+  server_->set_socket_options([](socket_t socket) {
+    const int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+#endif
   server_->Get(".*",
                [state = state_](const httplib::Request& request, httplib::Response& response) {
                  state->Handle(request, response);

@@ -28,11 +28,14 @@ struct NginxOptions {
   std::string bytesLog;
   // One line per request in accessLogPath(): "<uri> <status> <body bytes> <bytes sent>".
   bool accessLog = false;
+  // An edge cache in front of this origin URL instead of a folder: the
+  // README's proxy_cache configuration, its cache in the temporary prefix.
+  std::string proxyTo;
 };
 
 class NginxServer {
  public:
-  // Serves the files under `root` (a native folder path).
+  // Serves the files under `root` (a native folder path; unused with proxyTo).
   explicit NginxServer(const std::string& root, NginxOptions options = {});
   ~NginxServer();
   NginxServer(const NginxServer&) = delete;

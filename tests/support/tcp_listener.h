@@ -2,6 +2,7 @@
 // queue is full so it never answers, and a port nobody listens on.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace miren::testing {
@@ -28,7 +29,24 @@ class TcpListener {
   std::vector<int> clients_;
 };
 
-// A loopback port that was free a moment ago; connecting to it is refused.
+// A loopback port that was free a moment ago, for a server to bind. Another
+// test may take it meanwhile: for a port that must refuse, use RefusingPort.
 int ClosedTcpPort();
+
+// Holds a loopback port bound but never listening, so connecting to it is
+// refused for as long as this lives and no other server can be given it.
+class RefusingPort {
+ public:
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+
+  int port() const { return port_; }
+
+ private:
+  std::intptr_t socket_ = -1;
+  int port_ = 0;
+};
 
 }  // namespace miren::testing

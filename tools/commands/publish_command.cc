@@ -1,3 +1,6 @@
+#include <memory>
+#include <vector>
+
 #include "platform/published_files.h"
 #include "platform/system_info.h"
 #include "tools/command.h"
@@ -16,7 +19,8 @@ namespace miren::tools {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: patchtool publish RELEASE_DIR WEB_ROOT [--delete-unlisted[=now]] [--dry-run]\n"
+    "usage: patchtool publish RELEASE_DIR WEB_ROOT [WEB_ROOT ...] [--delete-unlisted[=now]]\n"
+    "                         [--dry-run]\n"
     "                         [--keep N] [--keep-vanished] [--allow-launcher-ini]\n"
     "                         [--rehash] [--wait] [--json] [--no-delta]\n"
     "                         [--key KEY_FILE [--expires DAYS] | --unsigned]\n"
@@ -29,6 +33,11 @@ constexpr char kUsage[] =
     "that is not there yet. Files already served with the listed size and MD5 are\n"
     "not copied again; published files are readable by everyone (0644, folders\n"
     "0755). One publish runs at a time in a web root.\n"
+    "\n"
+    "With several web roots (mirrors), the files and the chunk store go into every\n"
+    "one of them first, and only then is each manifest.txt put in place, so no\n"
+    "mirror ever names a file it lacks. When a root fails before that, no\n"
+    "manifest changed anywhere. --json prints one summary per web root.\n"
     "\n"
     "Files the live manifest listed that the release lacks get \"remove\" lines, so\n"
     "clients delete them. Each release is kept under WEB_ROOT/releases/<version>/\n"
@@ -59,7 +68,7 @@ constexpr std::int32_t kDefaultKeep = 10;
 
 struct PublishRequest {
   std::string release;
-  std::string webRoot;
+  std::vector<std::string> webRoots;
   PublishRules rules;
   DeleteMode deleteMode = DeleteMode::kNone;
   bool dryRun = false;
@@ -71,10 +80,11 @@ struct PublishRequest {
 
 // Signs the planned manifest (or refuses an unsigned one over a signed live
 // one) before anything is copied.
-bool SignPlannedManifest(const PublishRequest& request, PublishPlan* plan, CommandIo& io,
-                         std::string* error, bool keyCheckOnly = false) {
+bool SignPlannedManifest(const PublishRequest& request, const std::string& webRoot,
+                         PublishPlan* plan, CommandIo& io, std::string* error,
+                         bool keyCheckOnly = false) {
   std::string note;
-  if (!PreparePublishSignature(request.signing, request.release, request.webRoot,
+  if (!PreparePublishSignature(request.signing, request.release, webRoot,
                                request.dryRun || keyCheckOnly, platform::ProcessorCount(),
                                &plan->manifestText, &note, error)) {
     *error += "; nothing published";
@@ -100,13 +110,13 @@ int ParseRequest(const Arguments& args, CommandIo& io, PublishRequest* request, 
   if (!ParseArguments(args, rules, &parsed, &error)) return UsageError(io, "publish", error);
   *help = parsed.help;
   if (parsed.help) return kExitOk;
-  if (parsed.positionals.size() != 2) {
+  if (parsed.positionals.size() < 2) {
     return UsageError(io, "publish", "give RELEASE_DIR and WEB_ROOT");
   }
   if (!CheckPublishSigningOptions(parsed, &error)) return UsageError(io, "publish", error);
   request->signing = parsed;
   request->release = parsed.positionals[0];
-  request->webRoot = parsed.positionals[1];
+  request->webRoots.assign(parsed.positionals.begin() + 1, parsed.positionals.end());
   if (parsed.Has("--delete-unlisted")) {
     const std::string when = parsed.Value("--delete-unlisted");
     if (!when.empty() && when != "now") {
@@ -140,9 +150,9 @@ void DeleteOldTemporaries(const std::string& root, const PublishPlan& plan, Comm
   }
 }
 
-int DryRun(const PublishRequest& request, const std::string& text, const PatchManifest& manifest,
-           CommandIo& io) {
-  const std::string absolute = platform::AbsoluteFolderPath(request.webRoot);
+int DryRun(const PublishRequest& request, const std::string& webRoot, const std::string& text,
+           const PatchManifest& manifest, CommandIo& io) {
+  const std::string absolute = platform::AbsoluteFolderPath(webRoot);
   const std::string root = WithTrailingSeparator(absolute);
   const ServedFileCache cache =
       LoadServedFileCache(ServedFileCachePath(WithTrailingSeparator(StagingFolderFor(absolute))));
@@ -151,7 +161,10 @@ int DryRun(const PublishRequest& request, const std::string& text, const PatchMa
   PublishOutcome outcome;
   outcome.dryRun = true;
   std::string error;
-  if (!SignPlannedManifest(request, &plan, io, &error)) return Failure(io, "publish", error);
+  if (!SignPlannedManifest(request, webRoot, &plan, io, &error)) {
+    return Failure(io, "publish", error);
+  }
+  if (!io.json && request.webRoots.size() > 1) io.out << "in " << webRoot << ":\n";
   // Without deletion the count says what stays unlisted in the web root.
   outcome.deleting = request.deleteMode != DeleteMode::kNone;
   if (!FindDeletions(root, plan, outcome.deleting ? request.deleteMode : DeleteMode::kNow,
@@ -174,24 +187,36 @@ int DryRun(const PublishRequest& request, const std::string& text, const PatchMa
   return kExitOk;
 }
 
-int Publish(const PublishRequest& request, std::string text, PatchManifest manifest,
-            CommandIo& io) {
-  std::string error;
+// One web root of a publish: its lock, its plan and where its cache goes.
+struct RootPublish {
+  std::string name;  // as given
   PublishSession session;
+  PublishPlan plan;
+  std::string cachePath;
+};
+
+constexpr char kNotPublished[] = "; manifest.txt not published, clients see the old one";
+
+// Everything of a web root but its manifest: the files, the chunk store and
+// the signature, with the root's lock held until the caller is done.
+int StageRoot(const PublishRequest& request, std::string text, PatchManifest manifest,
+              RootPublish* target, CommandIo& io) {
+  std::string error;
+  PublishSession& session = target->session;
   const PublishSession::Outcome opened = session.Open(
-      request.webRoot, request.wait,
-      [&] { io.err << "waiting for another publish in " << request.webRoot << "\n"; }, &error);
+      target->name, request.wait,
+      [&] { io.err << "waiting for another publish in " << target->name << "\n"; }, &error);
   if (opened != PublishSession::Outcome::kOpen) return CannotRun(io, "publish", error);
   const std::string& root = session.webRoot();
-  const std::string cachePath = ServedFileCachePath(session.folder());
+  target->cachePath = ServedFileCachePath(session.folder());
   const unsigned threads = platform::ProcessorCount();
-  PublishPlan plan;
-  PlanPublish(std::move(text), std::move(manifest), root, LoadServedFileCache(cachePath),
+  PublishPlan& plan = target->plan;
+  PlanPublish(std::move(text), std::move(manifest), root, LoadServedFileCache(target->cachePath),
               request.rules, threads, &plan);
   // With a key the signature covers the "delta" lines too, so it is made after
   // the store; the key is read now, so a bad one fails before anything is copied.
   const bool signsLater = request.signing.Has("--key");
-  if (!SignPlannedManifest(request, &plan, io, &error, signsLater)) {
+  if (!SignPlannedManifest(request, target->name, &plan, io, &error, signsLater)) {
     return Failure(io, "publish", error);
   }
   DeleteOldTemporaries(root, plan, io);
@@ -199,12 +224,12 @@ int Publish(const PublishRequest& request, std::string text, PatchManifest manif
   const std::uint64_t neededBytes = plan.copyBytes + 2 * plan.manifestText.size();
   if (platform::FreeDiskBytes(root, &freeBytes) && freeBytes < neededBytes) {
     return CannotRun(io, "publish",
-                     "not enough free space in " + request.webRoot + ": the release needs " +
+                     "not enough free space in " + target->name + ": the release needs " +
                          FormatBytes(neededBytes) + ", " + FormatBytes(freeBytes) +
                          " are free; nothing changed");
   }
   if (!io.json) {
-    io.out << "publishing version " << plan.manifest.version << " into " << request.webRoot << ": "
+    io.out << "publishing version " << plan.manifest.version << " into " << target->name << ": "
            << CountOf(plan.copies.size(), "file") << " to copy (" << FormatBytes(plan.copyBytes)
            << "), " << plan.unchanged << " unchanged" << std::endl;
   }
@@ -213,30 +238,56 @@ int Publish(const PublishRequest& request, std::string text, PatchManifest manif
       plan, request.release, session, threads,
       [&bar](std::size_t files, std::uint64_t bytes) { bar.Update(files, bytes); }, &error);
   bar.Finish();
-  if (!copied) {
-    return Failure(io, "publish", error + "; manifest.txt not published, clients see the old one");
-  }
-  DeltaPublish deltaPublish;
+  if (!copied) return Failure(io, "publish", error + kNotPublished);
   if (!request.noDelta) {
+    DeltaPublish deltaPublish;
     // Temporaries in the session's staging folder: nothing half-written is ever served.
     if (!PublishDeltaStore(root, plan.manifest, threads, &plan.manifestText, &deltaPublish, &error,
                            [&session] { return session.NewTemporary(); })) {
-      return Failure(io, "publish",
-                     error + "; manifest.txt not published, clients see the old one");
+      return Failure(io, "publish", error + kNotPublished);
     }
     if (!io.json) io.out << DeltaSummary(deltaPublish.stats) << std::endl;
   }
-  if (signsLater && !SignPlannedManifest(request, &plan, io, &error)) {
-    return Failure(io, "publish", error + "; manifest.txt not published, clients see the old one");
+  if (signsLater && !SignPlannedManifest(request, target->name, &plan, io, &error)) {
+    return Failure(io, "publish", error + kNotPublished);
   }
-  PublishOutcome outcome;
-  const int placed = PutReleaseLive("publish", session, plan, &outcome, io);
-  if (placed != kExitOk) return placed;
-  // Nothing to record when every file was known already and none changed.
-  if (!plan.noChange || !plan.cacheVouchedForAll) {
-    SaveServedFileCache(cachePath, root, plan.manifest);
+  return kExitOk;
+}
+
+int Publish(const PublishRequest& request, const std::string& text, const PatchManifest& manifest,
+            CommandIo& io) {
+  std::vector<std::unique_ptr<RootPublish>> roots;
+  for (const std::string& webRoot : request.webRoots) {
+    auto root = std::make_unique<RootPublish>();
+    root->name = webRoot;
+    const int staged = StageRoot(request, text, manifest, root.get(), io);
+    if (staged != kExitOk) {
+      if (!roots.empty()) io.err << "no web root's manifest.txt changed\n";
+      return staged;
+    }
+    roots.push_back(std::move(root));
   }
-  return FinishPublish("publish", session, plan, request.deleteMode, request.keep, &outcome, io);
+  // Only now that every root holds the files does any manifest name them.
+  int worst = kExitOk;
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    RootPublish& root = *roots[i];
+    PublishOutcome outcome;
+    const int placed = PutReleaseLive("publish", root.session, root.plan, &outcome, io);
+    if (placed != kExitOk) {
+      for (std::size_t later = i + 1; later < roots.size(); ++later) {
+        io.err << "manifest.txt not published in " << roots[later]->name << "\n";
+      }
+      return placed;
+    }
+    // Nothing to record when every file was known already and none changed.
+    if (!root.plan.noChange || !root.plan.cacheVouchedForAll) {
+      SaveServedFileCache(root.cachePath, root.session.webRoot(), root.plan.manifest);
+    }
+    const int finished = FinishPublish("publish", root.session, root.plan, request.deleteMode,
+                                       request.keep, &outcome, io);
+    if (worst == kExitOk) worst = finished;
+  }
+  return worst;
 }
 
 }  // namespace
@@ -252,15 +303,22 @@ int RunPublishCommand(const Arguments& args, CommandIo& io) {
     return kExitOk;
   }
   std::string error;
-  if (!CheckIsFolder(request.release, &error) || !CheckIsFolder(request.webRoot, &error)) {
-    return Failure(io, "publish", error);
+  if (!CheckIsFolder(request.release, &error)) return Failure(io, "publish", error);
+  for (const std::string& webRoot : request.webRoots) {
+    if (!CheckIsFolder(webRoot, &error)) return Failure(io, "publish", error);
   }
   std::string text;
   PatchManifest manifest;
   const std::string refused = ReadReleaseManifest(request.release, request.rules, &text, &manifest);
   if (!refused.empty()) return Failure(io, "publish", refused + "; nothing published");
-  if (request.dryRun) return DryRun(request, text, manifest, io);
-  return Publish(request, std::move(text), std::move(manifest), io);
+  if (request.dryRun) {
+    for (const std::string& webRoot : request.webRoots) {
+      const int done = DryRun(request, webRoot, text, manifest, io);
+      if (done != kExitOk) return done;
+    }
+    return kExitOk;
+  }
+  return Publish(request, text, manifest, io);
 }
 
 }  // namespace miren::tools

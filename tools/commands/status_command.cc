@@ -1,7 +1,11 @@
+#include <algorithm>
+#include <vector>
+
 #include "common/text.h"
 #include "platform/http.h"
 #include "tools/command.h"
 #include "tools/commands/arguments.h"
+#include "tools/commands/server_lag.h"
 #include "tools/output/json_writer.h"
 #include "tools/output/output_text.h"
 #include "tools/release/manifest_check.h"
@@ -12,7 +16,7 @@ namespace miren::tools {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: patchtool status URL [--json]\n"
+    "usage: patchtool status URL [URL ...] [--json]\n"
     "\n"
     "Fetches URL/manifest.txt as the launcher does and shows what clients see\n"
     "right now: the version, the maintenance flag, the file count and bytes,\n"
@@ -21,7 +25,12 @@ constexpr char kUsage[] =
     "it is unsigned). Exits with 1 when the launcher refuses the manifest\n"
     "(clients cannot update) and 2 when it cannot be fetched.\n"
     "\n"
-    "  --json  print one JSON document with the same facts instead\n";
+    "With several URLs (a primary and its mirrors) each is shown in turn, then\n"
+    "which of them lag: serve an older version than the newest one seen, or none\n"
+    "at all. A lagging mirror makes the exit code at least 1.\n"
+    "\n"
+    "  --json  print one JSON document with the same facts instead (one per URL,\n"
+    "          then one naming the lagging ones)\n";
 
 // Whether a cache between the server and the clients must ask again before
 // handing out a kept copy of the manifest.
@@ -33,6 +42,10 @@ bool CachesRevalidate(const ServedManifest& served) {
          value.find("no-store") != std::string::npos ||
          value.find("max-age=0") != std::string::npos;
 }
+
+// The status of one URL; *version is the version it serves, -1 when it
+// cannot be fetched.
+int ShowStatus(const std::string& target, bool asJson, CommandIo& io, std::int32_t* version);
 
 }  // namespace
 
@@ -47,18 +60,44 @@ int RunStatusCommand(const Arguments& args, CommandIo& io) {
     io.out << kUsage;
     return kExitOk;
   }
-  if (parsed.positionals.size() != 1) return UsageError(io, "status", "give exactly one URL");
-  const std::string& target = parsed.positionals[0];
-  if (!IsHttpUrl(target))
-    return UsageError(io, "status", "URL must start with http:// or https://");
+  if (parsed.positionals.empty()) return UsageError(io, "status", "give a URL");
+  for (const std::string& target : parsed.positionals) {
+    if (!IsHttpUrl(target)) {
+      return UsageError(io, "status", "URL must start with http:// or https://");
+    }
+  }
+  const bool asJson = parsed.Has("--json");
+  if (parsed.positionals.size() == 1) {
+    std::int32_t version = 0;
+    return ShowStatus(parsed.positionals[0], asJson, io, &version);
+  }
+  std::vector<ServerVersion> servers;
+  int worst = kExitOk;
+  for (const std::string& target : parsed.positionals) {
+    if (!asJson) io.out << (servers.empty() ? "" : "\n");
+    io.json = asJson;
+    ServerVersion server;
+    server.url = platform::UrlWithoutUserInfo(target);
+    worst = std::max(worst, ShowStatus(target, asJson, io, &server.version));
+    servers.push_back(std::move(server));
+  }
+  io.json = asJson;
+  return std::max(worst, ReportLaggingServers(servers, io));
+}
 
+namespace {
+
+int ShowStatus(const std::string& target, bool asJson, CommandIo& io, std::int32_t* version) {
+  std::string error;
+  *version = -1;
   ServedManifest served;
   if (!FetchServedManifest(ReleaseBaseUrl(target), &served, &error)) {
     return CannotRun(io, "status", error);
   }
   const ManifestCheck check = CheckManifestText(served.text);
+  if (!check.rejection.rejected()) *version = check.manifest.version;
   const bool revalidated = CachesRevalidate(served);
-  if (parsed.Has("--json")) {
+  if (asJson) {
     JsonWriter json(io.out);
     json.BeginObject();
     json.Key("url").String(served.shownUrl());
@@ -101,5 +140,7 @@ int RunStatusCommand(const Arguments& args, CommandIo& io) {
   }
   return kExitOk;
 }
+
+}  // namespace
 
 }  // namespace miren::tools

@@ -1,8 +1,12 @@
+#include <algorithm>
+#include <vector>
+
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/system_info.h"
 #include "tools/command.h"
 #include "tools/commands/arguments.h"
+#include "tools/commands/server_lag.h"
 #include "tools/output/json_writer.h"
 #include "tools/output/output_text.h"
 #include "tools/output/progress_bar.h"
@@ -17,7 +21,7 @@ namespace miren::tools {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: patchtool verify TARGET [--manifest FILE] [--threads N] [--json]\n"
+    "usage: patchtool verify TARGET [TARGET ...] [--manifest FILE] [--threads N] [--json]\n"
     "\n"
     "Checks that every file a manifest lists is in TARGET with the listed size and\n"
     "MD5 digest, and names each one that is missing, of another size or of other\n"
@@ -28,6 +32,11 @@ constexpr char kUsage[] =
     "TARGET is a folder (a game folder or a release folder) or the URL a release\n"
     "is published under; over HTTP every file is fetched and hashed as it streams\n"
     "in, and nothing is written to disk.\n"
+    "\n"
+    "With several TARGETs (a primary and its mirrors) each is checked in turn,\n"
+    "then the ones that lag are named: an older version than the newest one\n"
+    "seen, no usable manifest, or files that do not match. The exit code is the\n"
+    "worst of them, and at least 1 when one lags.\n"
     "\n"
     "  --manifest FILE  the manifest to check against (default: TARGET/manifest.txt,\n"
     "                   for a URL the one the server hands out)\n"
@@ -82,6 +91,9 @@ void WriteResultJson(const std::string& target, const std::string& manifestSourc
   json.Finish();
 }
 
+int VerifyOne(const ParsedArguments& parsed, const std::string& target, std::int32_t threads,
+              CommandIo& io, ServerVersion* server);
+
 }  // namespace
 
 int RunVerifyCommand(const Arguments& args, CommandIo& io) {
@@ -94,16 +106,40 @@ int RunVerifyCommand(const Arguments& args, CommandIo& io) {
     io.out << kUsage;
     return kExitOk;
   }
-  if (parsed.positionals.size() != 1) return UsageError(io, "verify", "give exactly one TARGET");
-  const std::string& target = parsed.positionals[0];
-  const bool overHttp = IsHttpUrl(target);
+  if (parsed.positionals.empty()) return UsageError(io, "verify", "give a TARGET");
+  bool anyOverHttp = false;
+  for (const std::string& target : parsed.positionals) anyOverHttp |= IsHttpUrl(target);
   std::int32_t threads =
-      overHttp ? kDefaultUrlThreads : static_cast<std::int32_t>(platform::ProcessorCount());
+      anyOverHttp ? kDefaultUrlThreads : static_cast<std::int32_t>(platform::ProcessorCount());
   if (parsed.Has("--threads") &&
       (!ParseInt32(parsed.Value("--threads"), &threads) || threads < 1 || threads > kMaxThreads)) {
     return UsageError(io, "verify", "--threads takes a number from 1 to 64");
   }
+  if (parsed.positionals.size() == 1) {
+    ServerVersion server;
+    return VerifyOne(parsed, parsed.positionals[0], threads, io, &server);
+  }
+  std::vector<ServerVersion> servers;
+  int worst = kExitOk;
+  for (const std::string& target : parsed.positionals) {
+    if (!servers.empty() && !parsed.Has("--json")) io.out << "\n";
+    io.json = AsksForJson(args);
+    ServerVersion server;
+    worst = std::max(worst, VerifyOne(parsed, target, threads, io, &server));
+    servers.push_back(std::move(server));
+  }
+  io.json = AsksForJson(args);
+  return std::max(worst, ReportLaggingServers(servers, io));
+}
 
+namespace {
+
+int VerifyOne(const ParsedArguments& parsed, const std::string& target, std::int32_t threads,
+              CommandIo& io, ServerVersion* server) {
+  std::string error;
+  const bool overHttp = IsHttpUrl(target);
+  server->url = overHttp ? platform::UrlWithoutUserInfo(target) : target;
+  server->version = -1;
   if (!overHttp && !CheckIsFolder(target, &error)) return CannotRun(io, "verify", error);
   // A URL's user information is a password: it is never printed.
   const std::string shownTarget = overHttp ? platform::UrlWithoutUserInfo(target) : target;
@@ -130,6 +166,7 @@ int RunVerifyCommand(const Arguments& args, CommandIo& io) {
   if (rejection.rejected()) {
     return CannotRun(io, "verify", DescribeRejection(rejection, manifestSource));
   }
+  server->version = manifest.version;
   const bool json = parsed.Has("--json");
   std::uint64_t totalBytes = 0;
   for (const ManifestFile& file : manifest.files) totalBytes += file.size;
@@ -155,6 +192,7 @@ int RunVerifyCommand(const Arguments& args, CommandIo& io) {
     // The store's findings are findings like the files', named by their store paths.
     result.findings.insert(result.findings.end(), store.findings.begin(), store.findings.end());
     WriteResultJson(shownTarget, manifestSource, manifest.version, text, result, io.out);
+    server->matches = result.findings.empty();
     return result.findings.empty() ? kExitOk : kExitFailed;
   }
   PrintResult(result, io.out);
@@ -169,7 +207,10 @@ int RunVerifyCommand(const Arguments& args, CommandIo& io) {
                             : " checked, " + CountOf(store.findings.size(), "problem"))
            << "\n";
   }
-  return result.findings.empty() && storeMatches ? kExitOk : kExitFailed;
+  server->matches = result.findings.empty() && storeMatches;
+  return server->matches ? kExitOk : kExitFailed;
 }
+
+}  // namespace
 
 }  // namespace miren::tools

@@ -10,6 +10,7 @@
 #include "patch/delta/chunk_pipeline.h"
 #include "patch/delta/file_cutter.h"
 #include "patch/delta/index_resolver.h"
+#include "patch/delta/md5_behind.h"
 #include "patch/delta/store_layout.h"
 #include "platform/file_digest.h"
 #include "platform/file_stream.h"
@@ -103,7 +104,7 @@ class DeltaWriter {
       if (!part_.Write(content.data(), content.size())) {
         return Fallback("disk full? " + job_.part, error);
       }
-      md5_.Add(content.data(), content.size());
+      md5_.Add(&content);
       written_.emplace(chunk.sha256, offset_);
       offset_ += chunk.size;
       if (job_.produced) job_.produced(offset_);
@@ -139,7 +140,7 @@ class DeltaWriter {
           !platform::ComputeSha256(bytes.data(), chunk.size, &digest) || digest != chunk.sha256) {
         break;
       }
-      md5_.Add(bytes.data(), chunk.size);
+      md5_.Add(&bytes);
       written_.emplace(chunk.sha256, offset_);
       offset_ += chunk.size;
     }
@@ -191,7 +192,7 @@ class DeltaWriter {
   const std::vector<LocalChunk>& cut_;  // the file in place, cut
   platform::FileStream part_;
   platform::FileStream source_;
-  platform::Md5Stream md5_;
+  Md5Behind md5_;
   ChunkOffsets written_;  // chunks in the ".part", at their offsets
   ChunkOffsets local_;    // chunks the file in place holds
   std::uint64_t offset_ = 0;
@@ -203,7 +204,8 @@ DeltaOutcome DownloadWithIndex(ChunkFetcher& fetcher, const ChunkFetcherFactory&
                                const DeltaFileJob& job, std::string* error) {
   TopIndex top;
   if (!FetchTopIndex(fetcher, job, &top, error)) return DeltaOutcome::kFallback;
-  const std::vector<LocalChunk> local = CutLocalFile(job.target, top.params, job.stop);
+  const std::vector<LocalChunk> local =
+      CutLocalFile(job.target, top.params, job.stop, CutPlan{job.cutThreads});
   if (job.stop && job.stop()) return DeltaOutcome::kStopped;
   ChunkIndex index;
   if (!ResolveIndex(top, local, fetcher, helpers, job.fetchThreads, job.fetchedBytes, &index,

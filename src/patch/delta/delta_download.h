@@ -24,6 +24,8 @@ struct DeltaFileJob {
   std::uint64_t indexSize = 0;
   // Most chunks fetched at once (threads, each with a fetcher of its own).
   int fetchThreads = 8;
+  // Most threads that cut the file in place (a large one is cut in segments).
+  unsigned cutThreads = 1;
   std::function<bool()> stop;  // asked between chunks: cancel or abort
   // Bytes of the new file written so far, whatever they came from.
   std::function<void(std::uint64_t produced)> produced;

@@ -9,8 +9,13 @@ namespace miren::delta {
 
 bool CutFile(const std::string& path, const ChunkParams& params, const CutVisitor& visit,
              const std::function<bool()>& stop) {
+  return CutFileFrom(path, params, 0, visit, stop);
+}
+
+bool CutFileFrom(const std::string& path, const ChunkParams& params, std::uint64_t begin,
+                 const CutVisitor& visit, const std::function<bool()>& stop) {
   platform::FileStream file;
-  if (!file.Open(path, platform::FileStream::Mode::kRead)) return false;
+  if (!file.Open(path, platform::FileStream::Mode::kRead) || !file.Seek(begin)) return false;
   const Chunker chunker(params);
   // Room for several chunks, so most reads are large and few bytes move.
   const std::size_t capacity = std::size_t{params.maxSize} * 8;
@@ -18,7 +23,7 @@ bool CutFile(const std::string& path, const ChunkParams& params, const CutVisito
   std::size_t start = 0;
   std::size_t end = 0;
   bool atEnd = false;
-  std::uint64_t offset = 0;
+  std::uint64_t offset = begin;
   for (;;) {
     if (!atEnd && end - start < params.maxSize) {
       std::memmove(buffer.get(), buffer.get() + start, end - start);

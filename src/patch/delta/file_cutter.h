@@ -26,4 +26,8 @@ using CutVisitor = std::function<bool(const CutChunk& chunk)>;
 bool CutFile(const std::string& path, const ChunkParams& params, const CutVisitor& visit,
              const std::function<bool()>& stop = {});
 
+// The same from the byte at `begin`, cut as if the file started there.
+bool CutFileFrom(const std::string& path, const ChunkParams& params, std::uint64_t begin,
+                 const CutVisitor& visit, const std::function<bool()>& stop = {});
+
 }  // namespace miren::delta

@@ -8,9 +8,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "patch/delta/file_cutter.h"
 #include "patch/delta/store_layout.h"
-#include "platform/files.h"
 
 namespace miren::delta {
 namespace {
@@ -78,22 +76,6 @@ bool FetchParts(const TopIndex& top, const std::vector<std::size_t>& wanted, Chu
 }
 
 }  // namespace
-
-std::vector<LocalChunk> CutLocalFile(const std::string& path, const ChunkParams& params,
-                                     const std::function<bool()>& stop) {
-  std::vector<LocalChunk> chunks;
-  platform::FileAttributes attributes;
-  if (!platform::GetFileAttributes(path, &attributes) || attributes.isFolder) return chunks;
-  CutFile(
-      path, params,
-      [&](const CutChunk& chunk) {
-        chunks.push_back(
-            {chunk.sha256, static_cast<std::uint32_t>(chunk.bytes.size()), chunk.offset});
-        return true;
-      },
-      stop);
-  return chunks;
-}
 
 bool ResolveIndex(const TopIndex& top, const std::vector<LocalChunk>& local, ChunkFetcher& fetcher,
                   const ChunkFetcherFactory& helpers, int threads,

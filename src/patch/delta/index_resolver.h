@@ -10,19 +10,9 @@
 
 #include "patch/delta/chunk_fetcher.h"
 #include "patch/delta/chunk_index.h"
+#include "patch/delta/local_cut.h"
 
 namespace miren::delta {
-
-struct LocalChunk {
-  platform::Sha256Digest sha256{};
-  std::uint32_t size = 0;
-  std::uint64_t offset = 0;
-};
-
-// The chunks of the native file `path` cut with `params`; what was read
-// before an error or a stop when it cannot be read whole; none when it is missing.
-std::vector<LocalChunk> CutLocalFile(const std::string& path, const ChunkParams& params,
-                                     const std::function<bool()>& stop);
 
 // Chunks of groups found locally get kUnknownStoredSize. `fetchedBytes`
 // (may be null) counts the parts' bytes.

@@ -46,12 +46,6 @@ using LayoutPtr = std::unique_ptr<PangoLayout, ObjectDeleter>;
 using FontDescriptionPtr = std::unique_ptr<PangoFontDescription, FontDescriptionDeleter>;
 using FontOptionsPtr = std::unique_ptr<cairo_font_options_t, FontOptionsDeleter>;
 
-bool Finite(float v) { return std::isfinite(v) && std::fabs(v) < 1e7f; }
-bool Finite(PointF p) { return Finite(p.x) && Finite(p.y); }
-bool Finite(const RectF& r) {
-  return Finite(r.x) && Finite(r.y) && Finite(r.width) && Finite(r.height);
-}
-
 void SetSourceArgb(cairo_t* cr, Argb c) {
   cairo_set_source_rgba(cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0,
                         AlphaOf(c) / 255.0);
@@ -189,15 +183,12 @@ class CairoCanvas final : public Canvas {
 
   void DrawBitmap(const Bitmap& bitmap, const RectF& requestedDestination,
                   const RectF& requestedSource, const BitmapDrawOptions& options) override {
-    if (bitmap.empty() || !Finite(requestedDestination) || !Finite(requestedSource) ||
-        requestedSource.width <= 0 || requestedSource.height <= 0) {
-      return Record(CanvasStatus::kInvalidParameter);
-    }
-    if (requestedDestination.width == 0 || requestedDestination.height == 0) return;
     RectF source = requestedSource;
     RectF destination = requestedDestination;
     // A sub-surface reaching past its bitmap makes cairo read outside the pixels.
-    if (!ClipSourceToBitmap(bitmap, options.mirrorX, &source, &destination)) return;
+    const BitmapDrawCheck check = CheckBitmapDraw(bitmap, options.mirrorX, &source, &destination);
+    if (check == BitmapDrawCheck::kInvalid) return Record(CanvasStatus::kInvalidParameter);
+    if (check == BitmapDrawCheck::kNothing) return;
     std::vector<std::uint32_t> premultiplied;
     SurfacePtr image = WrapBitmap(bitmap, &premultiplied);
     if (!image) return Record(CanvasStatus::kOutOfMemory);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 
+#include "common/rate_budget.h"
 #include "common/text.h"
 #include "platform/http.h"
 #include "platform/posix/curl_shared.h"
@@ -71,6 +72,7 @@ class CurlRequest final : public HttpRequest {
       : multi_(std::move(multi)),
         receiveTimeout_(options.receiveTimeoutMs),
         cancel_(options.cancel),
+        rate_(options.rate),
         floor_(floor) {}
 
   ~CurlRequest() override {
@@ -176,6 +178,9 @@ class CurlRequest final : public HttpRequest {
         buffered_.clear();
         readOffset_ = 0;
       }
+      // Paid after the read: while this reader waits, the transfer stays
+      // paused once its buffer is full, so the server is held back too.
+      if (rate_ != nullptr) rate_->Spend(*got, cancel_);
       return true;
     }
     return done_ && result_ == CURLE_OK;
@@ -339,6 +344,7 @@ class CurlRequest final : public HttpRequest {
   MultiPtr multi_;
   std::chrono::milliseconds receiveTimeout_;
   const std::atomic<std::int32_t>* cancel_;
+  RateBudget* rate_;
   TransferRateFloor floor_;
   std::chrono::milliseconds waitedInWindow_{0};
   std::uint64_t bytesInWindow_ = 0;

@@ -35,8 +35,18 @@ bool Sha256Stream::Finish(Sha256Digest* digest) {
 }
 
 bool ComputeSha256(const void* data, std::size_t size, Sha256Digest* digest) {
+  // Chunks are hashed by the thousand: a one-shot digest would fetch the
+  // algorithm and allocate a context for each, a tenth of the time of a
+  // 32 KiB chunk. One fetched algorithm for the process, one context per thread.
+  struct MdDeleter {
+    void operator()(EVP_MD* md) const { EVP_MD_free(md); }
+  };
+  static const std::unique_ptr<EVP_MD, MdDeleter> sha256{EVP_MD_fetch(nullptr, "SHA256", nullptr)};
+  thread_local const std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context{EVP_MD_CTX_new()};
   unsigned int length = 0;
-  return EVP_Digest(data, size, digest->data(), &length, EVP_sha256(), nullptr) == 1 &&
+  return sha256 && context && EVP_DigestInit_ex2(context.get(), sha256.get(), nullptr) == 1 &&
+         EVP_DigestUpdate(context.get(), data, size) == 1 &&
+         EVP_DigestFinal_ex(context.get(), digest->data(), &length) == 1 &&
          length == digest->size();
 }
 

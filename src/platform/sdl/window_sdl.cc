@@ -15,9 +15,11 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/dirty_areas.h"
 #include "platform/drawing_scale.h"
 #include "platform/sdl/desktop_scale.h"
 #include "platform/sdl/display_connection.h"
+#include "platform/sdl/posted_messages.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/shaped_window.h"
 #include "platform/window.h"
@@ -27,104 +29,11 @@ namespace {
 
 class SdlWindow;
 
-// The SDL event that wakes SDL's own wait (video systems other than X11)
-// when a worker posted; it carries nothing.
-Uint32 WakeEventType() {
-  static const Uint32 type = SDL_RegisterEvents(1);
-  return type;
-}
-
-// Wakes the loop when a worker posted. SDL's own wake-up sends an X event
-// to a window through a second display connection; when that window is
-// destroyed before the server gets to the event, Xlib reports the error
-// later and ends the process. The loop therefore waits on the X connection
-// and this pipe itself.
-class WakePipe {
- public:
-  WakePipe() {
-    if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) fds_[0] = fds_[1] = -1;
-  }
-  int readEnd() const { return fds_[0]; }
-  void Wake() {
-    if (fds_[1] < 0) return;
-    const char byte = 1;
-    // A full pipe already holds a wake-up, so a failed write loses nothing.
-    [[maybe_unused]] const ssize_t written = write(fds_[1], &byte, 1);
-  }
-  void Drain() {
-    char buffer[64];
-    while (fds_[0] >= 0 && read(fds_[0], buffer, sizeof buffer) > 0) {
-    }
-  }
-
- private:
-  int fds_[2];
-};
-
-WakePipe& TheWakePipe() {
-  static WakePipe* pipe = new WakePipe;  // lives as long as the process: workers may post late
-  return *pipe;
-}
-
 // Every live window of the window thread, for routing events by window id.
 std::vector<SdlWindow*>& LiveWindows() {
   static std::vector<SdlWindow*> windows;
   return windows;
 }
-
-// A window's posted messages, in their order. They wait in a queue of their
-// own rather than in SDL's, whose fixed size would make a burst of progress
-// messages (one per file while the files are checked) push out the one
-// that says the run has ended.
-class SdlMessageTarget final : public MessageTarget {
- public:
-  bool Post(Message message) override {
-    bool wasEmpty = false;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (closed_) return false;
-      wasEmpty = queue_.empty();
-      queue_.push_back(std::move(message));
-    }
-    if (wasEmpty) {
-      TheWakePipe().Wake();
-      SDL_Event event{};
-      event.type = WakeEventType();
-      SDL_PushEvent(&event);  // a full queue is awake anyway
-    }
-    return true;
-  }
-
-  // Everything posted so far, oldest first.
-  std::deque<Message> TakeAll() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::deque<Message> taken;
-    taken.swap(queue_);
-    return taken;
-  }
-
-  void PutBack(std::deque<Message> messages) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (closed_) return;  // destroyed with `messages`
-    for (Message& queued : queue_) messages.push_back(std::move(queued));
-    queue_.swap(messages);
-  }
-
-  // Refuses every later post and destroys what is still queued.
-  void Close() {
-    std::deque<Message> left;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      closed_ = true;
-      left.swap(queue_);
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  bool closed_ = false;        // guarded by mutex_
-  std::deque<Message> queue_;  // guarded by mutex_
-};
 
 struct SdlSurfaceDeleter {
   void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
@@ -259,23 +168,7 @@ class SdlWindow final : public Window {
     if (surface) SDL_SetWindowIcon(window_, surface.get());
   }
 
-  void Invalidate(const Rect& area) override {
-    const Rect clipped = Intersection(area, {0, 0, width(), height()});
-    if (clipped.empty()) return;
-    // A few separate areas stay separate, so a small animated one is not
-    // merged with a distant one into a large repaint.
-    for (Rect& pending : dirty_) {
-      if (!Intersection(pending, clipped).empty()) {
-        pending = Union(pending, clipped);
-        return;
-      }
-    }
-    if (dirty_.size() < 4) {
-      dirty_.push_back(clipped);
-    } else {
-      dirty_.back() = Union(dirty_.back(), clipped);
-    }
-  }
+  void Invalidate(const Rect& area) override { dirty_.Add(area, {0, 0, width(), height()}); }
 
   void StartTimer(int id, std::uint32_t periodMs) override {
     const std::uint64_t due = SDL_GetTicks64() + std::max<std::uint32_t>(periodMs, 1);
@@ -387,8 +280,7 @@ class SdlWindow final : public Window {
   // Paints the areas asked for and shows them.
   void PaintPending() {
     if (dirty_.empty() || IsMinimized()) return;
-    std::vector<Rect> areas;
-    areas.swap(dirty_);
+    const std::vector<Rect> areas = dirty_.Take();
     for (const Rect& area : areas) handler_.OnPaint(frame_, area);
     Present(areas);
   }
@@ -556,7 +448,7 @@ class SdlWindow final : public Window {
   const int height_;  // layout pixels
   const float scale_;
   Bitmap frame_;  // physical pixels: the layout size times the scale
-  std::vector<Rect> dirty_;
+  DirtyAreas dirty_;
   std::vector<Timer> timers_;
   std::shared_ptr<SdlMessageTarget> target_;
   int modalChildren_ = 0;  // modal runs over this window; input waits while any lasts

@@ -28,12 +28,6 @@ namespace {
 using namespace Gdiplus::DllExports;
 using gdiplus::FindFamily;
 
-bool Finite(float v) { return std::isfinite(v) && std::fabs(v) < 1e7f; }
-bool Finite(PointF p) { return Finite(p.x) && Finite(p.y); }
-bool Finite(const RectF& r) {
-  return Finite(r.x) && Finite(r.y) && Finite(r.width) && Finite(r.height);
-}
-
 CanvasStatus StatusOf(Gdiplus::GpStatus status) {
   switch (status) {
     case Gdiplus::Ok:
@@ -193,14 +187,11 @@ class GdiplusCanvas final : public Canvas {
 
   void DrawBitmap(const Bitmap& bitmap, const RectF& requestedDestination,
                   const RectF& requestedSource, const BitmapDrawOptions& options) override {
-    if (bitmap.empty() || !Finite(requestedDestination) || !Finite(requestedSource) ||
-        requestedSource.width <= 0 || requestedSource.height <= 0) {
-      return Record(CanvasStatus::kInvalidParameter);
-    }
-    if (requestedDestination.width == 0 || requestedDestination.height == 0) return;
     RectF source = requestedSource;
     RectF destination = requestedDestination;
-    if (!ClipSourceToBitmap(bitmap, options.mirrorX, &source, &destination)) return;
+    const BitmapDrawCheck check = CheckBitmapDraw(bitmap, options.mirrorX, &source, &destination);
+    if (check == BitmapDrawCheck::kInvalid) return Record(CanvasStatus::kInvalidParameter);
+    if (check == BitmapDrawCheck::kNothing) return;
     // GDI+ only reads the pixels it is given here.
     gdiplus::BitmapPtr image = gdiplus::WrapPixels(
         bitmap.width(), bitmap.height(), bitmap.format() == PixelFormat::kPremultipliedArgb,

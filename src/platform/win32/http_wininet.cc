@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/rate_budget.h"
 #include "platform/http.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/wininet_watch.h"
@@ -46,8 +47,12 @@ void EnableDecoding(HINTERNET handle) {
 class WinInetRequest final : public HttpRequest {
  public:
   WinInetRequest(RootHandle root, HINTERNET request, bool decoding,
-                 const std::atomic<std::int32_t>* cancel, TransferRateFloor floor)
-      : root_(std::move(root)), request_(request), watch_(request, cancel, floor) {
+                 const std::atomic<std::int32_t>* cancel, RateBudget* rate, TransferRateFloor floor)
+      : root_(std::move(root)),
+        request_(request),
+        watch_(request, cancel, floor),
+        cancel_(cancel),
+        rate_(rate) {
     DWORD length = 0;
     DWORD size = sizeof length;
     // A body announced with a length is complete only at that length; a
@@ -151,6 +156,9 @@ class WinInetRequest final : public HttpRequest {
     if (!ok) return false;
     *got = read;
     received_ += read;
+    // Paid outside the watch: the time spent waiting here is the budget's,
+    // not the server's.
+    if (rate_ != nullptr) rate_->Spend(read, cancel_);
     // A connection that closes early ends the body without an error here.
     if (read == 0 && announced_ >= 0 && received_ < static_cast<std::uint64_t>(announced_)) {
       return false;
@@ -162,6 +170,8 @@ class WinInetRequest final : public HttpRequest {
   RootHandle root_;
   HINTERNET request_;
   ReadWatch watch_;
+  const std::atomic<std::int32_t>* cancel_;
+  RateBudget* rate_;
   std::int64_t announced_ = -1;
   std::uint64_t received_ = 0;
 };
@@ -213,6 +223,7 @@ class WinInetSession final : public InternetSession {
       : root_(std::move(root)),
         decoding_(options.acceptCompressed),
         cancel_(options.cancel),
+        rate_(options.rate),
         floor_(CurrentTransferRateFloor()) {
     for (const std::string& header : options.extraHeaders)
       headers_ += WideFromUtf8(header) + L"\r\n";
@@ -247,7 +258,8 @@ class WinInetSession final : public InternetSession {
         lastFailureWords_ = WinInetFailureWords(*systemError);
         return nullptr;
       }
-      auto request = std::make_unique<WinInetRequest>(root_, opened, decoding_, cancel_, floor_);
+      auto request =
+          std::make_unique<WinInetRequest>(root_, opened, decoding_, cancel_, rate_, floor_);
       // Where WinINet's own redirects led, for the checks and as the base of
       // a relative Location.
       std::wstring reached;
@@ -287,6 +299,7 @@ class WinInetSession final : public InternetSession {
   RootHandle root_;
   bool decoding_;
   const std::atomic<std::int32_t>* cancel_;
+  RateBudget* rate_;
   TransferRateFloor floor_;
   std::wstring headers_;
   std::string lastFailureWords_;

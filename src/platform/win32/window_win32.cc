@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/dirty_areas.h"
 #include "platform/drawing_scale.h"
 #include "platform/win32/keys_win32.h"
 #include "platform/win32/layered_surface.h"
@@ -326,25 +327,8 @@ class Win32Window final : public Window {
   }
 
   void Invalidate(const Rect& area) override {
-    const Rect clipped = Intersection(area, {0, 0, width(), height()});
+    const Rect clipped = dirty_.Add(area, {0, 0, width(), height()});
     if (clipped.empty()) return;
-    // A few separate areas stay separate, so a small animated one is not
-    // merged with a distant one into a large repaint.
-    bool merged = false;
-    for (Rect& pending : dirty_) {
-      if (!Intersection(pending, clipped).empty()) {
-        pending = Union(pending, clipped);
-        merged = true;
-        break;
-      }
-    }
-    if (!merged) {
-      if (dirty_.size() < 4) {
-        dirty_.push_back(clipped);
-      } else {
-        dirty_.back() = Union(dirty_.back(), clipped);
-      }
-    }
     if (offscreen_ || layered_) {
       if (!offscreenPaintAsked_)
         offscreenPaintAsked_ = PostMessageW(window_, kPaintOffscreen, 0, 0) != 0;
@@ -568,7 +552,7 @@ class Win32Window final : public Window {
       scale_ = scale;
       frame_ = Bitmap(ScaledLength(width_, scale_), ScaledLength(height_, scale_),
                       PixelFormat::kPremultipliedArgb);
-      dirty_.clear();
+      dirty_.Clear();
       handler_.OnScaleChanged(scale_);
     }
     SetWindowPos(window_, nullptr, suggested.left, suggested.top, frame_.width(), frame_.height(),
@@ -579,8 +563,7 @@ class Win32Window final : public Window {
 
   // Paints the areas asked for into the frame; returns them.
   std::vector<Rect> PaintPending() {
-    std::vector<Rect> areas;
-    areas.swap(dirty_);
+    std::vector<Rect> areas = dirty_.Take();
     for (const Rect& area : areas) handler_.OnPaint(frame_, area);
     return areas;
   }
@@ -635,7 +618,7 @@ class Win32Window final : public Window {
   float scale_ = 1;
   HWND window_ = nullptr;
   Bitmap frame_;  // physical pixels: the layout size times the scale
-  std::vector<Rect> dirty_;
+  DirtyAreas dirty_;
   std::shared_ptr<Win32MessageTarget> target_;
   HICON icon_ = nullptr;
   bool offscreen_ = false;  // message-only: never shown

@@ -62,26 +62,4 @@ std::string IconFileBytes(const std::vector<platform::Bitmap>& images) {
   return out;
 }
 
-platform::Bitmap HalfSize(const platform::Bitmap& image) {
-  const platform::Bitmap premultiplied =
-      image.ConvertedTo(platform::PixelFormat::kPremultipliedArgb);
-  platform::Bitmap half(image.width() / 2, image.height() / 2,
-                        platform::PixelFormat::kPremultipliedArgb);
-  for (int y = 0; y < half.height(); ++y) {
-    for (int x = 0; x < half.width(); ++x) {
-      std::uint32_t sum[4] = {0, 0, 0, 0};
-      for (int dy = 0; dy < 2; ++dy) {
-        for (int dx = 0; dx < 2; ++dx) {
-          const std::uint32_t p = premultiplied.row(2 * y + dy)[2 * x + dx];
-          for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
-        }
-      }
-      std::uint32_t mean = 0;
-      for (int c = 0; c < 4; ++c) mean |= ((sum[c] + 2) / 4) << (8 * c);
-      half.row(y)[x] = mean;
-    }
-  }
-  return half.ConvertedTo(image.format());
-}
-
 }  // namespace miren

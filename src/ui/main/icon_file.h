@@ -14,8 +14,4 @@ namespace miren {
 // empty or too large.
 std::string IconFileBytes(const std::vector<platform::Bitmap>& images);
 
-// The image at half its width and height, each pixel the mean of four
-// (straight alpha, weighted by their alpha).
-platform::Bitmap HalfSize(const platform::Bitmap& image);
-
 }  // namespace miren

@@ -71,27 +71,5 @@ TEST(IconFileTest, RefusesEmptyAndOversizedImages) {
   EXPECT_EQ(Le(largest, 6, 1), 0u);  // 256 is written as 0
 }
 
-TEST(IconFileTest, HalfSizeWeighsColourByAlpha) {
-  platform::Bitmap image(4, 2, platform::PixelFormat::kArgb);
-  // Left block: one opaque red pixel among transparent ones stays pure red.
-  image.SetPixel(0, 0, 0xFFFF0000);
-  // Right block: white and black, opaque, give grey.
-  image.SetPixel(2, 0, 0xFFFFFFFF);
-  image.SetPixel(3, 0, 0xFFFFFFFF);
-  image.SetPixel(2, 1, 0xFF000000);
-  image.SetPixel(3, 1, 0xFF000000);
-  const platform::Bitmap half = HalfSize(image);
-  ASSERT_EQ(half.width(), 2);
-  ASSERT_EQ(half.height(), 1);
-  EXPECT_EQ(half.format(), platform::PixelFormat::kArgb);
-  const platform::Argb red = half.GetPixel(0, 0);
-  EXPECT_NEAR(platform::AlphaOf(red), 64, 1);
-  EXPECT_NEAR(platform::RedOf(red), 255, 4);
-  EXPECT_EQ(platform::GreenOf(red), 0);
-  const platform::Argb grey = half.GetPixel(1, 0);
-  EXPECT_EQ(platform::AlphaOf(grey), 255);
-  EXPECT_NEAR(platform::RedOf(grey), 128, 1);
-}
-
 }  // namespace
 }  // namespace miren

@@ -13,9 +13,9 @@
 #include "theme/image_choice.h"
 #include "theme/theme_images.h"
 #include "ui/main/game_launch.h"
-#include "ui/main/hit_items.h"
 #include "ui/main/window_icon.h"
-#include "ui/main/window_rules.h"
+#include "ui/render/hit_items.h"
+#include "ui/render/window_rules.h"
 
 namespace miren {
 namespace {
@@ -189,6 +189,8 @@ void CLauncherDlg::LoadSettingsAndTheme() {
   state_.theme = ThemeImages{};
   LoadThemeImages(state_.gameFolder, themeSettings, ImageChoiceClock::Now(), imagePack_,
                   &state_.theme);
+  state_.backgroundPlacement =
+      ReadBackgroundPlacement(state_.launcherIni, state_.theme.backgroundName);
   LoadGallery(state_.gameFolder, themeSettings, imagePack_, &state_.theme);
   if (state_.slideIndex >= state_.theme.gallery.size()) state_.slideIndex = 0;
   // The icon is the monogram on the theme's accent, so it is made once the
@@ -241,7 +243,8 @@ void CLauncherDlg::StartManifestCheck() {
   if (state_.phase == PatchPhase::kUpdating) return;
   if (!state_.haveManifest || state_.fullCheckPending) SetPhase(PatchPhase::kChecking);
   services_.StartManifestFetch(target_, state_.settings.patchBaseUrl,
-                               {state_.settings.patchPublicKeys, state_.gameFolder});
+                               {state_.settings.patchPublicKeys, state_.gameFolder},
+                               state_.settings.patchServers);
   RepaintAll();
 }
 
@@ -256,7 +259,8 @@ void CLauncherDlg::StartPatch(bool fullCheck) {
                           ": version " + std::to_string(state_.lastManifest.version) + ", " +
                           std::to_string(state_.lastManifest.files.size()) + " files");
   services_.StartPatchRun(target_, state_.settings.patchBaseUrl, state_.gameFolder,
-                          state_.lastManifest, fullCheck, state_.settings.patchWorkerCount);
+                          state_.lastManifest, fullCheck, state_.settings.patchWorkerCount,
+                          state_.settings.patchServers);
   RepaintAll();
 }
 
@@ -327,7 +331,7 @@ void CLauncherDlg::OnPatchProgress(Message message) {
   state_.progress.bytesDone = progress->bytesDone;
   state_.progress.bytesTotal = progress->bytesTotal;
   state_.progress.checking = progress->checking;
-  Repaint(kUpdateBarRect);
+  RepaintPanel(PanelId::kUpdateBar);
 }
 
 void CLauncherDlg::OnPatchFinished(Message message) {
@@ -383,7 +387,7 @@ void CLauncherDlg::OnNoticeFeed(Message message) {
   if (message.wParam == 1) {
     state_.feedNotices = std::move(list->items);
     RebuildHitItems();
-    Repaint(kNewsPanelRect);
+    RepaintPanel(PanelId::kNews);
   }
 }
 
@@ -410,7 +414,7 @@ void CLauncherDlg::OnMessage(Message message) {
       return OnNoticeFeed(std::move(message));
     case kMsgClubWarSchedule:
       ApplyClubWarResult(&state_.clubWar, std::move(message), services_.Tick());
-      Repaint(kClubWarCardRect);
+      RepaintPanel(PanelId::kClubWar);
       return;
     default:
       return;  // unknown: the record goes with the message
@@ -446,7 +450,7 @@ void CLauncherDlg::OnTimer(int id) {
       return;
     case kTimerButtonAnimation:
       if (!window_->IsMinimized() && !state_.discordPanelOpen && CanLaunchGame(state_)) {
-        Repaint(kMainButtonRect.Inflated(kMainButtonHaloMargin));
+        RepaintPanel(PanelId::kMainButton);
       }
       return;
     case kTimerClubWarClock:
@@ -455,11 +459,11 @@ void CLauncherDlg::OnTimer(int id) {
             ShouldStartEarlyFetch(state_.clubWar, services_.Tick())) {
           StartClubWarFetchUnlessRunning();
         }
-        if (!window_->IsMinimized() && !state_.discordPanelOpen) Repaint(kClubWarCardRect);
+        if (!window_->IsMinimized() && !state_.discordPanelOpen) RepaintPanel(PanelId::kClubWar);
       }
       if (state_.phase == PatchPhase::kUpdating && !state_.progress.checking &&
           !window_->IsMinimized()) {
-        Repaint(kUpdateBarRect);
+        RepaintPanel(PanelId::kUpdateBar);
       }
       return;
     case kTimerClubWarFetch:
@@ -635,7 +639,7 @@ void CLauncherDlg::CloseDiscordPanel() {
 
 void CLauncherDlg::ShowSlide(std::size_t index) {
   state_.slideIndex = index;
-  Repaint(kBannerRect);
+  RepaintPanel(PanelId::kBanner);
 }
 
 // --- closing and the game ---------------------------------------------------
@@ -699,6 +703,8 @@ void CLauncherDlg::OnScaleChanged(float scale) {
 }
 
 void CLauncherDlg::Repaint(const Rect& area) { window_->Invalidate(area); }
+
+void CLauncherDlg::RepaintPanel(PanelId id) { Repaint(RepaintArea(state_.layout, id)); }
 
 void CLauncherDlg::RepaintAll() { window_->InvalidateAll(); }
 

@@ -14,7 +14,7 @@
 #include "platform/window.h"
 #include "theme/image_pack.h"
 #include "ui/main/launcher_services.h"
-#include "ui/main/window_state.h"
+#include "ui/render/window_state.h"
 
 namespace miren {
 
@@ -120,6 +120,7 @@ class CLauncherDlg final : public platform::WindowHandler {
   void LaunchGame();
 
   void Repaint(const platform::Rect& area);
+  void RepaintPanel(PanelId id);
   void RepaintAll();
 
   LauncherServices& services_;

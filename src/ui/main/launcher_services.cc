@@ -19,14 +19,14 @@ class SystemServices final : public LauncherServices {
   std::string ExecutablePath() override { return platform::ExecutablePath(); }
 
   void StartManifestFetch(std::shared_ptr<MessageTarget> window, const std::string& baseUrl,
-                          const ManifestTrust& trust) override {
-    miren::StartManifestFetch(std::move(window), baseUrl, trust);
+                          const ManifestTrust& trust, const PatchServerSettings& servers) override {
+    miren::StartManifestFetch(std::move(window), baseUrl, trust, servers.mirrors);
   }
   void StartPatchRun(std::shared_ptr<MessageTarget> window, const std::string& baseUrl,
                      const std::string& gameFolder, const PatchManifest& manifest, bool fullCheck,
-                     std::int32_t workers) override {
-    miren::StartPatchRun(std::move(window), baseUrl, gameFolder, manifest, fullCheck, workers,
-                         log_);
+                     std::int32_t workers, const PatchServerSettings& servers) override {
+    miren::StartPatchRun(std::move(window), baseUrl, gameFolder, manifest, fullCheck, workers, log_,
+                         servers);
   }
   bool CancelPatchRun(std::uint32_t timeoutMs) override { return miren::CancelPatchRun(timeoutMs); }
 

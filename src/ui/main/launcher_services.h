@@ -12,6 +12,7 @@
 #include "common/message_target.h"
 #include "patch/manifest.h"
 #include "patch/manifest_trust.h"
+#include "patch/patch_servers.h"
 #include "platform/process.h"
 #include "services/club_war.h"
 #include "services/discord_widget.h"
@@ -28,11 +29,14 @@ class LauncherServices {
   // Full native path of the running launcher.
   virtual std::string ExecutablePath() = 0;
 
+  // `servers` adds the mirrors (and, for a run, the rate cap) to baseUrl.
   virtual void StartManifestFetch(std::shared_ptr<MessageTarget> window, const std::string& baseUrl,
-                                  const ManifestTrust& trust) = 0;
+                                  const ManifestTrust& trust,
+                                  const PatchServerSettings& servers) = 0;
   virtual void StartPatchRun(std::shared_ptr<MessageTarget> window, const std::string& baseUrl,
                              const std::string& gameFolder, const PatchManifest& manifest,
-                             bool fullCheck, std::int32_t workers) = 0;
+                             bool fullCheck, std::int32_t workers,
+                             const PatchServerSettings& servers) = 0;
   // Asks the run to stop and waits at most `timeoutMs`; true when it ended.
   virtual bool CancelPatchRun(std::uint32_t timeoutMs) = 0;
 

@@ -51,11 +51,7 @@ void DrawPicture(Canvas& c, const BackgroundSource& source) {
   c.Clear(Palette::Background);
   if (Present(source.picture)) {
     const Bitmap& picture = *source.picture;
-    BackgroundPlacement placement;
-    if (source.settings != nullptr) {
-      placement = ReadBackgroundPlacement(*source.settings, source.pictureName);
-    }
-    PlacedBackground placed = PlaceBackground(picture.width(), picture.height(), placement);
+    PlacedBackground placed = PlaceBackground(picture.width(), picture.height(), source.placement);
     BitmapDrawOptions options;
     options.mirrorX = placed.mirrored;
     // Reduced to less than twice its drawn size first, the picture then
@@ -195,12 +191,14 @@ void BuildBackgroundCache(const BackgroundSource& source, BackgroundLayers* laye
     DrawTextBox(*c, UpperInitial(source.serverName), RectF{19, 30, 46, 46}, 24,
                 FontStyle::kBoldItalic, Palette::White, TextAlign::kCenter, TextAlign::kCenter);
     DrawHeader(*c, source);
-    DrawCardFrame(*c, RectF{108, 536, 420, 140}, 12, 150, source.accent, blurred, U'\uE8A5',
-                  "LATEST NEWS", 280);
-    DrawCardFrame(*c, RectF{780, 404, 304, 160}, 12, 150, source.accent, blurred, U'\uE968',
-                  "SERVER", 200);
-    DrawGlassCard(*c, RectF{544, 576, 540, 100}, 14, 165, source.accent, &blurred);
-    DrawTextBox(*c, "GAME CLIENT", RectF{562, 588, 200, 22}, 12, FontStyle::kBold,
+    const WindowLayout& layout = *source.layout;
+    DrawCardFrame(*c, PanelOf(layout, PanelId::kNews).rect.ToRectF(), 12, 150, source.accent,
+                  blurred, U'\uE8A5', "LATEST NEWS", 280);
+    DrawCardFrame(*c, PanelOf(layout, PanelId::kServerCard).rect.ToRectF(), 12, 150, source.accent,
+                  blurred, U'\uE968', "SERVER", 200);
+    const RectF bar = PanelOf(layout, PanelId::kUpdateBar).rect.ToRectF();
+    DrawGlassCard(*c, bar, 14, 165, source.accent, &blurred);
+    DrawTextBox(*c, "GAME CLIENT", RectF{bar.x + 18, bar.y + 12, 200, 22}, 12, FontStyle::kBold,
                 Palette::TextSecondary, TextAlign::kNear, TextAlign::kCenter);
     std::string version = "v";
     version.append(source.clientVersionText);

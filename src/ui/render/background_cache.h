@@ -7,9 +7,10 @@
 
 #include <string_view>
 
-#include "gamefiles/ini_document.h"
+#include "config/background_placement.h"
 #include "platform/bitmap.h"
 #include "platform/geometry.h"
+#include "ui/render/window_layout.h"
 
 namespace miren {
 
@@ -21,11 +22,10 @@ struct BackgroundLayers {
 // Everything the layer is composed from.
 struct BackgroundSource {
   const platform::Bitmap* picture = nullptr;  // the theme background; null or empty: none
-  std::string_view pictureName;               // its key in [Backgrounds]
+  BackgroundPlacement placement;              // how the picture is framed
   const platform::Bitmap* logo = nullptr;     // null or empty: the title is shown instead
   platform::Argb accent = 0xFF8C5AFF;
-  const CIniDocument* settings = nullptr;  // launcher.ini; null: default placement
-  std::string_view serverName;             // its first character is the monogram
+  std::string_view serverName;  // its first character is the monogram
   std::string_view windowTitle;
   std::string_view eventTitle;  // empty: no featured event
   std::string_view eventLine1;
@@ -33,6 +33,8 @@ struct BackgroundSource {
   std::string_view clientVersionText;
   // The window's drawing scale: the layers are 1100 x 700 times it.
   float scale = 1;
+  // Where the frames of the news card, the server card and the update bar go.
+  const WindowLayout* layout = &DefaultWindowLayout();
 };
 
 // Replaces both layers.

@@ -21,35 +21,6 @@ using platform::WithAlpha;
 using testing::Near;
 using testing::Over;
 
-TEST(BackgroundPlacementTest, ParsesThePatternAndKeepsDefaultsForMissingFields) {
-  struct Case {
-    const char* value;
-    float x, y, zoom;
-    int flip;
-  } cases[] = {
-      {"", 0.6f, 0.3f, 1, 0},
-      {"0.5 , 0.5 , 2 , 1", 0.5f, 0.5f, 2, 1},
-      {"0.5,0.5,2,1", 0.5f, 0.5f, 2, 1},
-      {"  0.25 ,0.75,  1.5 ,0", 0.25f, 0.75f, 1.5f, 0},
-      {"0.2", 0.2f, 0.3f, 1, 0},
-      {"0.2 , 0.4", 0.2f, 0.4f, 1, 0},
-      {"0.2 ; 0.4", 0.2f, 0.3f, 1, 0},  // a wrong separator ends the reading
-      {"left", 0.6f, 0.3f, 1, 0},
-      {"0.1 , 0.2 , 0.5", 0.1f, 0.2f, 0.5f, 0},  // stored as read; placing treats it as 1
-      {"0.1 , 0.2 , 3 , 7", 0.1f, 0.2f, 3, 7},
-      {"0.1 , nan , 3 , 1", 0.1f, 0.3f, 1, 0},
-      {"inf , 0.2", 0.6f, 0.3f, 1, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
-    BackgroundPlacement p = ParseBackgroundPlacement(c.value);
-    EXPECT_FLOAT_EQ(p.focusX, c.x);
-    EXPECT_FLOAT_EQ(p.focusY, c.y);
-    EXPECT_FLOAT_EQ(p.zoom, c.zoom);
-    EXPECT_EQ(p.flip, c.flip);
-  }
-}
-
 TEST(BackgroundPlacementTest, CoversTheWindowAndPullsTheFocusTowardsItsPoint) {
   struct Case {
     const char* name;
@@ -87,15 +58,6 @@ TEST(BackgroundPlacementTest, CoversTheWindowAndPullsTheFocusTowardsItsPoint) {
   }
 }
 
-TEST(BackgroundPlacementTest, ReadsTheEntryOfThePictureName) {
-  CIniDocument settings;
-  settings.SetString("Backgrounds", "castle.jpg", "0.1 , 0.9 , 1.25 , 1");
-  BackgroundPlacement p = ReadBackgroundPlacement(settings, "castle.jpg");
-  EXPECT_FLOAT_EQ(p.focusY, 0.9f);
-  EXPECT_EQ(p.flip, 1);
-  EXPECT_FLOAT_EQ(ReadBackgroundPlacement(settings, "other.jpg").focusX, 0.6f);
-}
-
 // Left half red, right half blue, the window's size: placed 1:1.
 Bitmap HalvesPicture() {
   Bitmap b(1100, 700, PixelFormat::kArgb);
@@ -107,12 +69,9 @@ Bitmap HalvesPicture() {
 TEST(BackgroundCacheTest, PictureMirroredByItsPlacement) {
   const Bitmap picture = HalvesPicture();
   const Argb accent = 0xFF20C040;
-  CIniDocument settings;
   BackgroundSource source;
   source.picture = &picture;
-  source.pictureName = "halves.png";
   source.accent = accent;
-  source.settings = &settings;
   BackgroundLayers layers;
   BuildBackgroundCache(source, &layers);
   ASSERT_EQ(layers.composed.width(), 1100);
@@ -121,7 +80,7 @@ TEST(BackgroundCacheTest, PictureMirroredByItsPlacement) {
   // (1000, 200) lies under the accent tint alone: no gradient, glow or card.
   EXPECT_TRUE(Near(layers.composed.GetPixel(1000, 200), Over(0xFF0000FF, WithAlpha(accent, 0x12))));
 
-  settings.SetString("Backgrounds", "halves.png", "0.5 , 0.5 , 1 , 1");
+  source.placement = ParseBackgroundPlacement("0.5 , 0.5 , 1 , 1");
   BuildBackgroundCache(source, &layers);
   EXPECT_TRUE(Near(layers.composed.GetPixel(1000, 200), Over(0xFFFF0000, WithAlpha(accent, 0x12))));
 }

@@ -79,7 +79,7 @@ void DrawBadge(Canvas& c, const RectF& row, const Badge& badge) {
 
 }  // namespace
 
-void DrawSidebarTabs(Canvas& c, const PaintContext& context) {
+void DrawSidebarTabs(Canvas& c, const PaintContext& context, const platform::Rect&) {
   const Argb accent = context.accent();
   for (const HitItem& item : context.state.hitItems) {
     if (item.kind != HitKind::kSideTab || item.index < 0 || item.index > 4) continue;
@@ -105,12 +105,13 @@ void DrawSidebarTabs(Canvas& c, const PaintContext& context) {
   }
 }
 
-void DrawWindowButtons(Canvas& c, const PaintContext& context) {
+void DrawWindowButtons(Canvas& c, const PaintContext& context, const platform::Rect& panel) {
   // The separator sets the social links apart from the window buttons, so it
   // goes with them; news rows share their kind but not the header.
   for (const HitItem& item : context.state.hitItems) {
     if (item.kind == HitKind::kLinkRow && !item.label.empty()) {
-      c.FillRectangle(Brush::Solid(0x2DFFFFFF), RectF{952, 22, 1, 24});
+      c.FillRectangle(Brush::Solid(0x2DFFFFFF),
+                      RectF{float(panel.left), float(panel.top + 6), 1, 24});
       break;
     }
   }
@@ -130,14 +131,15 @@ void DrawWindowButtons(Canvas& c, const PaintContext& context) {
   }
 }
 
-void DrawNewsRows(Canvas& c, const PaintContext& context) {
+void DrawNewsRows(Canvas& c, const PaintContext& context, const platform::Rect& panel) {
   const LauncherWindowState& state = context.state;
   const bool fromFeed = !state.feedNotices.empty();
   const std::vector<NoticeItem>& notices =
       fromFeed ? state.feedNotices : state.settings.launcherNews;
   if (notices.empty()) {
-    PanelText(c, "No news yet.", RectF{128, 592, 380, 30}, 14, FontStyle::kRegular,
-              Palette::TextSecondary);
+    const RectF n = panel.ToRectF();
+    PanelText(c, "No news yet.", RectF{n.x + 20, n.y + 56, n.width - 40, 30}, 14,
+              FontStyle::kRegular, Palette::TextSecondary);
     return;
   }
   for (const HitItem& item : state.hitItems) {
@@ -164,11 +166,11 @@ void DrawNewsRows(Canvas& c, const PaintContext& context) {
   }
 }
 
-void DrawBanner(Canvas& c, const PaintContext& context) {
+void DrawBanner(Canvas& c, const PaintContext& context, const platform::Rect& panel) {
   const LauncherWindowState& state = context.state;
   const LauncherSettings& settings = state.settings;
   const Argb accent = context.accent();
-  const RectF b = kBannerRect.ToRectF();
+  const RectF b = panel.ToRectF();
   const HitItem* hoveredItem = context.hovered();
   const bool hovered = hoveredItem != nullptr && hoveredItem->kind >= HitKind::kBanner;
   const std::vector<GalleryItem>& gallery = state.theme.gallery;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/drawing_scale.h"
-#include "ui/main/hit_items.h"
 #include "ui/render/background_cache.h"
+#include "ui/render/hit_items.h"
 #include "ui/render/toolkit.h"
 #include "ui/render/window_panels.h"
 
@@ -28,53 +28,18 @@ bool PaintContext::IsActive(const HitItem& item) const { return IsHitItemActive(
 
 namespace {
 
-using DrawFunction = void (*)(Canvas&, const PaintContext&);
-
-// A panel and the pixels its drawing can touch at most (anti-aliased edges,
-// glows and the pressed offset included).
+// A panel drawn at paint time and the pixels its drawing can touch.
 struct Layer {
   Rect bounds;
-  DrawFunction draw;
+  const Panel* panel;
 };
 
-constexpr Rect kSidebarTabsBounds{0, 112, 84, 482};
-constexpr Rect kWindowButtonsBounds{951, 15, 1081, 53};
-constexpr Rect kServerCardBounds{780, 404, 1084, 564};
-constexpr Rect kNewsBounds{108, 536, 528, 676};
-constexpr Rect kBannerBounds{106, 332, 530, 526};
-// The card's shadow reaches 6 pixels out and 3 further down.
-constexpr Rect kClubWarBounds{100, 230, 536, 332};
-constexpr Rect kUpdateStatusBounds{556, 584, 762, 660};
-constexpr Rect kCheckButtonBounds{770, 592, 826, 661};
-// The halo grows the button by 12.
-constexpr Rect kMainButtonBounds{822, 574, 1086, 678};
-
-// The header's social links with their hover labels.
-Rect SocialLinksBounds(const LauncherWindowState& state) {
-  Rect bounds;
-  for (const HitItem& item : state.hitItems) {
-    if (item.kind != HitKind::kLinkRow || item.label.empty()) continue;
-    const int cx = (item.rect.left + item.rect.right) / 2;
-    bounds = platform::Union(bounds, item.rect.Inflated(1));
-    bounds =
-        platform::Union(bounds, Rect{cx - 61, item.rect.bottom, cx + 61, item.rect.bottom + 21});
-  }
-  return bounds;
-}
-
 std::vector<Layer> Layers(const LauncherWindowState& state) {
-  std::vector<Layer> layers = {
-      {kSidebarTabsBounds, DrawSidebarTabs}, {kWindowButtonsBounds, DrawWindowButtons},
-      {kServerCardBounds, DrawServerCard},   {kNewsBounds, DrawNewsRows},
-      {kBannerBounds, DrawBanner},
-  };
-  if (!state.clubWar.url.empty()) layers.push_back({kClubWarBounds, DrawClubWarCard});
-  layers.push_back({kUpdateStatusBounds, DrawUpdateStatus});
-  layers.push_back({kCheckButtonBounds, DrawCheckButton});
-  layers.push_back({kMainButtonBounds, DrawMainButton});
-  const Rect social = SocialLinksBounds(state);
-  if (!social.empty()) layers.push_back({social, DrawSocialLinks});
-  if (state.discordPanelOpen) layers.push_back({kWholeWindow, DrawDiscordPanel});
+  std::vector<Layer> layers;
+  for (const Panel& panel : state.layout) {
+    if (panel.draw == nullptr || (panel.shown != nullptr && !panel.shown(state))) continue;
+    layers.push_back({PaintBounds(panel), &panel});
+  }
   return layers;
 }
 
@@ -139,7 +104,7 @@ Rect PaintWindowArea(const LauncherWindowState& state, std::uint64_t tick, Bitma
   SetHighQuality(*canvas);
   const PaintContext context{state, tick};
   for (const Layer& layer : layers) {
-    if (Overlaps(painted, layer.bounds)) layer.draw(*canvas, context);
+    if (Overlaps(painted, layer.bounds)) layer.panel->draw(*canvas, context, layer.panel->rect);
   }
   canvas->Flush();
   return painted;
@@ -154,10 +119,9 @@ Bitmap PaintWindow(const LauncherWindowState& state, std::uint64_t tick) {
 void BuildBackgroundCache(LauncherWindowState* state) {
   BackgroundSource source;
   source.picture = &state->theme.background;
-  source.pictureName = state->theme.backgroundName;
+  source.placement = state->backgroundPlacement;
   source.logo = &state->theme.logo;
   source.accent = state->theme.accentColor;
-  source.settings = &state->launcherIni;
   source.serverName = state->settings.serverName;
   source.windowTitle = state->settings.gameTitle;
   source.eventTitle = state->settings.eventTitle;
@@ -165,6 +129,7 @@ void BuildBackgroundCache(LauncherWindowState* state) {
   source.eventLine2 = state->settings.eventLine2;
   source.clientVersionText = state->clientVersionText;
   source.scale = state->drawingScale;
+  source.layout = &state->layout;
   BackgroundLayers layers;
   BuildBackgroundCache(source, &layers);
   state->composedBackground = std::move(layers.composed);

@@ -7,7 +7,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/geometry.h"
-#include "ui/main/window_state.h"
+#include "ui/render/window_state.h"
 
 namespace miren {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/main/hit_items.h"
+#include "ui/render/hit_items.h"
 #include "ui/render/pixel_checks.h"
 #include "ui/render/toolkit.h"
 #include "ui/render/update_bar_text.h"
@@ -245,7 +245,7 @@ TEST(PaintWindowTest, HeaderSeparatorGoesWithTheSocialLinks) {
   s->settings.launcherNews = {testing::Notice("Update", "Patch notes", "12 Dec")};
   s->hitItems = BuildHitItems(*s);
   EXPECT_EQ(PaintWindow(*s, 0).GetPixel(952, 34), Background(*s, 952, 34)) << "news alone";
-  s->launcherIni.SetString("Links", "YouTube", "https://video.example.org/miren");
+  s->settings.links.youTube = "https://video.example.org/miren";
   s->hitItems = BuildHitItems(*s);
   EXPECT_TRUE(
       Near(PaintWindow(*s, 0).GetPixel(952, 34), Over(Background(*s, 952, 34), 0x2DFFFFFF), 2));
@@ -257,10 +257,10 @@ TEST(PaintWindowAreaTest, RepaintsWholePanelsAndNothingElse) {
     const char* name;
     Rect area;
   } cases[] = {
-      {"halo", kMainButtonRect.Inflated(kMainButtonHaloMargin)},
-      {"club war", kClubWarCardRect},
-      {"banner", kBannerRect},
-      {"update bar", kUpdateBarRect},
+      {"halo", RepaintArea(DefaultWindowLayout(), PanelId::kMainButton)},
+      {"club war", RepaintArea(DefaultWindowLayout(), PanelId::kClubWar)},
+      {"banner", RepaintArea(DefaultWindowLayout(), PanelId::kBanner)},
+      {"update bar", RepaintArea(DefaultWindowLayout(), PanelId::kUpdateBar)},
       {"one pixel of the news", {200, 600, 201, 601}},
   };
   for (const Case& c : cases) {
@@ -288,7 +288,7 @@ TEST(PaintWindowAreaTest, TheHaloRepaintLeavesTheStatusTextsAlone) {
   auto s = testing::FullState(nullptr);
   Bitmap frame(kWindowWidth, kWindowHeight, PixelFormat::kPremultipliedArgb);
   const Rect painted =
-      PaintWindowArea(*s, 0, &frame, kMainButtonRect.Inflated(kMainButtonHaloMargin));
+      PaintWindowArea(*s, 0, &frame, RepaintArea(DefaultWindowLayout(), PanelId::kMainButton));
   EXPECT_GE(painted.left, 770);  // the Check button at most, never the texts and track
   EXPECT_GE(painted.top, 564);   // below the server card
 }

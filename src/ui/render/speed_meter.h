@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "patch/patch_run.h"
-#include "ui/main/window_state.h"
+#include "ui/render/window_state.h"
 
 namespace miren {
 

@@ -6,11 +6,12 @@
 
 #include "common/text.h"
 #include "services/club_war.h"
-#include "ui/main/window_rules.h"
+#include "ui/render/hit_items.h"
 #include "ui/render/initial.h"
 #include "ui/render/toolkit.h"
 #include "ui/render/update_bar_text.h"
 #include "ui/render/window_panels.h"
+#include "ui/render/window_rules.h"
 
 namespace miren {
 
@@ -23,6 +24,9 @@ namespace {
 
 constexpr Argb kPanelBody = 0xFF1E1F2E;
 constexpr std::size_t kPanelRows = 6;
+// Member rows of the Discord panel, below its header.
+constexpr float kRowsTop = 120;
+constexpr float kRowHeight = 44;
 
 std::string Printf(const char* pattern, int value) {
   char text[64];
@@ -83,7 +87,7 @@ float ServerNameSize(Canvas& c, std::string_view name, float width) {
   return size;
 }
 
-void DrawServerCard(Canvas& c, const PaintContext& context) {
+void DrawServerCard(Canvas& c, const PaintContext& context, const platform::Rect& panel) {
   const LauncherWindowState& state = context.state;
   const bool maintenance = IsMaintenance(state);
   std::string_view status = "Checking";
@@ -97,7 +101,8 @@ void DrawServerCard(Canvas& c, const PaintContext& context) {
     status = "Offline";
     color = Palette::Red;
   }
-  const RectF r{792, 448, 280, 44};
+  const RectF card = panel.ToRectF();
+  const RectF r{card.x + 12, card.y + 44, card.width - 24, 44};
   FillRoundedRect(c, r, 10, 0x14FFFFFF);
   c.FillEllipse(Brush::Solid(WithAlpha(color, 0x3C)), RectF{r.x + 10, r.y + 14, 16, 16});
   c.FillEllipse(Brush::Solid(color), RectF{r.x + 13, r.y + 17, 10, 10});
@@ -114,7 +119,7 @@ void DrawServerCard(Canvas& c, const PaintContext& context) {
   } else {
     PanelText(c, status, p, 13, FontStyle::kBold, color, TextAlign::kCenter);
   }
-  const RectF d{794, 500, 276, 52};
+  const RectF d = DiscordCardRect(panel).ToRectF();
   if (IsHttpLink(state.settings.discordInviteUrl)) {
     const HitItem* card = context.Find(HitKind::kDiscordCard);
     DrawCommunityButton(c, context, d, card != nullptr && context.IsHovered(*card));
@@ -123,12 +128,12 @@ void DrawServerCard(Canvas& c, const PaintContext& context) {
   }
 }
 
-void DrawClubWarCard(Canvas& c, const PaintContext& context) {
+void DrawClubWarCard(Canvas& c, const PaintContext& context, const platform::Rect& panel) {
   const LauncherWindowState& state = context.state;
   const ClubWarState& war = state.clubWar;
   if (war.url.empty()) return;
   const Argb accent = context.accent();
-  const RectF card = kClubWarCardRect.ToRectF();
+  const RectF card = panel.ToRectF();
   DrawGlassCard(c, card, 12, 150, accent, &state.blurredBackground);
   DrawGlyph(c, U'\uE787', RectF{card.x + 14, card.y + 8, 20, 26}, 14, WithAlpha(accent, 0xFF));
   PanelText(c, "CLUB WAR", RectF{card.x + 38, card.y + 8, 150, 26}, 13, FontStyle::kBold,
@@ -179,7 +184,7 @@ void DrawClubWarCard(Canvas& c, const PaintContext& context) {
   }
 }
 
-void DrawSocialLinks(Canvas& c, const PaintContext& context) {
+void DrawSocialLinks(Canvas& c, const PaintContext& context, const platform::Rect&) {
   for (const HitItem& item : context.state.hitItems) {
     if (item.kind != HitKind::kLinkRow || item.label.empty()) continue;
     const RectF r = item.rect.ToRectF();
@@ -198,34 +203,41 @@ void DrawSocialLinks(Canvas& c, const PaintContext& context) {
   }
 }
 
-void DrawDiscordPanel(Canvas& c, const PaintContext& context) {
+void DrawDiscordPanel(Canvas& c, const PaintContext& context, const platform::Rect& panel) {
   const LauncherWindowState& state = context.state;
   const DiscordState& discord = state.discord;
-  c.FillRectangle(Brush::Solid(0x8C04050A), RectF{0, 0, 1100, 700});
-  FillRoundedRect(c, RectF{719, 88, 368, 486}, 14, 0x8C000000);
-  const RectF q{716, 82, 368, 486};
+  const RectF q = panel.ToRectF();
+  // Offsets inside the panel.
+  auto at = [&q](float dx, float dy, float width, float height) {
+    return RectF{q.x + dx, q.y + dy, width, height};
+  };
+  c.FillRectangle(Brush::Solid(0x8C04050A), RectF{0, 0, kWindowWidth, kWindowHeight});
+  FillRoundedRect(c, at(3, 6, q.width, q.height), 14, 0x8C000000);
   Path body;
   RoundedRectPath(body, q, 12);
   c.FillPath(Brush::Solid(kPanelBody), body);
   c.SetClip(body);
-  c.FillRectangle(Brush::LinearGradient(PointF{716, 82}, PointF{1084, 166}, 0xFF5865F2, 0xFF4048BE),
-                  RectF{716, 82, 368, 84});
+  const RectF header = at(0, 0, q.width, 84);
+  c.FillRectangle(
+      Brush::LinearGradient(PointF{header.x, header.y}, PointF{header.right(), header.bottom()},
+                            0xFF5865F2, 0xFF4048BE),
+      header);
   c.ResetClip();
 
-  const RectF icon{734, 102, 44, 44};
+  const RectF icon = at(18, 20, 44, 44);
   c.FillEllipse(Brush::Solid(0x3CFFFFFF), icon);
   DrawSocialIcon(c, "discord", icon, Palette::White);
   PanelText(c, discord.guildName.empty() ? state.settings.gameTitle : discord.guildName,
-            RectF{790, 100, 238, 26}, 18, FontStyle::kBold, Palette::White);
+            at(74, 18, 238, 26), 18, FontStyle::kBold, Palette::White);
   // A failed fetch says so (a click on the panel asks again) instead of
   // loading for ever beside a green dot.
   const bool failed = DiscordLoadFailed(discord);
-  c.FillEllipse(Brush::Solid(failed ? Palette::Red : Palette::Green), RectF{791, 134, 8, 8});
+  c.FillEllipse(Brush::Solid(failed ? Palette::Red : Palette::Green), at(75, 52, 8, 8));
   PanelText(c,
             failed                      ? std::string(kDiscordFailedText)
             : discord.presenceCount < 0 ? std::string("Loading...")
                                         : Printf("%d Members Online", discord.presenceCount),
-            RectF{804, 126, 228, 24}, 13, FontStyle::kRegular, 0xEBEBEDFF);
+            at(88, 44, 228, 24), 13, FontStyle::kRegular, 0xEBEBEDFF);
 
   if (const HitItem* close = context.Find(HitKind::kDiscordClose)) {
     const RectF r = close->rect.ToRectF();
@@ -233,21 +245,20 @@ void DrawDiscordPanel(Canvas& c, const PaintContext& context) {
     DrawGlyph(c, U'\uE8BB', r, 11, Palette::White);
   }
 
-  PanelText(c, "MEMBERS ONLINE", RectF{736, 176, 200, 22}, 11, FontStyle::kBold,
-            Palette::TextSecondary);
+  PanelText(c, "MEMBERS ONLINE", at(20, 94, 200, 22), 11, FontStyle::kBold, Palette::TextSecondary);
   const std::vector<DiscordMember>& members = discord.members;
   if (members.empty()) {
     PanelText(c,
               failed                      ? "Members could not be loaded."
               : discord.presenceCount < 0 ? "Loading members..."
                                           : "Nobody online right now.",
-              RectF{736, 202, 328, 30}, 13, FontStyle::kRegular, Palette::TextSecondary);
+              at(20, kRowsTop, 328, 30), 13, FontStyle::kRegular, Palette::TextSecondary);
   }
   const std::size_t shown = std::min(members.size(), kPanelRows);
   for (std::size_t i = 0; i < shown; ++i) {
     const DiscordMember& member = members[i];
-    const float y = 202 + 44.0f * static_cast<float>(i);
-    const RectF a{736, y + 6, 32, 32};
+    const float dy = kRowsTop + kRowHeight * static_cast<float>(i);
+    const RectF a = at(20, dy + 6, 32, 32);
     if (!member.avatar.empty()) {
       Path circle;
       circle.AddEllipse(a);
@@ -269,19 +280,19 @@ void DrawDiscordPanel(Canvas& c, const PaintContext& context) {
     }
     c.FillEllipse(Brush::Solid(dot), RectF{a.x + 22, a.y + 22, 10, 10});
     if (member.game.empty()) {
-      PanelText(c, member.name, RectF{780, y, 284, 44}, 14, FontStyle::kBold, Palette::TextPrimary);
+      PanelText(c, member.name, at(64, dy, 284, 44), 14, FontStyle::kBold, Palette::TextPrimary);
     } else {
-      PanelText(c, member.name, RectF{780, y + 4, 284, 20}, 14, FontStyle::kBold,
+      PanelText(c, member.name, at(64, dy + 4, 284, 20), 14, FontStyle::kBold,
                 Palette::TextPrimary);
       std::string playing = "Playing ";
       playing += member.game;
-      PanelText(c, playing, RectF{780, y + 22, 284, 18}, 12, FontStyle::kRegular,
+      PanelText(c, playing, at(64, dy + 22, 284, 18), 12, FontStyle::kRegular,
                 Palette::TextSecondary);
     }
   }
   if (members.size() > kPanelRows) {
     PanelText(c, Printf("+%d more", static_cast<int>(members.size() - kPanelRows)),
-              RectF{736, 198 + 44.0f * kPanelRows, 328, 20}, 12, FontStyle::kRegular,
+              at(20, kRowsTop - 4 + kRowHeight * kPanelRows, 328, 20), 12, FontStyle::kRegular,
               Palette::TextSecondary);
   }
 

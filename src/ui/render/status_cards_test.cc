@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ui/main/hit_items.h"
+#include "ui/render/hit_items.h"
 #include "ui/render/paint_window.h"
 #include "ui/render/pixel_checks.h"
 #include "ui/render/window_fixtures.h"

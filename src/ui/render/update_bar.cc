@@ -5,11 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "ui/main/hit_items.h"
-#include "ui/main/window_rules.h"
+#include "ui/render/hit_items.h"
 #include "ui/render/toolkit.h"
 #include "ui/render/update_bar_text.h"
 #include "ui/render/window_panels.h"
+#include "ui/render/window_rules.h"
 
 namespace miren {
 
@@ -25,15 +25,17 @@ constexpr double kHaloPeriodMs = 2400;
 // Space kept between the download sizes and the file counter beside them.
 constexpr float kFileTextGap = 8;
 
-void DrawTrack(Canvas& c, double fill, Argb accent) {
-  FillRoundedRect(c, RectF{562, 648, 196, 6}, 3, 0x28FFFFFF);
+// The track runs along the bottom of the status box `s`.
+void DrawTrack(Canvas& c, const RectF& s, double fill, Argb accent) {
+  const float top = s.bottom() - 6;
+  FillRoundedRect(c, RectF{s.x, top, s.width, 6}, 3, 0x28FFFFFF);
   const double f = std::clamp(fill, 0.0, 1.0);
   if (!(f > 0)) return;
-  const float m = std::max(6.0f, static_cast<float>(196 * f));
-  FillRoundedRect(c, RectF{560, 645, m + 4, 12}, 6, WithAlpha(accent, 0x32));
+  const float m = std::max(6.0f, static_cast<float>(s.width * f));
+  FillRoundedRect(c, RectF{s.x - 2, top - 3, m + 4, 12}, 6, WithAlpha(accent, 0x32));
   Path bar;
-  RoundedRectPath(bar, RectF{562, 648, m, 6}, 3);
-  c.FillPath(Brush::LinearGradient(PointF{561, 0}, PointF{759, 0},
+  RoundedRectPath(bar, RectF{s.x, top, m, 6}, 3);
+  c.FillPath(Brush::LinearGradient(PointF{s.x - 1, 0}, PointF{s.right() + 1, 0},
                                    BlendColor(accent, 255, 255, 255, 0.45f, 0xFF),
                                    WithAlpha(accent, 0xFF)),
              bar);
@@ -67,14 +69,15 @@ UpdateBarFacts UpdateBarFactsOf(const LauncherWindowState& state) {
   return f;
 }
 
-void DrawUpdateStatus(Canvas& c, const PaintContext& context) {
+void DrawUpdateStatus(Canvas& c, const PaintContext& context, const platform::Rect& panel) {
+  const RectF s = panel.ToRectF();
   const LauncherWindowState& state = context.state;
   const UpdateBarFacts facts = UpdateBarFactsOf(state);
   const StatusLine status = StatusLineFor(facts);
   if (IsDownloading(facts)) {
     const SpeedMeterState& meter = state.speedMeter;
     const SpeedState speedState = SpeedStateOf(meter.speed, meter.lastDataTick, context.tick);
-    const RectF upper{562, 608, 196, 19};
+    const RectF upper{s.x, s.y + 20, s.width, 19};
     PanelText(c, status.text, upper, 14, FontStyle::kRegular, Palette::TextPrimary);
     // The file counter shares the line with the sizes and starts only past
     // them, so long counters end in an ellipsis instead of overwriting the
@@ -88,27 +91,27 @@ void DrawUpdateStatus(Canvas& c, const PaintContext& context) {
     const Argb speedColor = speedState == SpeedState::kFlowing
                                 ? BlendColor(context.accent(), 255, 255, 255, 0.55f, 0xFF)
                                 : Palette::TextSecondary;
-    PanelText(c, FormatSpeedText(meter.speed, speedState), RectF{562, 627, 196, 19}, 14,
+    PanelText(c, FormatSpeedText(meter.speed, speedState), RectF{s.x, s.y + 39, s.width, 19}, 14,
               FontStyle::kBold, speedColor);
     if (speedState == SpeedState::kFlowing) {
       const std::string left = FormatTimeLeft(facts.bytesDone, facts.bytesTotal, meter.speed);
       if (!left.empty()) {
-        PanelText(c, left, RectF{648, 588, 70, 22}, 12, FontStyle::kRegular, Palette::TextSecondary,
-                  TextAlign::kFar);
+        PanelText(c, left, RectF{s.x + 86, s.y, 70, 22}, 12, FontStyle::kRegular,
+                  Palette::TextSecondary, TextAlign::kFar);
       }
     }
   } else {
     // A long message wraps onto a second line and is cut at a word.
-    c.DrawText(status.text, RectF{562, 608, 148, 38},
+    c.DrawText(status.text, StatusLineRect(panel).ToRectF(),
                platform::Font{std::string(kTextFamily), 14, FontStyle::kRegular}, status.color,
                TextFormat{TextAlign::kNear, TextAlign::kCenter, TextTrimming::kEllipsisWord, true});
   }
-  PanelText(c, FormatPercentage(status.fill), RectF{708, 588, 50, 22}, 13, FontStyle::kBold,
-            Palette::TextPrimary, TextAlign::kFar);
-  DrawTrack(c, status.fill, context.accent());
+  PanelText(c, FormatPercentage(status.fill), RectF{s.right() - 50, s.y, 50, 22}, 13,
+            FontStyle::kBold, Palette::TextPrimary, TextAlign::kFar);
+  DrawTrack(c, s, status.fill, context.accent());
 }
 
-void DrawCheckButton(Canvas& c, const PaintContext& context) {
+void DrawCheckButton(Canvas& c, const PaintContext& context, const platform::Rect&) {
   const HitItem* item = context.Find(HitKind::kCheckButton);
   if (item == nullptr || !item->enabled) return;
   const bool active = context.IsActive(*item);
@@ -116,13 +119,13 @@ void DrawCheckButton(Canvas& c, const PaintContext& context) {
   const RectF r = item->rect.ToRectF();
   DrawSecondaryButton(c, r, context.accent(), active, context.IsHovered(*item), pressed, 8);
   const float dy = pressed ? 1.0f : 0.0f;
-  DrawGlyph(c, U'\uE9D5', RectF{r.x, 600 + dy, r.width, 30}, 18,
+  DrawGlyph(c, U'\uE9D5', RectF{r.x, r.y + 6 + dy, r.width, 30}, 18,
             active ? BlendColor(context.accent(), 255, 255, 255, 0.3f, 0xFF) : Palette::TextDim);
-  PanelText(c, "Check", RectF{r.x, 630 + dy, r.width, 18}, 11, FontStyle::kBold,
+  PanelText(c, "Check", RectF{r.x, r.y + 36 + dy, r.width, 18}, 11, FontStyle::kBold,
             active ? Palette::TextPrimary : Palette::TextDim, TextAlign::kCenter);
 }
 
-void DrawMainButton(Canvas& c, const PaintContext& context) {
+void DrawMainButton(Canvas& c, const PaintContext& context, const platform::Rect&) {
   const HitItem* item = context.Find(HitKind::kMainButton);
   if (item == nullptr) return;
   const LauncherWindowState& state = context.state;
@@ -180,11 +183,11 @@ void DrawMainButton(Canvas& c, const PaintContext& context) {
       break;
   }
   if (wide) {
-    DrawGlyph(c, glyph, RectF{854, y, 40, 76}, 22, color);
-    PanelText(c, label, RectF{896, y, 172, 76}, 28, FontStyle::kBoldItalic, color);
+    DrawGlyph(c, glyph, RectF{r.x + 18, y, 40, r.height}, 22, color);
+    PanelText(c, label, RectF{r.x + 60, y, 172, r.height}, 28, FontStyle::kBoldItalic, color);
   } else {
-    DrawGlyph(c, glyph, RectF{876, y, 40, 76}, 26, color);
-    PanelText(c, label, RectF{918, y, 146, 76}, 34, FontStyle::kBoldItalic, color);
+    DrawGlyph(c, glyph, RectF{r.x + 40, y, 40, r.height}, 26, color);
+    PanelText(c, label, RectF{r.x + 82, y, 146, r.height}, 34, FontStyle::kBoldItalic, color);
   }
 }
 

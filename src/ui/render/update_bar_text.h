@@ -8,7 +8,7 @@
 
 #include "common/failure_kind.h"
 #include "platform/geometry.h"
-#include "ui/main/window_state.h"
+#include "ui/render/window_state.h"
 
 namespace miren {
 

@@ -15,11 +15,11 @@
 #include "tests/support/temp_dir.h"
 #include "theme/image_pack_writer.h"
 #include "theme/theme_images.h"
-#include "ui/main/hit_items.h"
-#include "ui/main/window_rules.h"
-#include "ui/main/window_state.h"
+#include "ui/render/hit_items.h"
 #include "ui/render/paint_window.h"
 #include "ui/render/toolkit.h"
+#include "ui/render/window_rules.h"
+#include "ui/render/window_state.h"
 
 namespace miren::testing {
 
@@ -149,8 +149,15 @@ inline std::unique_ptr<LauncherWindowState> FullState(const ScopedTempDir* theme
   set.launcherNews = {Notice("Update", "Season 4 patch notes", "12 Dec"),
                       Notice("Event", "Winter festival opens", "20 Dec"),
                       Notice("Notice", "Server move on Tuesday", "24 Dec")};
-  for (const char* key : {"News", "Event", "Guide", "Support", "Instagram", "YouTube", "Website"}) {
-    s->launcherIni.SetString("Links", key, std::string("https://example.org/") + key);
+  PageLinks& links = set.links;
+  for (auto [key, field] : {std::pair{"News", &links.news},
+                            {"Event", &links.event},
+                            {"Guide", &links.guide},
+                            {"Support", &links.support},
+                            {"Instagram", &links.instagram},
+                            {"YouTube", &links.youTube},
+                            {"Website", &links.website}}) {
+    *field = std::string("https://example.org/") + key;
   }
   s->launcherIni.SetString("Thumbs", "Item1", "siege.png|Siege of Varenholt|https://example.org/s");
   s->launcherIni.SetString("Thumbs", "Item2", "market.png|Winter market|https://example.org/m");

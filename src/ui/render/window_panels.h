@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "platform/canvas.h"
-#include "ui/main/window_state.h"
 #include "ui/render/toolkit.h"
 #include "ui/render/update_bar_text.h"
+#include "ui/render/window_state.h"
 
 namespace miren {
 
@@ -36,13 +36,19 @@ inline void PanelText(platform::Canvas& canvas, std::string_view text, const pla
   DrawTextBox(canvas, text, box, size, style, color, horizontal, platform::TextAlign::kCenter);
 }
 
-// Sidebar tabs, the separator and the three window buttons.
-void DrawSidebarTabs(platform::Canvas& canvas, const PaintContext& context);
-void DrawWindowButtons(platform::Canvas& canvas, const PaintContext& context);
-void DrawNewsRows(platform::Canvas& canvas, const PaintContext& context);
-void DrawBanner(platform::Canvas& canvas, const PaintContext& context);
+// Each panel is drawn inside its rectangle `panel` of the window layout.
 
-void DrawServerCard(platform::Canvas& canvas, const PaintContext& context);
+// Sidebar tabs, the separator and the three window buttons.
+void DrawSidebarTabs(platform::Canvas& canvas, const PaintContext& context,
+                     const platform::Rect& panel);
+void DrawWindowButtons(platform::Canvas& canvas, const PaintContext& context,
+                       const platform::Rect& panel);
+void DrawNewsRows(platform::Canvas& canvas, const PaintContext& context,
+                  const platform::Rect& panel);
+void DrawBanner(platform::Canvas& canvas, const PaintContext& context, const platform::Rect& panel);
+
+void DrawServerCard(platform::Canvas& canvas, const PaintContext& context,
+                    const platform::Rect& panel);
 
 // The Discord panel's line after a failed fetch.
 inline constexpr std::string_view kDiscordFailedText = "Could not load - click to retry";
@@ -59,16 +65,22 @@ float ServerNameSize(platform::Canvas& canvas, std::string_view name, float widt
 // patch number once one is installed.
 std::string ClientVersionValue(const LauncherWindowState& state);
 // Only while a club-war URL is set.
-void DrawClubWarCard(platform::Canvas& canvas, const PaintContext& context);
-void DrawSocialLinks(platform::Canvas& canvas, const PaintContext& context);
-void DrawDiscordPanel(platform::Canvas& canvas, const PaintContext& context);
+void DrawClubWarCard(platform::Canvas& canvas, const PaintContext& context,
+                     const platform::Rect& panel);
+void DrawSocialLinks(platform::Canvas& canvas, const PaintContext& context,
+                     const platform::Rect& panel);
+void DrawDiscordPanel(platform::Canvas& canvas, const PaintContext& context,
+                      const platform::Rect& panel);
 
 // The update bar's inputs taken from the window state.
 UpdateBarFacts UpdateBarFactsOf(const LauncherWindowState& state);
 
 // The update bar in its three parts, which the halo animation repaints apart.
-void DrawUpdateStatus(platform::Canvas& canvas, const PaintContext& context);
-void DrawCheckButton(platform::Canvas& canvas, const PaintContext& context);
-void DrawMainButton(platform::Canvas& canvas, const PaintContext& context);
+void DrawUpdateStatus(platform::Canvas& canvas, const PaintContext& context,
+                      const platform::Rect& panel);
+void DrawCheckButton(platform::Canvas& canvas, const PaintContext& context,
+                     const platform::Rect& panel);
+void DrawMainButton(platform::Canvas& canvas, const PaintContext& context,
+                    const platform::Rect& panel);
 
 }  // namespace miren

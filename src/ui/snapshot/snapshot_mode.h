@@ -10,7 +10,7 @@
 
 #include "platform/display_modes.h"
 #include "platform/window.h"
-#include "ui/main/window_state.h"
+#include "ui/render/window_state.h"
 
 namespace miren {
 

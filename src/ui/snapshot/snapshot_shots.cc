@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ui/main/hit_items.h"
+#include "ui/render/hit_items.h"
 
 namespace miren {
 namespace {

@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "ui/main/window_state.h"
 #include "ui/options/option_page.h"
+#include "ui/render/window_state.h"
 
 namespace miren {
 

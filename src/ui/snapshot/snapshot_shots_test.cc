@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "services/club_war.h"
-#include "ui/main/hit_items.h"
-#include "ui/main/window_rules.h"
+#include "ui/render/hit_items.h"
+#include "ui/render/window_rules.h"
 
 namespace miren {
 namespace {

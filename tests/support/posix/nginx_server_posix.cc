@@ -63,6 +63,11 @@ std::string Configuration(const std::string& prefix, const std::string& root, in
   text += options.gzip ? "  types { text/plain txt; }\n" : "  types { }\n";
   text += "  default_type application/octet-stream;\n";
   if (options.gzip) text += "  gzip on;\n  gzip_types text/plain;\n";
+  if (!options.proxyTo.empty()) {
+    text += "  proxy_cache_path " + prefix +
+            "edge-cache levels=1:2 keys_zone=miren:10m max_size=1g inactive=30d "
+            "use_temp_path=off;\n";
+  }
   text += "  server {\n";
   if (options.certificate.empty()) {
     text += "    listen 127.0.0.1:" + std::to_string(port) + ";\n";
@@ -75,6 +80,19 @@ std::string Configuration(const std::string& prefix, const std::string& root, in
     }
     // Resumed sessions, as production servers offer them.
     text += "    ssl_session_cache shared:tls:1m;\n";
+  }
+  if (!options.proxyTo.empty()) {
+    // The edge of the README, word for word.
+    text += "    location / {\n";
+    text += "      proxy_pass " + options.proxyTo + ";\n";
+    text += "      proxy_http_version 1.1;\n";
+    text += "      proxy_set_header Connection \"\";\n";
+    text += "      proxy_cache miren;\n";
+    text += "      proxy_cache_lock on;\n";
+    text += "      proxy_cache_bypass $http_pragma $http_cache_control;\n";
+    text += "    }\n";
+    text += "  }\n}\n";
+    return text;
   }
   text += "    root " + root + ";\n";
   text += "    location / { }\n";

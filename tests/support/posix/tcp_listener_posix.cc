@@ -71,4 +71,20 @@ int ClosedTcpPort() {
   return port;
 }
 
+RefusingPort::RefusingPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_in address = Loopback(0);
+  if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (fd >= 0) close(fd);
+    ADD_FAILURE() << "cannot bind a loopback port";
+    return;
+  }
+  socket_ = fd;
+  port_ = BoundPort(fd);
+}
+
+RefusingPort::~RefusingPort() {
+  if (socket_ >= 0) close(static_cast<int>(socket_));
+}
+
 }  // namespace miren::testing

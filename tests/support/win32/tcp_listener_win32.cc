@@ -88,4 +88,22 @@ int ClosedTcpPort() {
   return port;
 }
 
+RefusingPort::RefusingPort() {
+  StartWinsock();
+  const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  const sockaddr_in address = Loopback(0);
+  if (s == INVALID_SOCKET ||
+      bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (s != INVALID_SOCKET) closesocket(s);
+    ADD_FAILURE() << "cannot bind a loopback port";
+    return;
+  }
+  socket_ = static_cast<std::intptr_t>(s);
+  port_ = BoundPort(s);
+}
+
+RefusingPort::~RefusingPort() {
+  if (socket_ != -1) closesocket(static_cast<SOCKET>(socket_));
+}
+
 }  // namespace miren::testing

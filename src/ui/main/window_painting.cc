@@ -1,4 +1,4 @@
-#include "ui/render/window_painting.h"
+#include "ui/main/window_painting.h"
 
 #include "ui/render/paint_window.h"
 #include "ui/render/speed_meter.h"

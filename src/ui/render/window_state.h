@@ -9,6 +9,7 @@
 
 #include "common/failure_kind.h"
 #include "common/notice_item.h"
+#include "config/background_placement.h"
 #include "config/launcher_settings.h"
 #include "gamefiles/ini_document.h"
 #include "patch/manifest.h"
@@ -18,6 +19,7 @@
 #include "services/discord_widget.h"
 #include "services/server_probe.h"
 #include "theme/theme_images.h"
+#include "ui/render/window_layout.h"
 
 namespace miren {
 
@@ -25,17 +27,6 @@ inline constexpr int kWindowWidth = 1100;
 inline constexpr int kWindowHeight = 700;
 // The corner ellipses of the window's rounded shape.
 inline constexpr int kWindowCornerEllipse = 16;
-
-// Areas the timers and handlers repaint.
-inline constexpr platform::Rect kBannerRect{108, 334, 528, 524};
-inline constexpr platform::Rect kClubWarCardRect{108, 238, 528, 322};
-inline constexpr platform::Rect kNewsPanelRect{108, 536, 528, 676};
-inline constexpr platform::Rect kUpdateBarRect{544, 576, 1084, 676};
-inline constexpr platform::Rect kMainButtonRect{836, 588, 1072, 664};
-// The update bar's status box.
-inline constexpr platform::Rect kStatusLineRect{562, 608, 710, 646};
-// The main button's pulse halo reaches this far around the button.
-inline constexpr int kMainButtonHaloMargin = 16;
 
 enum class PatchPhase : std::int32_t {
   kNone = 0,             // no usable patch base URL; patching is off
@@ -103,7 +94,8 @@ struct LauncherWindowState {
   CIniDocument launcherIni;  // stays loaded for keys read on demand
 
   // Theme.
-  ThemeImages theme;  // logo, accent colour, background, gallery
+  ThemeImages theme;                        // logo, accent colour, background, gallery
+  BackgroundPlacement backgroundPlacement;  // the framing of theme.background
   std::size_t slideIndex = 0;
   // The window's drawing scale (the monitor's, where the window fits at it):
   // the frame and both backgrounds are 1100 x 700 times it.
@@ -111,6 +103,10 @@ struct LauncherWindowState {
   platform::Bitmap composedBackground;  // the frame's size, premultiplied; empty until built
   platform::Bitmap blurredBackground;   // the frame's size, premultiplied; empty until built
   platform::Bitmap windowIcon;          // straight ARGB
+
+  // Where the panels are; the hit list, the repaints and the painting
+  // all follow it.
+  WindowLayout layout = DefaultWindowLayout();
 
   // Hit list and pointer.
   std::vector<HitItem> hitItems;

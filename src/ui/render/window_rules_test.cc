@@ -1,4 +1,4 @@
-#include "ui/main/window_rules.h"
+#include "ui/render/window_rules.h"
 
 #include <gtest/gtest.h>
 

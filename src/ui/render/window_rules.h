@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/main/window_state.h"
+#include "ui/render/window_state.h"
 
 namespace miren {
 

@@ -1,6 +1,6 @@
 // The main window dialog painting through its hooks: settings, theme and
 // messages go in as the dialog takes them, pictures come out of its frame.
-#include "ui/render/window_painting.h"
+#include "ui/main/window_painting.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +28,11 @@ class QuietServices final : public LauncherServices {
  public:
   std::uint64_t Tick() override { return tick; }
   std::string ExecutablePath() override { return executable; }
-  void StartManifestFetch(std::shared_ptr<MessageTarget>, const std::string&,
-                          const ManifestTrust&) override {}
+  void StartManifestFetch(std::shared_ptr<MessageTarget>, const std::string&, const ManifestTrust&,
+                          const PatchServerSettings&) override {}
   void StartPatchRun(std::shared_ptr<MessageTarget>, const std::string&, const std::string&,
-                     const PatchManifest&, bool, std::int32_t) override {}
+                     const PatchManifest&, bool, std::int32_t,
+                     const PatchServerSettings&) override {}
   bool CancelPatchRun(std::uint32_t) override { return true; }
   void StartServerProbe(ServerProbeState*, std::shared_ptr<MessageTarget>, const std::string&,
                         int) override {}

@@ -1,4 +1,4 @@
-#include "ui/main/hit_items.h"
+#include "ui/render/hit_items.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,19 @@ namespace {
 
 using platform::Rect;
 
+// The [Links] keys as the settings hold them.
 LauncherWindowState StateWithLinks(const std::vector<std::pair<std::string, std::string>>& links) {
   LauncherWindowState state;
-  for (const auto& [key, value] : links) state.launcherIni.SetString("Links", key, value);
+  PageLinks& l = state.settings.links;
+  const std::pair<const char*, std::string*> fields[] = {
+      {"News", &l.news},         {"Event", &l.event},         {"Guide", &l.guide},
+      {"Support", &l.support},   {"Instagram", &l.instagram}, {"TikTok", &l.tikTok},
+      {"Facebook", &l.facebook}, {"YouTube", &l.youTube},     {"Website", &l.website}};
+  for (const auto& [key, value] : links) {
+    for (const auto& [name, field] : fields) {
+      if (key == name) *field = value;
+    }
+  }
   return state;
 }
 
@@ -63,7 +73,7 @@ TEST(BuildHitItemsTest, FixedItemsInTheirOrderAndPlaces) {
 }
 
 TEST(BuildHitItemsTest, SocialIconsEndAtTheWindowButtons) {
-  LauncherWindowState state = StateWithLinks({{"Instagram", " https://i.example/m "},
+  LauncherWindowState state = StateWithLinks({{"Instagram", "https://i.example/m"},
                                               {"TikTok", "https://t.example/m"},
                                               {"Facebook", "mailto:someone"},
                                               {"YouTube", "https://y.example/m"},
@@ -84,7 +94,7 @@ TEST(BuildHitItemsTest, SocialIconsEndAtTheWindowButtons) {
     EXPECT_EQ(icons[k]->kind, HitKind::kLinkRow);
     EXPECT_TRUE(icons[k]->enabled);
   }
-  EXPECT_EQ(icons[1]->link, "https://i.example/m");  // trimmed
+  EXPECT_EQ(icons[1]->link, "https://i.example/m");
   EXPECT_EQ(icons.back()->rect.right, 938);
 
   items = BuildHitItems(LauncherWindowState{});
