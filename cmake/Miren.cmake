@@ -35,10 +35,11 @@ endif()
 set(MIREN_STANDARD_HEADERS
   <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstring> <functional>
   <map> <memory> <mutex> <optional> <set> <string> <string_view> <thread> <utility> <vector>)
-# Not for the optimised build: at -O3, GCC 12 reports its false -Warray-bounds
-# in std::string's inlined code as ours when that code comes precompiled.
+# Only the AddressSanitizer build: at -O3, and under ThreadSanitizer, GCC 12
+# reports its false -Warray-bounds in std::string's inlined code as ours when
+# that code comes precompiled.
 set(MIREN_LIBRARY_PCH OFF)
-if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+if(MIREN_SANITIZE MATCHES "address")
   set(MIREN_LIBRARY_PCH ON)
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/precompiled/library_headers.cc
     CONTENT "// Only the precompiled header's own compile.\n")
