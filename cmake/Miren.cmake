@@ -11,12 +11,41 @@ endif()
 # code under test keeps the preset's flags. (-O0 rather than -Og, whose flow
 # analysis warns falsely.)
 set(MIREN_TEST_CODE_OPTIONS -O0)
+set(MIREN_CODE_OPTIONS ${MIREN_WARNINGS})
+if(NOT WIN32)
+  # The SDL and cairo flags bring -pthread (so _REENTRANT) to some targets;
+  # every source has it, so one precompiled header serves them all.
+  list(APPEND MIREN_CODE_OPTIONS -pthread)
+  list(APPEND MIREN_TEST_CODE_OPTIONS -pthread)
+endif()
 
 if(MIREN_SANITIZE)
   # -O1 with line tables is what the sanitizers need for sound reports, at
   # about half the compile time of the build type's -O2 -g.
   add_compile_options(-O1 -g1 -fsanitize=${MIREN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${MIREN_SANITIZE})
+endif()
+
+# A source spends a third to a half of its compile time reading the standard
+# headers: they are compiled once per preset into a precompiled header that
+# every library reuses (and, with GoogleTest, one that every test binary
+# reuses: tests/support). Its target has the flags that every library source
+# has; a definition that the standard headers test, added to one target only,
+# makes the header unusable there, which -Winvalid-pch reports.
+set(MIREN_STANDARD_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstring> <functional>
+  <map> <memory> <mutex> <optional> <set> <string> <string_view> <thread> <utility> <vector>)
+# Only the AddressSanitizer build: at -O3, and under ThreadSanitizer, GCC 12
+# reports its false -Warray-bounds in std::string's inlined code as ours when
+# that code comes precompiled.
+set(MIREN_LIBRARY_PCH OFF)
+if(MIREN_SANITIZE MATCHES "address")
+  set(MIREN_LIBRARY_PCH ON)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/precompiled/library_headers.cc
+    CONTENT "// Only the precompiled header's own compile.\n")
+  add_library(miren_library_pch OBJECT ${PROJECT_BINARY_DIR}/generated/precompiled/library_headers.cc)
+  target_compile_options(miren_library_pch PRIVATE ${MIREN_CODE_OPTIONS})
+  target_precompile_headers(miren_library_pch PRIVATE ${MIREN_STANDARD_HEADERS})
 endif()
 
 # Every library of the system, so benchmarks and fuzz drivers can link all of it.
@@ -36,10 +65,23 @@ function(miren_library)
   list(FILTER sources EXCLUDE REGEX "(_test|/main)\\.cc$")
   add_library(${ARG_NAME} STATIC ${sources} ${ARG_EXTRA_SOURCES})
   target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
-  target_compile_options(${ARG_NAME} PRIVATE ${MIREN_WARNINGS})
+  target_compile_options(${ARG_NAME} PRIVATE ${MIREN_CODE_OPTIONS})
+  if(MIREN_LIBRARY_PCH)
+    target_precompile_headers(${ARG_NAME} REUSE_FROM miren_library_pch)
+  endif()
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   set_property(GLOBAL APPEND PROPERTY MIREN_LIBRARIES ${ARG_NAME})
 endfunction()
+
+# The test binaries labelled "threaded", which are all the ThreadSanitizer
+# preset runs and so all it builds.
+if(MIREN_BUILD_TESTS)
+  add_custom_target(miren_threaded_tests)
+endif()
+
+# Under Wine the test binaries run through this, which starts a program
+# again only when Wine dropped it before it ran.
+set(MIREN_WINE_TEST_RUNNER ${PROJECT_SOURCE_DIR}/tests/wine/run_test_program.sh)
 
 # miren_tests(NAME <target> DEPS <targets...> [LABELS <labels...>] [FOLDERS <sub-folders...>])
 # Builds every *_test.cc of the calling folder (and of the FOLDERS named below
@@ -66,14 +108,19 @@ function(miren_tests)
   add_executable(${ARG_NAME} ${sources})
   target_compile_options(${ARG_NAME} PRIVATE ${MIREN_WARNINGS} ${MIREN_TEST_CODE_OPTIONS})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} miren_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${ARG_NAME} REUSE_FROM miren_test_pch)
   set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(properties TIMEOUT 300)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
+  if("threaded" IN_LIST ARG_LABELS)
+    add_dependencies(miren_threaded_tests ${ARG_NAME})
+  endif()
   set(filter)
   if(WIN32)
     set(filter TEST_FILTER "${MIREN_WINDOWS_TEST_FILTER}")
+    set_target_properties(${ARG_NAME} PROPERTIES CROSSCOMPILING_EMULATOR ${MIREN_WINE_TEST_RUNNER})
   endif()
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 ${filter} PROPERTIES ${properties})
 endfunction()

@@ -67,8 +67,8 @@ set(MIREN_WINDOWS_EXCLUDED_TESTS
   # waited on for ever; Windows ends the transfer after the time-out.
   HttpTest.AStalledBodyFailsAfterTheReceiveTimeout
   HttpTest.HeadersThatNeverComeFailTheOpenWithATimeout
-  HttpTest.TheDefaultReceiveTimeoutEndsAStalledFetch
-  NoticeFetchTest.AStalledServerFailsAfterTheShortTimeOut
+  HttpTest.TheReceiveTimeoutEndsAStalledOneShotFetch
+  NoticeFetchTest.AStalledServerFailsAfterTheTimeOut
   DownloadTest.FailuresLeaveNoPartOfASmallFileAndKeepWhatArrivedCounted
   # Wine: without that time-out, Wine's WinINet now and then waits for ever
   # for the rest of a body whose connection was closed early.

@@ -444,7 +444,9 @@ TEST_F(HttpTest, HeadersThatNeverComeFailTheOpenWithATimeout) {
                        std::to_string(miren::testing::kTimedOutError) + ": timed out)");
 }
 
-TEST_F(HttpTest, TheDefaultReceiveTimeoutEndsAStalledFetch) {
+// The one-shot fetch honours its session's receive time-out; the default's
+// 20 s stands in the test below, without waiting for them.
+TEST_F(HttpTest, TheReceiveTimeoutEndsAStalledOneShotFetch) {
   server_.SetBody("/stall", PatternBody(50000));
   HttpBehaviour behaviour;
   behaviour.stall = 120s;
@@ -453,9 +455,15 @@ TEST_F(HttpTest, TheDefaultReceiveTimeoutEndsAStalledFetch) {
   const auto start = std::chrono::steady_clock::now();
   std::string body;
   std::string error;
-  EXPECT_FALSE(HttpGetToString(server_.Url("/stall"), &body, &error));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kReceiveTimeoutMs));
+  EXPECT_FALSE(HttpGetToString(server_.Url("/stall"), ShortTimeouts(300ms), &body, &error));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
   EXPECT_EQ(error, "download interrupted: " + server_.Url("/stall"));
+}
+
+TEST(HttpDefaultsTest, ASessionWaitsEightSecondsToConnectAndTwentyForBytes) {
+  const InternetOptions defaults;
+  EXPECT_EQ(defaults.connectTimeoutMs, 8000u);
+  EXPECT_EQ(defaults.receiveTimeoutMs, 20000u);
 }
 
 TEST_F(HttpTest, ASlowButSteadyBodyIsNotATimeout) {

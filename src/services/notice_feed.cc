@@ -72,10 +72,10 @@ bool ReadItem(const JsonValue& element, std::string_view translationCode, Notice
 // header, status exactly 200 and a small body cap. The receive time-out also
 // bounds a request that cannot be sent: it counts from the start of the
 // request until something arrives.
-bool FetchNoticeDocument(const std::string& url, std::string* body) {
+bool FetchNoticeDocument(const std::string& url, std::uint32_t timeoutMs, std::string* body) {
   platform::InternetOptions options;
-  options.connectTimeoutMs = kNoticeTimeoutMs;
-  options.receiveTimeoutMs = kNoticeTimeoutMs;
+  options.connectTimeoutMs = timeoutMs;
+  options.receiveTimeoutMs = timeoutMs;
   options.extraHeaders = {"Accept: application/json"};
   platform::InternetHandle internet = platform::OpenInternetHandle(options);
   if (!internet) return false;
@@ -144,12 +144,13 @@ bool ParseNoticeFeed(std::string_view bytes, std::vector<NoticeItem>* list) {
   return ParseNoticeFeed(bytes, TranslationCodeFor(platform::UserInterfaceLanguage()), list);
 }
 
-bool StartNoticeFetch(std::shared_ptr<MessageTarget> target, const std::string& url) {
+bool StartNoticeFetch(std::shared_ptr<MessageTarget> target, const std::string& url,
+                      std::uint32_t timeoutMs) {
   if (!IsFeedUrlAllowed(url)) return false;
-  return platform::StartWorkerThread([target = std::move(target), url] {
+  return platform::StartWorkerThread([target = std::move(target), url, timeoutMs] {
     auto list = std::make_unique<NoticeList>();
     std::string body;
-    if (FetchNoticeDocument(url, &body) && ParseNoticeFeed(body, &list->items)) {
+    if (FetchNoticeDocument(url, timeoutMs, &body) && ParseNoticeFeed(body, &list->items)) {
       target->Post(Message{kMsgNoticeFeed, 1, std::move(list)});
     } else {
       target->Post(Message{kMsgNoticeFeed, 0, nullptr});

@@ -48,6 +48,8 @@ bool ParseNoticeFeed(std::string_view bytes, std::vector<NoticeItem>* list);
 // Starts a worker for a URL that passes IsFeedUrlAllowed; true when it
 // started. It posts one kMsgNoticeFeed: wParam 1 with a NoticeList, or
 // wParam 0 with no record. Fetches may overlap; each posts its own result.
-bool StartNoticeFetch(std::shared_ptr<MessageTarget> target, const std::string& url);
+// `timeoutMs` bounds the connect and each wait for bytes.
+bool StartNoticeFetch(std::shared_ptr<MessageTarget> target, const std::string& url,
+                      std::uint32_t timeoutMs = kNoticeTimeoutMs);
 
 }  // namespace miren

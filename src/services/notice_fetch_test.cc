@@ -15,8 +15,8 @@ constexpr char kFeed[] = R"({"items":[{"title":"Hello","level":"Event"}]})";
 
 class NoticeFetchTest : public ::testing::Test {
  protected:
-  Message Fetch(const std::string& url) {
-    EXPECT_TRUE(StartNoticeFetch(target_, url));
+  Message Fetch(const std::string& url, std::uint32_t timeoutMs = kNoticeTimeoutMs) {
+    EXPECT_TRUE(StartNoticeFetch(target_, url, timeoutMs));
     std::optional<Message> message = target_->Wait(std::chrono::seconds(30));
     EXPECT_TRUE(message.has_value());
     if (!message) return {};
@@ -106,16 +106,20 @@ TEST_F(NoticeFetchTest, InvalidDocumentsFail) {
   }
 }
 
-TEST_F(NoticeFetchTest, AStalledServerFailsAfterTheShortTimeOut) {
+TEST_F(NoticeFetchTest, AStalledServerFailsAfterTheTimeOut) {
   server_.SetBody(kPath, kFeed);
   testing::HttpBehaviour stall;
   stall.stall = std::chrono::seconds(30);
   server_.SetBehaviour(kPath, stall);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Fetch().wParam, 0u);
+  EXPECT_EQ(Fetch(server_.Url(kPath), 300).wParam, 0u);
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(took, std::chrono::milliseconds(3500));
+  EXPECT_GE(took, std::chrono::milliseconds(290));
   EXPECT_LT(took, std::chrono::seconds(15));
+}
+
+TEST(NoticeFetchDefaultsTest, TheFeedWaitsFourSecondsToConnectAndForBytes) {
+  EXPECT_EQ(kNoticeTimeoutMs, 4000u);
 }
 
 TEST_F(NoticeFetchTest, AConnectionRefusedFails) {

@@ -21,8 +21,10 @@ struct ServerProbeState {
 // Does nothing while a probe runs. Without an address or with a port not
 // above 0 the server counts as unreachable at once and no thread starts.
 // Otherwise starts a worker and marks the probe running; true when it started.
+// A server that has not accepted within `timeoutMilliseconds` is unreachable.
 bool StartServerProbe(ServerProbeState* state, std::shared_ptr<MessageTarget> target,
-                      const std::string& address, int port);
+                      const std::string& address, int port,
+                      int timeoutMilliseconds = kServerProbeTimeoutMilliseconds);
 
 // Takes the result of kMsgServerProbe.
 void ApplyServerProbeResult(ServerProbeState* state, const Message& message);

@@ -13,8 +13,9 @@ namespace {
 class ServerProbeTest : public ::testing::Test {
  protected:
   // Starts a probe and applies its one result; the reachability it leaves.
-  int Probe(const std::string& address, int port) {
-    EXPECT_TRUE(StartServerProbe(&state_, target_, address, port));
+  int Probe(const std::string& address, int port,
+            int timeoutMilliseconds = kServerProbeTimeoutMilliseconds) {
+    EXPECT_TRUE(StartServerProbe(&state_, target_, address, port, timeoutMilliseconds));
     EXPECT_TRUE(state_.probeRunning);
     std::optional<Message> message = target_->Wait(std::chrono::seconds(20));
     EXPECT_TRUE(message.has_value());
@@ -40,12 +41,16 @@ TEST_F(ServerProbeTest, ReportsReachableAndUnreachableServers) {
   EXPECT_EQ(Probe("localhost", listener.port()), 1);
 }
 
-TEST_F(ServerProbeTest, AServerThatNeverAnswersIsUnreachableAfterThreeSeconds) {
+TEST_F(ServerProbeTest, AServerThatNeverAnswersIsUnreachableAfterTheTimeOut) {
   testing::TcpListener listener;
   ASSERT_TRUE(listener.FillQueue());
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Probe("127.0.0.1", listener.port()), 0);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
+  EXPECT_EQ(Probe("127.0.0.1", listener.port(), 300), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(290));
+}
+
+TEST(ServerProbeDefaultsTest, TheLoginServerHasThreeSecondsToAccept) {
+  EXPECT_EQ(kServerProbeTimeoutMilliseconds, 3000);
 }
 
 TEST_F(ServerProbeTest, WithoutAnAddressOrPortNoThreadStarts) {
@@ -66,7 +71,7 @@ TEST_F(ServerProbeTest, WithoutAnAddressOrPortNoThreadStarts) {
 TEST_F(ServerProbeTest, ARunningProbeIsNotDoubled) {
   testing::TcpListener listener;
   ASSERT_TRUE(listener.FillQueue());  // keeps the first probe busy
-  ASSERT_TRUE(StartServerProbe(&state_, target_, "127.0.0.1", listener.port()));
+  ASSERT_TRUE(StartServerProbe(&state_, target_, "127.0.0.1", listener.port(), 300));
   EXPECT_FALSE(StartServerProbe(&state_, target_, "127.0.0.1", listener.port()));
   EXPECT_FALSE(StartServerProbe(&state_, target_, "", 0));
   EXPECT_EQ(state_.reachability, -1);  // the previous result stays while it runs

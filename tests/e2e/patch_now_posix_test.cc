@@ -257,6 +257,7 @@ TEST_F(BusyPatchNowTest, ASecondRunInTheFolderFailsAtOnce) {
   EXPECT_EQ(second->values["downloaded"], "0");
 
   // The first run is undisturbed and ends as it would alone.
+  server_.EndPauses();
   ASSERT_TRUE(first->WaitForExitStatus(120, &status));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   std::optional<Report> report = ReadReport();
@@ -285,6 +286,7 @@ TEST_F(BusyPatchNowTest, APipeAtTheLockNameStillLetsOneRunAtATime) {
   std::optional<Report> second = RunPatchNow();
   ASSERT_TRUE(second);
   EXPECT_EQ(second->values["error"], "another update is running in this folder");
+  server_.EndPauses();
   int status = 0;
   ASSERT_TRUE(first->WaitForExitStatus(120, &status));
   std::optional<Report> report = ReadReport();

@@ -54,6 +54,7 @@ struct TestHttpServer::State {
   mutable std::mutex mutex;
   std::condition_variable stopped;
   bool stopping = false;                            // guarded by mutex
+  bool pausesEnded = false;                         // guarded by mutex
   std::map<std::string, std::string> bodies;        // guarded by mutex
   std::map<std::string, HttpBehaviour> behaviours;  // guarded by mutex
   std::map<std::string, int> counts;                // guarded by mutex
@@ -64,10 +65,12 @@ struct TestHttpServer::State {
   std::atomic<int> tlsHandshakes{0};
   std::atomic<int> resumedTlsHandshakes{0};
 
-  // Waits up to `duration`; false when the server is stopping.
+  // Waits up to `duration` (not at all once pauses ended); false when the
+  // server is stopping.
   bool Pause(std::chrono::milliseconds duration) {
     std::unique_lock<std::mutex> lock(mutex);
-    return !stopped.wait_for(lock, duration, [&] { return stopping; });
+    stopped.wait_for(lock, duration, [&] { return stopping || pausesEnded; });
+    return !stopping;
   }
 
   bool Stopping() const {
@@ -285,6 +288,14 @@ TestHttpServer::TestHttpServer(std::string root, const TestCertificates* tls)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (!server_->is_running()) ADD_FAILURE() << "the test HTTP server did not start";
+}
+
+void TestHttpServer::EndPauses() {
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->pausesEnded = true;
+  }
+  state_->stopped.notify_all();
 }
 
 TestHttpServer::~TestHttpServer() {

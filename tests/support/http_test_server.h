@@ -103,6 +103,9 @@ class TestHttpServer {
   void SetBody(const std::string& path, std::string body);
   void SetBehaviour(const std::string& path, HttpBehaviour behaviour);
   void ClearBehaviour(const std::string& path);
+  // Stalls and chunk delays, the ones under way too, end at once from now on:
+  // a transfer kept slow until the test has acted on it then runs at full speed.
+  void EndPauses();
 
   // Requests seen for `path` (URL-decoded) / for every path.
   int RequestCount(const std::string& path) const;
