@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <queue>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -23,22 +25,25 @@ std::uint64_t DiskRoomNeeded(const PatchRunContext& context, const ManifestFileI
                              std::int32_t threads) {
   std::uint64_t growth = 0;
   std::uint64_t parts = 0;
-  std::vector<std::uint64_t> replaced;
-  replaced.reserve(needed.size());
+  // Only the largest files replaced while they download sit beside their
+  // ".part": keep those few, not one size per needed file.
+  const auto inFlight = static_cast<std::size_t>(std::max(threads, 1));
+  std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>> largest;
   for (const std::size_t index : needed) {
     const ManifestFile& entry = context.manifest.files[index];
     const std::string target = platform::NativePath(context.gameFolder, entry.path);
     const std::uint64_t old = RegularFileSize(target);
     if (entry.size > old) growth += entry.size - old;
-    replaced.push_back(old);
+    if (largest.size() < inFlight) {
+      largest.push(old);
+    } else if (old > largest.top()) {
+      largest.pop();
+      largest.push(old);
+    }
     parts += RegularFileSize(target + kPartSuffix);
   }
-  const std::size_t inFlight =
-      std::min(replaced.size(), static_cast<std::size_t>(std::max(threads, 1)));
-  std::partial_sort(replaced.begin(), replaced.begin() + static_cast<std::ptrdiff_t>(inFlight),
-                    replaced.end(), std::greater<>());
   std::uint64_t beside = 0;
-  for (std::size_t i = 0; i < inFlight; ++i) beside += replaced[i];
+  for (; !largest.empty(); largest.pop()) beside += largest.top();
   const std::uint64_t total = growth + beside;
   return total > parts ? total - parts : 0;
 }
