@@ -1,6 +1,5 @@
-#include "tests/support/process.h"
-
 #include "platform/process.h"
+#include "tests/support/process.h"
 
 namespace miren::testing {
 
