@@ -75,6 +75,7 @@ PatchServerSettings ReadPatchServerSettings(const CIniDocument& ini) {
   PatchServerSettings servers;
   servers.mirrors = ParseMirrorList(ini.GetString("Patch", "Mirrors", ""));
   servers.maxKBps = static_cast<std::uint32_t>(std::max(ini.GetInt("Patch", "MaxKBps", 0), 0));
+  servers.delta = ini.GetInt("Patch", "Delta", 1) != 0;
   return servers;
 }
 

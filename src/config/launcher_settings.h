@@ -50,7 +50,7 @@ struct LauncherSettings {
   // Public keys a manifest must be signed with, blank-separated; empty:
   // manifests are not checked.
   std::string patchPublicKeys;
-  PatchServerSettings patchServers;      // "[Patch] Mirrors" and "[Patch] MaxKBps"
+  PatchServerSettings patchServers;      // "[Patch] Mirrors", "MaxKBps" and "Delta"
   std::string discordServerId;           // trimmed, digits only, or empty
   std::string discordInviteUrl;          // trimmed
   std::vector<NoticeItem> launcherNews;  // up to 8, shown while the feed gave nothing

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "gamefiles/profile.h"
 #include "patch/check_phase.h"
 #include "patch/disk_room.h"
 #include "patch/download.h"
@@ -157,10 +156,7 @@ PatchRunContext PrepareRunContext(MessageTarget* window, std::string_view baseUr
   context.gameFolder = std::string(gameFolder);
   context.manifest = std::move(manifest);
   context.force = force;
-  // On unless "[Patch] Delta" says 0.
-  context.delta =
-      GetPrivateProfileInt("Patch", "Delta", 1,
-                           platform::NativePath(gameFolder, "launcher\\launcher.ini")) != 0;
+  context.delta = network.delta;
   context.workerCount = ClampWorkerCount(threads);
   context.checkThreads = CheckThreadCount(platform::ProcessorCount());
   platform::SetMaxConnectionsPerServer(std::max(context.workerCount, 2));

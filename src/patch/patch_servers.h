@@ -25,6 +25,7 @@ inline constexpr int kServerFailuresToLeave = 3;
 struct PatchServerSettings {
   std::vector<std::string> mirrors;  // tried in order after the Url
   std::uint32_t maxKBps = 0;         // KiB/s for the whole run; 0: no cap
+  bool delta = true;                 // files with a chunk index are built from chunks
 };
 
 // The mirrors of "[Patch] Mirrors": base URLs separated by blanks, tabs or

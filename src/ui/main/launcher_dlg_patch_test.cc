@@ -283,6 +283,17 @@ TEST_F(LauncherDlgTest, TheMirrorsAndTheRateCapGoToTheFetchAndTheRun) {
   ASSERT_EQ(services_.patchRuns.size(), 1u);
   EXPECT_EQ(services_.runServers.mirrors, mirrors);
   EXPECT_EQ(services_.runServers.maxKBps, 512u);
+  EXPECT_TRUE(services_.runServers.delta);  // on when not set
+}
+
+TEST_F(LauncherDlgTest, DeltaZeroTurnsChunkDownloadsOffForTheRun) {
+  Settings(
+      "[Patch]\r\nUrl=http://127.0.0.1:9/patch\r\nDelta = 0\r\n"
+      "[Notice]\r\nFeedUrl=off\r\n[ClubWar]\r\nFeedUrl=off\r\n");
+  Open();
+  dialog_->OnMessage(ManifestMessage(true, 3));
+  ASSERT_EQ(services_.patchRuns.size(), 1u);
+  EXPECT_FALSE(services_.runServers.delta);
 }
 
 TEST_F(LauncherDlgTest, ARefusedManifestFailsWithItsReasonAndIsNeverRun) {
