@@ -120,11 +120,17 @@ class Site {
   std::string url() const { return nginx_->BaseUrl() + "/"; }
 
   bool Publish(int version) {
-    return Run({MIREN_PATCHTOOL_PATH, "manifest", release_.path(), "--version",
-                std::to_string(version)})
-               .ok &&
-           Run({MIREN_PATCHTOOL_PATH, "publish", release_.path(), web_.path()}).ok;
+    if (!Run({MIREN_PATCHTOOL_PATH, "manifest", release_.path(), "--version",
+              std::to_string(version)})
+             .ok) {
+      return false;
+    }
+    const Child publish = Run({MIREN_PATCHTOOL_PATH, "publish", release_.path(), web_.path()});
+    publishSeconds_ = publish.seconds;
+    return publish.ok;
   }
+  // Wall time of the last "patchtool publish" (its chunks compressed on every processor it has).
+  double publishSeconds() const { return publishSeconds_; }
 
   // Body bytes nginx sent since the last call.
   std::uint64_t BytesSent() {
@@ -150,6 +156,7 @@ class Site {
   ScopedTempDir web_;
   std::unique_ptr<NginxServer> nginx_;
   std::size_t linesSeen_ = 0;
+  double publishSeconds_ = 0;
 };
 
 class GameFolder {
@@ -214,6 +221,7 @@ void BM_PackUpdate(benchmark::State& state) {
   const std::string pack2 = bench::PackBytes(bench::EditedEntries(v1));
   WriteBytes(site.release() + "data/pack.mpk", pack1);
   if (!site.Publish(1)) return state.SkipWithError("publish 1 failed");
+  state.counters["publish_s"] = site.publishSeconds();
   site.BytesSent();
   GameFolder delta(site, true);
   GameFolder whole(site, false);
@@ -227,6 +235,7 @@ void BM_PackUpdate(benchmark::State& state) {
     whole.Save();
     WriteBytes(site.release() + "data/pack.mpk", pack2);
     if (!site.Publish(2)) return state.SkipWithError("publish 2 failed");
+    state.counters["publish2_s"] = site.publishSeconds();
     std::vector<double> deltaSeconds;
     std::vector<double> wholeSeconds;
     for (int round = 0; round < 3; ++round) {
