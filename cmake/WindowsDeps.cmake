@@ -11,9 +11,11 @@ endif()
 file(GLOB miren_zstd_sources
   ${MIREN_ZSTD_SOURCE}/lib/common/*.c
   ${MIREN_ZSTD_SOURCE}/lib/decompress/*.c
-  ${MIREN_ZSTD_SOURCE}/lib/compress/*.c)
+  ${MIREN_ZSTD_SOURCE}/lib/compress/*.c
+  ${MIREN_ZSTD_SOURCE}/lib/dictBuilder/*.c)
 # One library: the launcher links only the decoder's objects out of it, the
-# operator toolkit and the test fixtures the compressor's too.
+# operator toolkit and the test fixtures the compressor's and the dictionary
+# trainer's too.
 add_library(miren_zstd STATIC ${miren_zstd_sources})
 target_include_directories(miren_zstd SYSTEM PUBLIC ${MIREN_ZSTD_SOURCE}/lib)
 # The decoder's hand-written assembly is in the ELF form only.

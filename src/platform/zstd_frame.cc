@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/zstd_dictionary.h"
+#include "platform/zstd_dictionary_state.h"
+
 namespace miren::platform {
 namespace {
 
@@ -29,10 +32,15 @@ std::optional<std::uint64_t> ZstdFrameContentSize(const void* frame, std::size_t
 }
 
 bool ZstdDecompressUpTo(const void* frame, std::size_t size, std::size_t limit,
-                        std::vector<std::uint8_t>* out) {
+                        std::vector<std::uint8_t>* out, const ZstdDecoderDictionary* dictionary) {
   out->clear();
   std::unique_ptr<ZSTD_DStream, DStreamDeleter> stream(ZSTD_createDStream());
   if (!stream || ZSTD_isError(ZSTD_initDStream(stream.get()))) return Fail(out);
+  // After the initialisation, which forgets any dictionary.
+  if (dictionary != nullptr &&
+      ZSTD_isError(ZSTD_DCtx_refDDict(stream.get(), dictionary->state().ddict))) {
+    return Fail(out);
+  }
   ZSTD_inBuffer input{frame, size, 0};
   // Each step appends at most one block's worth, so memory follows what
   // the data really holds.

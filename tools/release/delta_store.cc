@@ -16,7 +16,9 @@
 #include "platform/paths.h"
 #include "platform/system_error.h"
 #include "platform/zstd_compress.h"
+#include "platform/zstd_dictionary.h"
 #include "tools/output/output_text.h"
+#include "tools/release/chunk_dictionary.h"
 #include "tools/release/native_folder.h"
 #include "tools/release/parallel_work.h"
 
@@ -67,22 +69,32 @@ bool PutObject(const std::string& root, std::string_view storePath, std::string_
   return true;
 }
 
-// The stored size of a chunk already in the store (0 for one stored as it
-// is); false when the store lacks it.
-bool FindStoredChunk(const std::string& root, const delta::ChunkEntry& chunk,
-                     std::uint32_t* storedSize) {
-  const std::string hex = platform::Sha256Hex(chunk.sha256);
+// Sets the stored form of a chunk already in the store: a frame made with
+// `dictionary` (when one is given), the bytes as they are, or a frame without
+// a dictionary (when `plainFrames` may be kept); false when the store lacks
+// every form allowed.
+bool FindStoredChunk(const std::string& root, const delta::IndexDictionary& dictionary,
+                     bool plainFrames, delta::ChunkEntry* chunk) {
+  const std::string hex = platform::Sha256Hex(chunk->sha256);
   platform::FileAttributes attributes;
-  const std::string frame = InStore(root, delta::ChunkStorePath(hex, true));
-  if (platform::GetFileAttributes(frame, &attributes) && !attributes.isFolder &&
-      attributes.size > 0 && attributes.size <= delta::MaxStoredSize(chunk.size)) {
-    *storedSize = static_cast<std::uint32_t>(attributes.size);
+  auto frameAt = [&](const std::string& storePath) {
+    return platform::GetFileAttributes(InStore(root, storePath), &attributes) &&
+           !attributes.isFolder && attributes.size > 0 &&
+           attributes.size <= delta::MaxStoredSize(chunk->size);
+  };
+  if (dictionary.present() && frameAt(delta::DictionaryFrameStorePath(hex, dictionary.sha256))) {
+    chunk->storedSize = static_cast<std::uint32_t>(attributes.size);
+    chunk->withDictionary = true;
     return true;
   }
   const std::string raw = InStore(root, delta::ChunkStorePath(hex, false));
   if (platform::GetFileAttributes(raw, &attributes) && !attributes.isFolder &&
-      attributes.size == chunk.size) {
-    *storedSize = 0;
+      attributes.size == chunk->size) {
+    chunk->storedSize = 0;
+    return true;
+  }
+  if (plainFrames && frameAt(delta::ChunkStorePath(hex, true))) {
+    chunk->storedSize = static_cast<std::uint32_t>(attributes.size);
     return true;
   }
   return false;
@@ -94,9 +106,11 @@ struct NewChunk {
 };
 
 // Compresses and stores the chunks the store lacks, on `threads` threads,
-// each reading the file through a stream of its own.
+// each reading the file through a stream of its own; with `dictionary`
+// (the index's) when one is given.
 bool WriteNewChunks(const std::string& root, const std::string& source,
-                    const std::vector<NewChunk>& fresh, unsigned threads, delta::ChunkIndex* index,
+                    const std::vector<NewChunk>& fresh, unsigned threads,
+                    const platform::ZstdCompressorDictionary* dictionary, delta::ChunkIndex* index,
                     const TemporaryNamer& temporaries, std::string* error) {
   FirstError firstError;
   const bool written = RunJobs(
@@ -116,12 +130,15 @@ bool WriteNewChunks(const std::string& root, const std::string& source,
               digest != chunk.sha256) {
             return firstError.Set(source + " changed while it was stored; store it again");
           }
-          std::optional<std::string> frame = platform::ZstdCompress(bytes, kChunkZstdLevel);
+          std::optional<std::string> frame = dictionary != nullptr
+                                                 ? dictionary->Compress(bytes)
+                                                 : platform::ZstdCompress(bytes, kChunkZstdLevel);
           const bool pays = frame && CompressionPays(bytes.size(), frame->size());
           chunk.storedSize = pays ? static_cast<std::uint32_t>(frame->size()) : 0;
+          chunk.withDictionary = pays && dictionary != nullptr;
           std::string failure;
-          if (!PutObject(root, delta::ChunkStorePath(chunk), pays ? *frame : bytes, temporaries,
-                         &failure)) {
+          if (!PutObject(root, delta::ChunkStorePath(chunk, index->dictionary),
+                         pays ? *frame : bytes, temporaries, &failure)) {
             return firstError.Set(failure);
           }
           return true;
@@ -139,13 +156,16 @@ bool CompressionPays(std::size_t size, std::size_t compressed) {
 }
 
 bool StoreFile(const std::string& webRoot, const std::string& source, const ManifestFile& expected,
-               unsigned threads, ManifestDelta* delta, StoreStats* stats, std::string* error,
-               const TemporaryNamer& temporaries) {
+               unsigned threads, const delta::IndexDictionary& previous, ManifestDelta* delta,
+               StoreStats* stats, std::string* error, const TemporaryNamer& temporaries) {
   const std::string root = WithTrailingSeparator(webRoot);
   delta::ChunkIndex index;
   index.params = delta::kDefaultChunkParams;
-  std::vector<NewChunk> fresh;
-  // A chunk the file holds twice is stored once; later copies take its size.
+  const bool keepDictionary = StoreHoldsDictionary(root, previous);
+  DictionarySampler sampler(expected.size, index.params.avgSize);
+  // The first copy of each chunk; a chunk the file holds twice is stored
+  // once, later copies take its stored form.
+  std::vector<NewChunk> unique;
   std::map<platform::Sha256Digest, std::size_t> firstSeen;
   std::vector<std::pair<std::size_t, std::size_t>> repeats;
   platform::Md5Stream md5;
@@ -158,8 +178,9 @@ bool StoreFile(const std::string& webRoot, const std::string& source, const Mani
     const auto [seen, first] = firstSeen.emplace(chunk.sha256, position);
     if (!first) {
       repeats.emplace_back(position, seen->second);
-    } else if (!FindStoredChunk(root, chunk, &chunk.storedSize)) {
-      fresh.push_back({position, cutChunk.offset});
+    } else {
+      unique.push_back({position, cutChunk.offset});
+      if (!keepDictionary) sampler.Offer(position, cutChunk.bytes);
     }
     index.chunks.push_back(chunk);
     index.fileSize += chunk.size;
@@ -173,9 +194,40 @@ bool StoreFile(const std::string& webRoot, const std::string& source, const Mani
     *error = source + " no longer matches its manifest entry; run patchtool manifest again";
     return false;
   }
-  if (!WriteNewChunks(root, source, fresh, threads, &index, temporaries, error)) return false;
+  // A kept dictionary serves the chunks stored with it; new ones are stored
+  // without it. A new one is used for every chunk that compresses.
+  std::string trained;
+  std::unique_ptr<platform::ZstdCompressorDictionary> compressor;
+  if (keepDictionary) {
+    index.dictionary = previous;
+  } else if (std::optional<std::string> made = sampler.Train()) {
+    compressor = platform::ZstdCompressorDictionary::Load(*made, kChunkZstdLevel);
+    if (compressor) {
+      trained = std::move(*made);
+      index.dictionary = DescribeDictionary(trained);
+    }
+  }
+  std::vector<NewChunk> fresh;
+  for (const NewChunk& chunk : unique) {
+    if (!FindStoredChunk(root, index.dictionary, !compressor, &index.chunks[chunk.position])) {
+      fresh.push_back(chunk);
+    }
+  }
+  if (!WriteNewChunks(root, source, fresh, threads, compressor.get(), &index, temporaries, error)) {
+    return false;
+  }
   for (const auto& [position, original] : repeats) {
     index.chunks[position].storedSize = index.chunks[original].storedSize;
+    index.chunks[position].withDictionary = index.chunks[original].withDictionary;
+  }
+  if (std::none_of(index.chunks.begin(), index.chunks.end(),
+                   [](const delta::ChunkEntry& chunk) { return chunk.withDictionary; })) {
+    index.dictionary = {};
+  } else if (!trained.empty()) {
+    const std::string path =
+        delta::DictionaryStorePath(platform::Sha256Hex(index.dictionary.sha256));
+    if (!PutObject(root, path, trained, temporaries, error)) return false;
+    stats->storedBytes += trained.size();
   }
 
   std::vector<std::string> parts;
@@ -221,12 +273,13 @@ bool ReadWholeIndex(const std::string& root, const std::string& sha256Hex, delta
     return false;
   }
   index->params = top.params;
+  index->dictionary = top.dictionary;
   index->fileSize = top.fileSize;
   index->chunks.clear();
   for (const delta::ChunkGroup& group : top.groups) {
     const std::string path = delta::PartStorePath(platform::Sha256Hex(group.part));
     if (!platform::ReadWholeFile(InStore(root, path), &bytes) ||
-        !delta::DecodeGroupPart(bytes, group, top.params, &index->chunks, &reason)) {
+        !delta::DecodeGroupPart(bytes, group, top, &index->chunks, &reason)) {
       return false;
     }
     if (partNames != nullptr) partNames->insert(path.substr(path.rfind('/') + 1));
@@ -257,6 +310,8 @@ bool StoreRelease(const std::string& sourceRoot, const std::string& webRoot,
                   const StoreProgress& progress, std::string* error,
                   const TemporaryNamer& temporaries) {
   const std::string source = WithTrailingSeparator(sourceRoot);
+  const std::map<std::string, delta::IndexDictionary> dictionaries =
+      LiveDictionaries(WithTrailingSeparator(webRoot));
   std::set<std::string> seen;
   std::size_t filesDone = 0;
   std::uint64_t bytesDone = 0;
@@ -264,8 +319,10 @@ bool StoreRelease(const std::string& sourceRoot, const std::string& webRoot,
     if (file.size < kMinIndexedFileBytes || !seen.insert(file.path).second) continue;
     ManifestDelta delta;
     delta.path = file.path;
-    if (!StoreFile(webRoot, platform::NativePath(source, file.path), file, threads, &delta, stats,
-                   error, temporaries)) {
+    const auto kept = dictionaries.find(file.path);
+    if (!StoreFile(webRoot, platform::NativePath(source, file.path), file, threads,
+                   kept == dictionaries.end() ? delta::IndexDictionary{} : kept->second, &delta,
+                   stats, error, temporaries)) {
       return false;
     }
     deltas->push_back(std::move(delta));

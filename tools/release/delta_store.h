@@ -41,11 +41,13 @@ bool CompressionPays(std::size_t size, std::size_t compressed);
 
 // Cuts the file at the native path `source`, adds its chunks that the
 // store lacks, and writes its index into the store. Sets *delta's index
-// fields (not its path). Chunks are compressed on `threads` threads. Fails
-// when the file is not the manifest's (`expected` size and MD5).
+// fields (not its path). Chunks are compressed on `threads` threads. Keeps
+// the dictionary `previous` (the live index's of the file, none: size 0)
+// when the store holds it, else may train one. Fails when the file is not
+// the manifest's (`expected` size and MD5).
 bool StoreFile(const std::string& webRoot, const std::string& source, const ManifestFile& expected,
-               unsigned threads, ManifestDelta* delta, StoreStats* stats, std::string* error,
-               const TemporaryNamer& temporaries = {});
+               unsigned threads, const delta::IndexDictionary& previous, ManifestDelta* delta,
+               StoreStats* stats, std::string* error, const TemporaryNamer& temporaries = {});
 
 // The store's lock, held by whoever writes or deletes in the store.
 bool LockStore(const std::string& webRoot, platform::FileLock* lock, std::string* error);
@@ -54,7 +56,8 @@ using StoreProgress = std::function<void(std::size_t filesDone, std::uint64_t by
 
 // StoreFile for every file of `manifest` of at least kMinIndexedFileBytes
 // (each path once), read from `sourceRoot` (a release folder or the web root
-// itself). Fills `deltas` in manifest order. The caller holds the store's lock.
+// itself), each keeping the dictionary that the web root's manifest in place
+// names for it. Fills `deltas` in manifest order. The caller holds the store's lock.
 bool StoreRelease(const std::string& sourceRoot, const std::string& webRoot,
                   const PatchManifest& manifest, unsigned threads,
                   std::vector<ManifestDelta>* deltas, StoreStats* stats,

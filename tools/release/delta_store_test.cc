@@ -75,7 +75,7 @@ TEST(StoreFileTest, WritesTheSameStoreBytesOnEveryBuild) {
   StoreStats stats;
   std::string error;
   ASSERT_TRUE(StoreFile(web.path(), release.Native("pack.bin"), EntryFor("pack.bin", contents), 4,
-                        &delta, &stats, &error))
+                        {}, &delta, &stats, &error))
       << error;
   EXPECT_EQ(delta.indexSha256, "96cb0bbb8450153331f01b6af0908c9e465a022d4fb41c9b4ef33034c5a752ce");
   EXPECT_EQ(delta.indexSize, 118u);
@@ -88,7 +88,7 @@ TEST(StoreFileTest, WritesTheSameStoreBytesOnEveryBuild) {
   ManifestDelta again;
   StoreStats second;
   ASSERT_TRUE(StoreFile(web.path(), release.Native("pack.bin"), EntryFor("pack.bin", contents), 4,
-                        &again, &second, &error))
+                        {}, &again, &second, &error))
       << error;
   EXPECT_EQ(again.indexSha256, delta.indexSha256);
   EXPECT_EQ(second.chunksWritten, 0u);
@@ -101,7 +101,8 @@ TEST(StoreFileTest, RefusesAFileThatIsNotTheManifests) {
   StoreStats stats;
   std::string error;
   EXPECT_FALSE(StoreFile(web.path(), web.Native("pack.bin"),
-                         EntryFor("pack.bin", Contents(300000, 0, 2)), 2, &delta, &stats, &error));
+                         EntryFor("pack.bin", Contents(300000, 0, 2)), 2, {}, &delta, &stats,
+                         &error));
   EXPECT_EQ(error, web.Native("pack.bin") +
                        " no longer matches its manifest entry; run patchtool manifest again");
 }

@@ -102,6 +102,7 @@ bool CollectGarbage(const std::string& webRoot, std::int32_t keep, GcResult* res
   std::set<std::string> keptIndexes;
   std::set<std::string> keptChunks;
   std::set<std::string> keptParts;
+  std::set<std::string> keptDictionaries;
   for (const std::string& hex : indexes) {
     delta::ChunkIndex index;
     if (!ReadWholeIndex(root, hex, &index, &keptParts)) {
@@ -110,8 +111,11 @@ bool CollectGarbage(const std::string& webRoot, std::int32_t keep, GcResult* res
       return false;
     }
     keptIndexes.insert(hex + ".idx");
+    if (index.dictionary.present()) {
+      keptDictionaries.insert(platform::Sha256Hex(index.dictionary.sha256) + ".dict");
+    }
     for (const delta::ChunkEntry& chunk : index.chunks) {
-      const std::string store = delta::ChunkStorePath(chunk);
+      const std::string store = delta::ChunkStorePath(chunk, index.dictionary);
       keptChunks.insert(store.substr(store.rfind('/') + 1));
     }
   }
@@ -120,6 +124,7 @@ bool CollectGarbage(const std::string& webRoot, std::int32_t keep, GcResult* res
   Sweep(StoreFolder(root, "chunks"), keptChunks, result, &result->chunksDeleted);
   Sweep(StoreFolder(root, "indexes"), keptIndexes, result, &result->indexesDeleted);
   Sweep(StoreFolder(root, "parts"), keptParts, result, &result->indexesDeleted);
+  Sweep(StoreFolder(root, "dictionaries"), keptDictionaries, result, &result->indexesDeleted);
   for (const std::string& record : older) {
     if (platform::DeleteFile(record)) ++result->recordsDeleted;
   }

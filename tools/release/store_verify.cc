@@ -7,6 +7,7 @@
 #include "patch/delta/chunk_fetcher.h"
 #include "patch/delta/chunk_index.h"
 #include "patch/delta/chunk_pipeline.h"
+#include "patch/delta/dictionary_fetch.h"
 #include "patch/delta/store_layout.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -85,16 +86,38 @@ bool ReadIndex(delta::ChunkFetcher& fetcher, const ManifestDelta& line, delta::C
     return false;
   }
   index->params = top.params;
+  index->dictionary = top.dictionary;
   index->fileSize = top.fileSize;
   for (const delta::ChunkGroup& group : top.groups) {
     const std::string part = delta::PartStorePath(platform::Sha256Hex(group.part));
     if (!fetcher.Fetch(part, std::uint64_t{group.count} * delta::kPartEntryBytes, &bytes, &error) ||
-        !delta::DecodeGroupPart(bytes, group, top.params, &index->chunks, &error)) {
+        !delta::DecodeGroupPart(bytes, group, top, &index->chunks, &error)) {
       findings->push_back(Finding(KindOf(error), part, error + " (part of " + line.path + ")"));
       return false;
     }
   }
   return true;
+}
+
+using Dictionaries = std::map<std::string, std::unique_ptr<platform::ZstdDecoderDictionary>>;
+
+// The index's dictionary, fetched and checked once for all the indexes
+// naming it; null with a finding when it is missing or wrong.
+const platform::ZstdDecoderDictionary* DictionaryOf(delta::ChunkFetcher& fetcher,
+                                                    const delta::ChunkIndex& index,
+                                                    Dictionaries* dictionaries,
+                                                    std::vector<VerifyFinding>* findings) {
+  if (!index.dictionary.present()) return nullptr;
+  const std::string hex = platform::Sha256Hex(index.dictionary.sha256);
+  if (auto known = dictionaries->find(hex); known != dictionaries->end()) {
+    return known->second.get();
+  }
+  std::unique_ptr<platform::ZstdDecoderDictionary>& loaded = (*dictionaries)[hex];
+  std::string error;
+  if (!delta::FetchDictionary(fetcher, index.dictionary, nullptr, &loaded, &error)) {
+    findings->push_back(Finding(KindOf(error), delta::DictionaryStorePath(hex), error));
+  }
+  return loaded.get();
 }
 
 }  // namespace
@@ -108,15 +131,22 @@ StoreVerifyResult VerifyStore(const std::string& target, bool overHttp,
     result.findings.push_back(Finding(FindingKind::kUnreadable, delta::kStoreFolder, "no HTTP"));
     return result;
   }
-  std::map<std::string, delta::ChunkEntry> chunks;  // by store path
+  // By store path, with the dictionary its frame needs.
+  std::map<std::string, std::pair<delta::ChunkEntry, const platform::ZstdDecoderDictionary*>>
+      chunks;
+  Dictionaries dictionaries;
   for (const ManifestDelta& line : manifest.deltas) {
     delta::ChunkIndex index;
     ++result.indexes;
     if (!ReadIndex(*fetcher, line, &index, &result.findings)) continue;
-    for (const delta::ChunkEntry& chunk : index.chunks)
-      chunks.emplace(delta::ChunkStorePath(chunk), chunk);
+    const platform::ZstdDecoderDictionary* dictionary =
+        DictionaryOf(*fetcher, index, &dictionaries, &result.findings);
+    for (const delta::ChunkEntry& chunk : index.chunks) {
+      chunks.emplace(delta::ChunkStorePath(chunk, index.dictionary),
+                     std::make_pair(chunk, chunk.withDictionary ? dictionary : nullptr));
+    }
   }
-  std::vector<const std::pair<const std::string, delta::ChunkEntry>*> list;
+  std::vector<const decltype(chunks)::value_type*> list;
   for (const auto& entry : chunks) list.push_back(&entry);
   result.chunks = list.size();
   std::mutex lock;
@@ -125,13 +155,14 @@ StoreVerifyResult VerifyStore(const std::string& target, bool overHttp,
       [&]() -> Job {
         std::shared_ptr<delta::ChunkFetcher> own = makeFetcher();
         return [&, own](std::size_t k) {
-          const auto& [path, chunk] = *list[k];
+          const auto& [path, entry] = *list[k];
+          const auto& [chunk, dictionary] = entry;
           std::string stored;
           std::string content;
           std::string error;
           const std::uint64_t size = chunk.compressed() ? chunk.storedSize : chunk.size;
           if (!own || !own->Fetch(path, size, &stored, &error) ||
-              !delta::UnpackChunk(chunk, stored, &content, &error)) {
+              !delta::UnpackChunk(chunk, stored, dictionary, &content, &error)) {
             std::lock_guard<std::mutex> guard(lock);
             result.findings.push_back(Finding(KindOf(error), path, error));
           }

@@ -59,7 +59,7 @@ std::string EncodeGroupPart(const ChunkEntry* chunks, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     PutDigest(&part, chunks[i].sha256);
     PutLe(&part, chunks[i].size, 3);
-    PutLe(&part, chunks[i].storedSize, 3);
+    PutLe(&part, chunks[i].storedSize | (chunks[i].withDictionary ? kWithDictionaryBit : 0), 3);
   }
   return part;
 }
@@ -77,6 +77,7 @@ ChunkGroup GroupOf(const ChunkEntry* chunks, std::size_t count) {
 TopIndex MakeTopIndex(const ChunkIndex& index, std::vector<std::string>* parts) {
   TopIndex top;
   top.params = index.params;
+  top.dictionary = index.dictionary;
   top.fileSize = index.fileSize;
   top.chunkCount = index.chunks.size();
   for (std::size_t at = 0; at < index.chunks.size(); at += kGroupChunks) {
@@ -88,8 +89,9 @@ TopIndex MakeTopIndex(const ChunkIndex& index, std::vector<std::string>* parts) 
 }
 
 std::string EncodeTopIndex(const TopIndex& index) {
-  std::string out(kIndexMagic, sizeof kIndexMagic);
-  out.reserve(kIndexHeaderBytes + index.groups.size() * kGroupRecordBytes);
+  const bool named = index.dictionary.present();
+  std::string out(named ? kDictionaryIndexMagic : kIndexMagic, sizeof kIndexMagic);
+  out.reserve(kDictionaryIndexHeaderBytes + index.groups.size() * kGroupRecordBytes);
   out.push_back(static_cast<char>(index.params.chunker));
   out.push_back(static_cast<char>(index.params.normalisation));
   PutLe(&out, 0, 2);
@@ -100,6 +102,10 @@ std::string EncodeTopIndex(const TopIndex& index) {
   PutLe(&out, index.fileSize, 8);
   PutLe(&out, index.chunkCount, 4);
   PutLe(&out, index.groups.size(), 4);
+  if (named) {
+    PutLe(&out, index.dictionary.size, 4);
+    PutDigest(&out, index.dictionary.sha256);
+  }
   for (const ChunkGroup& group : index.groups) {
     PutDigest(&out, group.key);
     PutDigest(&out, group.part);
@@ -111,9 +117,20 @@ std::string EncodeTopIndex(const TopIndex& index) {
 
 bool DecodeTopIndex(std::string_view bytes, TopIndex* index, std::string* error) {
   if (bytes.size() > kMaxIndexBytes) return Refuse(error, "too large");
-  if (bytes.size() < kIndexHeaderBytes ||
-      std::memcmp(bytes.data(), kIndexMagic, sizeof kIndexMagic) != 0) {
+  const bool named = bytes.size() >= kDictionaryIndexHeaderBytes &&
+                     std::memcmp(bytes.data(), kDictionaryIndexMagic, sizeof kIndexMagic) == 0;
+  if (!named && (bytes.size() < kIndexHeaderBytes ||
+                 std::memcmp(bytes.data(), kIndexMagic, sizeof kIndexMagic) != 0)) {
     return Refuse(error, "not an index");
+  }
+  const std::size_t header = named ? kDictionaryIndexHeaderBytes : kIndexHeaderBytes;
+  index->dictionary = {};
+  if (named) {
+    index->dictionary.size = static_cast<std::uint32_t>(GetLe(bytes, 48, 4));
+    index->dictionary.sha256 = GetDigest(bytes, 52);
+    if (index->dictionary.size == 0 || index->dictionary.size > kMaxDictionaryBytes) {
+      return Refuse(error, "dictionary size out of range");
+    }
   }
   ChunkParams& params = index->params;
   params.chunker = static_cast<std::uint8_t>(bytes[8]);
@@ -129,14 +146,14 @@ bool DecodeTopIndex(std::string_view bytes, TopIndex* index, std::string* error)
   index->chunkCount = GetLe(bytes, 40, 4);
   if (index->chunkCount > kMaxChunks) return Refuse(error, "too many chunks");
   const std::uint64_t groups = GetLe(bytes, 44, 4);
-  if (groups * kGroupRecordBytes != bytes.size() - kIndexHeaderBytes) {
+  if (groups * kGroupRecordBytes != bytes.size() - header) {
     return Refuse(error, "length does not match its group count");
   }
   index->groups.clear();
   index->groups.reserve(static_cast<std::size_t>(groups));
   std::uint64_t chunks = 0;
   std::uint64_t total = 0;
-  for (std::size_t at = kIndexHeaderBytes; at < bytes.size(); at += kGroupRecordBytes) {
+  for (std::size_t at = header; at < bytes.size(); at += kGroupRecordBytes) {
     ChunkGroup group;
     group.key = GetDigest(bytes, at);
     group.part = GetDigest(bytes, at + 32);
@@ -159,7 +176,7 @@ bool DecodeTopIndex(std::string_view bytes, TopIndex* index, std::string* error)
   return true;
 }
 
-bool DecodeGroupPart(std::string_view bytes, const ChunkGroup& group, const ChunkParams& params,
+bool DecodeGroupPart(std::string_view bytes, const ChunkGroup& group, const TopIndex& top,
                      std::vector<ChunkEntry>* chunks, std::string* error) {
   platform::Sha256Digest digest;
   if (bytes.size() != std::size_t{group.count} * kPartEntryBytes ||
@@ -173,7 +190,12 @@ bool DecodeGroupPart(std::string_view bytes, const ChunkGroup& group, const Chun
     chunk.sha256 = GetDigest(bytes, at);
     chunk.size = static_cast<std::uint32_t>(GetLe(bytes, at + 32, 3));
     chunk.storedSize = static_cast<std::uint32_t>(GetLe(bytes, at + 35, 3));
-    if (chunk.size == 0 || chunk.size > params.maxSize) {
+    chunk.withDictionary = (chunk.storedSize & kWithDictionaryBit) != 0;
+    chunk.storedSize &= ~kWithDictionaryBit;
+    if (chunk.withDictionary && (!top.dictionary.present() || chunk.storedSize == 0)) {
+      return Refuse(error, "a dictionary's frame where there is none");
+    }
+    if (chunk.size == 0 || chunk.size > top.params.maxSize) {
       return Refuse(error, "chunk size out of range");
     }
     if (chunk.storedSize > MaxStoredSize(chunk.size))

@@ -8,7 +8,8 @@
 
 namespace miren::delta {
 
-bool UnpackChunk(const ChunkEntry& chunk, const std::string& stored, std::string* content,
+bool UnpackChunk(const ChunkEntry& chunk, const std::string& stored,
+                 const platform::ZstdDecoderDictionary* dictionary, std::string* content,
                  std::string* error) {
   const std::uint64_t expected = chunk.compressed() ? chunk.storedSize : chunk.size;
   if (stored.size() != expected) {
@@ -20,8 +21,10 @@ bool UnpackChunk(const ChunkEntry& chunk, const std::string& stored, std::string
         platform::ZstdFrameContentSize(stored.data(), stored.size());
     // Never past the chunk's size, whatever the frame claims.
     std::vector<std::uint8_t> produced;
-    if (!declared || *declared != chunk.size ||
-        !platform::ZstdDecompressUpTo(stored.data(), stored.size(), chunk.size, &produced) ||
+    const bool needs = chunk.withDictionary;
+    if (!declared || *declared != chunk.size || (needs && dictionary == nullptr) ||
+        !platform::ZstdDecompressUpTo(stored.data(), stored.size(), chunk.size, &produced,
+                                      needs ? dictionary : nullptr) ||
         produced.size() != chunk.size) {
       *error = "chunk " + platform::Sha256Hex(chunk.sha256) + " does not decompress to its size";
       return false;
@@ -41,12 +44,14 @@ bool UnpackChunk(const ChunkEntry& chunk, const std::string& stored, std::string
 
 ChunkPipeline::ChunkPipeline(const ChunkIndex& index, std::vector<std::size_t> positions,
                              ChunkFetcher& fetcher, const ChunkFetcherFactory& helpers, int threads,
-                             std::function<bool()> stop, std::atomic<std::uint64_t>* fetchedBytes)
+                             std::function<bool()> stop, std::atomic<std::uint64_t>* fetchedBytes,
+                             const platform::ZstdDecoderDictionary* dictionary)
     : index_(index),
       positions_(std::move(positions)),
       fetcher_(fetcher),
       stop_(std::move(stop)),
       fetchedBytes_(fetchedBytes),
+      dictionary_(dictionary),
       slots_(positions_.size()) {
   const std::size_t wanted = std::min<std::size_t>(positions_.size(), std::max(threads, 0));
   for (std::size_t i = 0; helpers && i < wanted; ++i) {
@@ -77,9 +82,10 @@ bool ChunkPipeline::FetchOne(ChunkFetcher& fetcher, std::size_t k, std::string* 
   const ChunkEntry& chunk = index_.chunks[positions_[k]];
   const std::uint64_t storedSize = chunk.compressed() ? chunk.storedSize : chunk.size;
   std::string stored;
-  const bool fetched = fetcher.Fetch(ChunkStorePath(chunk), storedSize, &stored, error);
+  const bool fetched =
+      fetcher.Fetch(ChunkStorePath(chunk, index_.dictionary), storedSize, &stored, error);
   if (fetchedBytes_ != nullptr) fetchedBytes_->fetch_add(stored.size());
-  return fetched && UnpackChunk(chunk, stored, content, error);
+  return fetched && UnpackChunk(chunk, stored, dictionary_, content, error);
 }
 
 void ChunkPipeline::Run(ChunkFetcher* fetcher) {

@@ -13,6 +13,7 @@
 
 #include "patch/delta/chunk_fetcher.h"
 #include "patch/delta/chunk_index.h"
+#include "platform/zstd_dictionary.h"
 
 namespace miren::delta {
 
@@ -20,18 +21,22 @@ namespace miren::delta {
 inline constexpr std::size_t kFetchWindow = 32;
 
 // The content of a stored chunk, checked: its stored size, its frame's
-// declared size, a decompression that ends at exactly the chunk's size,
-// and its SHA-256. False with a reason otherwise.
-bool UnpackChunk(const ChunkEntry& chunk, const std::string& stored, std::string* content,
+// declared size, a decompression that ends at exactly the chunk's size
+// (with `dictionary` for a frame made with the index's; none loaded: it
+// fails), and its SHA-256. False with a reason otherwise.
+bool UnpackChunk(const ChunkEntry& chunk, const std::string& stored,
+                 const platform::ZstdDecoderDictionary* dictionary, std::string* content,
                  std::string* error);
 
 class ChunkPipeline {
  public:
   // Fetches index.chunks[positions[k]] for k = 0, 1, ... `fetcher` serves
   // when `helpers` makes none; helper threads end with the pipeline.
+  // `dictionary`: the index's, loaded (null when no chunk to fetch needs it).
   ChunkPipeline(const ChunkIndex& index, std::vector<std::size_t> positions, ChunkFetcher& fetcher,
                 const ChunkFetcherFactory& helpers, int threads, std::function<bool()> stop,
-                std::atomic<std::uint64_t>* fetchedBytes);
+                std::atomic<std::uint64_t>* fetchedBytes,
+                const platform::ZstdDecoderDictionary* dictionary);
   ~ChunkPipeline();
   ChunkPipeline(const ChunkPipeline&) = delete;
   ChunkPipeline& operator=(const ChunkPipeline&) = delete;
@@ -54,6 +59,7 @@ class ChunkPipeline {
   ChunkFetcher& fetcher_;
   std::function<bool()> stop_;
   std::atomic<std::uint64_t>* fetchedBytes_;
+  const platform::ZstdDecoderDictionary* dictionary_;
   std::mutex mutex_;
   std::condition_variable slotDone_;     // a helper filled a slot: the writer looks
   std::condition_variable windowMoved_;  // the writer took a chunk: a helper may go on

@@ -8,6 +8,7 @@
 
 #include "patch/delta/chunk_index.h"
 #include "patch/delta/chunk_pipeline.h"
+#include "patch/delta/dictionary_fetch.h"
 #include "patch/delta/file_cutter.h"
 #include "patch/delta/index_resolver.h"
 #include "patch/delta/md5_behind.h"
@@ -81,22 +82,31 @@ class DeltaWriter {
     if (Stopped()) return DeltaOutcome::kStopped;
     std::vector<std::size_t> missing;
     DigestSet planned;
+    bool needsDictionary = false;
     for (std::size_t i = first; i < index_.chunks.size(); ++i) {
       const platform::Sha256Digest& digest = index_.chunks[i].sha256;
       if (!written_.contains(digest) && !local_.contains(digest) && planned.insert(digest).second) {
         if (index_.chunks[i].storedSize == kUnknownStoredSize) {
           return Fallback("the file in place lost a chunk it had", error);
         }
+        needsDictionary = needsDictionary || index_.chunks[i].withDictionary;
         missing.push_back(i);
       }
     }
+    // Fetched only when a chunk to fetch needs it: an update's new chunks
+    // rarely do.
+    std::unique_ptr<platform::ZstdDecoderDictionary> dictionary;
+    std::string failure;
+    if (needsDictionary &&
+        !FetchDictionary(fetcher, index_.dictionary, job_.fetchedBytes, &dictionary, &failure)) {
+      return Fallback(failure, error);
+    }
     ChunkPipeline pipeline(index_, std::move(missing), fetcher, helpers, job_.fetchThreads,
-                           job_.stop, job_.fetchedBytes);
+                           job_.stop, job_.fetchedBytes, dictionary.get());
     std::size_t nextMissing = 0;
     std::string content;
     for (std::size_t i = first; i < index_.chunks.size(); ++i) {
       const ChunkEntry& chunk = index_.chunks[i];
-      std::string failure;
       if (!Produce(chunk, pipeline, &nextMissing, &content, &failure)) {
         if (Stopped()) return DeltaOutcome::kStopped;
         return Fallback(failure, error);

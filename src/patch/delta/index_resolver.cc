@@ -49,7 +49,7 @@ bool FetchParts(const TopIndex& top, const std::vector<std::size_t>& wanted, Chu
           with.Fetch(PartStorePath(platform::Sha256Hex(group.part)),
                      std::uint64_t{group.count} * kPartEntryBytes, &bytes, &failure);
       if (fetchedBytes != nullptr) fetchedBytes->fetch_add(bytes.size());
-      if (!fetched || !DecodeGroupPart(bytes, group, top.params, &(*parts)[wanted[k]], &failure)) {
+      if (!fetched || !DecodeGroupPart(bytes, group, top, &(*parts)[wanted[k]], &failure)) {
         std::lock_guard<std::mutex> lock(errorLock);
         if (!failed.exchange(true)) *error = failure;
         return;
@@ -104,6 +104,7 @@ bool ResolveIndex(const TopIndex& top, const std::vector<LocalChunk>& local, Chu
     return false;
   }
   index->params = top.params;
+  index->dictionary = top.dictionary;
   index->fileSize = top.fileSize;
   index->chunks.clear();
   index->chunks.reserve(static_cast<std::size_t>(top.chunkCount));

@@ -7,8 +7,20 @@ std::string ChunkStorePath(std::string_view sha256Hex, bool compressed) {
          std::string(sha256Hex) + (compressed ? ".zst" : ".raw");
 }
 
-std::string ChunkStorePath(const ChunkEntry& chunk) {
-  return ChunkStorePath(platform::Sha256Hex(chunk.sha256), chunk.compressed());
+std::string DictionaryFrameStorePath(std::string_view sha256Hex,
+                                     const platform::Sha256Digest& dictionary) {
+  return std::string(kStoreFolder) + "/chunks/" + std::string(sha256Hex.substr(0, 2)) + "/" +
+         std::string(sha256Hex) + "." + platform::Sha256Hex(dictionary).substr(0, 16) + ".zst";
+}
+
+std::string ChunkStorePath(const ChunkEntry& chunk, const IndexDictionary& dictionary) {
+  const std::string hex = platform::Sha256Hex(chunk.sha256);
+  if (chunk.withDictionary) return DictionaryFrameStorePath(hex, dictionary.sha256);
+  return ChunkStorePath(hex, chunk.compressed());
+}
+
+std::string DictionaryStorePath(std::string_view sha256Hex) {
+  return std::string(kStoreFolder) + "/dictionaries/" + std::string(sha256Hex) + ".dict";
 }
 
 std::string IndexStorePath(std::string_view sha256Hex) {
