@@ -8,6 +8,7 @@
 #include "patch/delta/store_layout.h"
 #include "platform/sha256.h"
 #include "tests/support/files.h"
+#include "tests/support/game_text.h"
 #include "tests/support/release_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/commands/command_result.h"
@@ -220,6 +221,39 @@ TEST_F(StoreCommandsTest, StoreGivesAnExistingWebRootItsChunksAndDeltaLines) {
   ASSERT_TRUE(ParseManifest(ReadTestFile(web_.Native("manifest.txt")), &manifest));
   ASSERT_EQ(manifest.deltas.size(), 1u);
   EXPECT_EQ(manifest.deltas[0].path, "big.bin");
+  EXPECT_EQ(RunCommand(RunVerifyCommand, {web_.path()}).exit, kExitOk);
+}
+
+// A dictionary is a store object like the others: verify checks it and the
+// frames made with it, gc keeps it while a kept index names it.
+TEST_F(StoreCommandsTest, VerifyAndGcKnowTheDictionaries) {
+  const std::string text = miren::testing::GameText(4500000, 5);
+  Release(1, {{"text.bin", text}});
+  const std::vector<std::string> dictionaries =
+      ListTreeFiles(web_.path() + "delta-store/dictionaries");
+  ASSERT_EQ(dictionaries.size(), 1u);
+  const std::string dictionary = web_.path() + "delta-store/dictionaries/" + dictionaries[0];
+  const CommandResult verify = RunCommand(RunVerifyCommand, {web_.path()});
+  EXPECT_EQ(verify.exit, kExitOk) << verify.out;
+
+  const std::string bytes = ReadTestFile(dictionary);
+  std::string damaged = bytes;
+  damaged[damaged.size() / 2] ^= 1;
+  WriteTestFile(web_.path(), "delta-store/dictionaries/" + dictionaries[0], damaged);
+  const CommandResult bad = RunCommand(RunVerifyCommand, {web_.path()});
+  EXPECT_EQ(bad.exit, kExitFailed);
+  EXPECT_NE(bad.out.find(dictionaries[0]), std::string::npos) << bad.out;
+  WriteTestFile(web_.path(), "delta-store/dictionaries/" + dictionaries[0], bytes);
+
+  // Release 2 no longer has the file: gc of all but it drops the dictionary
+  // and the frames made with it.
+  Release(2, {{"other.bin", Contents(400000, 0, 6)}});
+  const CommandResult gc = RunCommand(RunGcCommand, {web_.path(), "--keep", "1"});
+  ASSERT_EQ(gc.exit, kExitOk) << gc.err;
+  EXPECT_FALSE(PathExists(dictionary));
+  for (const std::string& chunk : ListTreeFiles(web_.path() + "delta-store/chunks")) {
+    EXPECT_TRUE(chunk.ends_with(".raw")) << chunk;
+  }
   EXPECT_EQ(RunCommand(RunVerifyCommand, {web_.path()}).exit, kExitOk);
 }
 
