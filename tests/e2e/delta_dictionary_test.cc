@@ -18,9 +18,6 @@ using miren::testing::Answering;
 using miren::testing::HttpBehaviour;
 using miren::testing::TestHttpServer;
 
-constexpr char kPack[] = "data\\pack.bin";
-constexpr char kPackUrl[] = "/data/pack.bin";
-
 // About 190 chunks, most of them text: enough for a dictionary.
 std::vector<ReleaseFile> TextRelease() {
   return {{kPack, PackContents(1000000, 0, 3) + miren::testing::GameText(5000000, 4)}};

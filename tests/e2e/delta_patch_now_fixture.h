@@ -18,6 +18,10 @@
 
 namespace miren::patch_now_testing {
 
+// The large file of the delta tests, as the manifest and as a URL name it.
+inline constexpr char kPack[] = "data\\pack.bin";
+inline constexpr char kPackUrl[] = "/data/pack.bin";
+
 // Bytes that no compressor shrinks, then text that compresses well.
 inline std::string PackContents(std::size_t noise, std::size_t text, std::uint64_t seed) {
   std::string bytes;

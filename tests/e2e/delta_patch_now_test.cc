@@ -13,9 +13,6 @@ using miren::testing::Answering;
 using miren::testing::HttpBehaviour;
 using miren::testing::TestHttpServer;
 
-constexpr char kPack[] = "data\\pack.bin";
-constexpr char kPackUrl[] = "/data/pack.bin";
-
 // About 90 chunks (two groups), half of them compressible.
 std::vector<ReleaseFile> Release1() {
   return {{kPack, PackContents(1500000, 1500000, 1)}, {"readme.txt", "small files come whole"}};
