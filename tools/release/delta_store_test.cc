@@ -95,6 +95,35 @@ TEST(StoreFileTest, WritesTheSameStoreBytesOnEveryBuild) {
   EXPECT_EQ(second.chunksWritten, 0u);
 }
 
+// Text gets a dictionary, trained alike by both builds; stored again with
+// it kept, nothing is new.
+TEST(StoreFileTest, TrainsTheSameDictionaryOnEveryBuild) {
+  ScopedTempDir web;
+  ScopedTempDir release;
+  const std::string contents = miren::testing::GameText(4500000, 12);
+  WriteTestFile(release.path(), "text.bin", contents);
+  ManifestDelta delta;
+  StoreStats stats;
+  std::string error;
+  ASSERT_TRUE(StoreFile(web.path(), release.Native("text.bin"), EntryFor("text.bin", contents), 4,
+                        {}, &delta, &stats, &error))
+      << error;
+  EXPECT_EQ(delta.indexSha256, "8515f55878fdd7dc75c85840c2d754ffedf3e7578f9d93390fb9c27f4f428a96");
+  EXPECT_EQ(StoreDigest(web), "c7408cf4c93035d8ac855aaabee5251168ee05e474c16e19a8ccaffb2015d755");
+  ASSERT_EQ(ListTreeFiles(web.path() + "delta-store/dictionaries").size(), 1u);
+
+  delta::ChunkIndex index;
+  ASSERT_TRUE(ReadWholeIndex(web.path(), delta.indexSha256, &index, nullptr));
+  ASSERT_TRUE(index.dictionary.present());
+  ManifestDelta again;
+  StoreStats second;
+  ASSERT_TRUE(StoreFile(web.path(), release.Native("text.bin"), EntryFor("text.bin", contents), 4,
+                        index.dictionary, &again, &second, &error))
+      << error;
+  EXPECT_EQ(again.indexSha256, delta.indexSha256);
+  EXPECT_EQ(second.chunksWritten, 0u);
+}
+
 TEST(StoreFileTest, RefusesAFileThatIsNotTheManifests) {
   ScopedTempDir web;
   WriteTestFile(web.path(), "pack.bin", Contents(300000, 0, 1));
