@@ -2,8 +2,10 @@
 // serves: the bytes of a pack update and of a fresh install (from nginx's
 // access log), one byte changed in a large random file, a download killed
 // halfway and run again, the wall time of the pack update next to today's
-// whole-file update (the same launcher with "[Patch] Delta = 0"), the speed
-// of cutting and hashing a local file, and the peak memory of a large update.
+// whole-file update (the same launcher with "[Patch] Delta = 0"), the wall
+// time of publishing the pack (publish_s, publish2_s: bound by zstd level 19
+// on the processors patchtool has), the speed of cutting and hashing a local
+// file, and the peak memory of a large update.
 //
 // Run by hand: build/release/bench/delta_bench. MIREN_DELTA_BENCH_SCALE=0.1
 // makes every file a tenth of its size, for a quick look.
