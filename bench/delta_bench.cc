@@ -11,6 +11,7 @@
 // makes every file a tenth of its size, for a quick look.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -63,7 +64,9 @@ struct Child {
 
 pid_t Spawn(const std::vector<std::string>& argv) {
   // The child's peak memory starts from this process's until it executes
-  // the program: the large buffers this process once held must not count.
+  // the program: the large buffers this process once held must not count,
+  // nor the free heap the allocator kept of them.
+  malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
