@@ -34,20 +34,39 @@ Chunker::Chunker(const ChunkParams& params) : params_(params) {
   for (std::uint64_t& word : gear_) word = SplitMix64(&state);
 }
 
+std::size_t Chunker::ScanTo(const unsigned char* data, std::size_t* at, std::size_t end,
+                            std::uint64_t mask, std::uint64_t* hash) const {
+  std::size_t i = *at;
+  std::uint64_t h = *hash;
+  // Two bytes a step: the hash after the second is (h << 2) plus a term of
+  // both bytes, so the chain from step to step is one shift-and-add and the
+  // hash after the first byte is tested beside it. The cuts are those of a
+  // byte at a time.
+  for (; i + 2 <= end; i += 2) {
+    const std::uint64_t first = gear_[data[i]];
+    const std::uint64_t second = gear_[data[i + 1]];
+    const std::uint64_t afterFirst = (h << 1) + first;
+    h = (h << 2) + ((first << 1) + second);
+    if ((afterFirst & mask) == 0) return i + 1;
+    if ((h & mask) == 0) return i + 2;
+  }
+  for (; i < end; ++i) {
+    h = (h << 1) + gear_[data[i]];
+    if ((h & mask) == 0) return i + 1;
+  }
+  *at = i;
+  *hash = h;
+  return 0;
+}
+
 std::size_t Chunker::NextCut(const unsigned char* data, std::size_t size) const {
   if (size <= params_.minSize) return size;
   const std::size_t limit = std::min<std::size_t>(size, params_.maxSize);
   const std::size_t normal = std::min<std::size_t>(limit, params_.avgSize);
   std::uint64_t hash = 0;
-  std::size_t i = params_.minSize;
-  for (; i < normal; ++i) {
-    hash = (hash << 1) + gear_[data[i]];
-    if ((hash & maskBefore_) == 0) return i + 1;
-  }
-  for (; i < limit; ++i) {
-    hash = (hash << 1) + gear_[data[i]];
-    if ((hash & maskAfter_) == 0) return i + 1;
-  }
+  std::size_t at = params_.minSize;
+  if (const std::size_t cut = ScanTo(data, &at, normal, maskBefore_, &hash)) return cut;
+  if (const std::size_t cut = ScanTo(data, &at, limit, maskAfter_, &hash)) return cut;
   return limit;
 }
 

@@ -53,6 +53,11 @@ class Chunker {
   const ChunkParams& params() const { return params_; }
 
  private:
+  // Rolls `hash` over data[*at, end) and returns the length of the chunk
+  // where `mask` first finds a cut; 0, with *at at `end`, when none does.
+  std::size_t ScanTo(const unsigned char* data, std::size_t* at, std::size_t end,
+                     std::uint64_t mask, std::uint64_t* hash) const;
+
   ChunkParams params_;
   std::uint64_t maskBefore_ = 0;  // tested below the average size
   std::uint64_t maskAfter_ = 0;   // tested from the average size on

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -41,6 +42,60 @@ ChunkParams SmallChunks() {
   params.avgSize = 4096;
   params.maxSize = 16384;
   return params;
+}
+
+// The chunking as the store's format defines it, a byte at a time.
+std::vector<std::uint64_t> ReferenceCuts(const std::string& data, const ChunkParams& p) {
+  std::uint64_t gear[256];
+  std::uint64_t state = p.gearSeed;
+  for (std::uint64_t& word : gear) {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    word = z ^ (z >> 31);
+  }
+  unsigned bits = 0;
+  while ((1u << bits) < p.avgSize) ++bits;
+  const std::uint64_t before = ~std::uint64_t{0} << (64 - (bits + p.normalisation));
+  const std::uint64_t after = ~std::uint64_t{0} << (64 - (bits - p.normalisation));
+  std::vector<std::uint64_t> cuts;
+  std::size_t start = 0;
+  while (start < data.size()) {
+    std::size_t end = std::min<std::size_t>(data.size(), start + p.maxSize);
+    std::uint64_t hash = 0;
+    for (std::size_t i = start + p.minSize; i < end; ++i) {
+      hash = (hash << 1) + gear[static_cast<unsigned char>(data[i])];
+      if ((hash & (i - start < p.avgSize ? before : after)) == 0) {
+        end = i + 1;
+        break;
+      }
+    }
+    cuts.push_back(end);
+    start = end;
+  }
+  return cuts;
+}
+
+TEST(ChunkerTest, CutsWhereTheFormatSays) {
+  ChunkParams odd = SmallChunks();
+  odd.minSize = 1025;  // the scan starts on an odd offset
+  odd.maxSize = 8191;  // and may end on one
+  ChunkParams flat = SmallChunks();
+  flat.normalisation = 0;
+  ChunkParams steep = kDefaultChunkParams;
+  steep.normalisation = 4;
+  // Text repeats and runs of one byte keep the hash from cutting, so the
+  // maximum size cuts too.
+  std::string text;
+  while (text.size() < 600000) text += "the quick brown fox jumps over the lazy dog; ";
+  const std::string mixed = Noise(300000, 7) + std::string(300000, 'a') + text;
+  for (const ChunkParams& params : {kDefaultChunkParams, SmallChunks(), odd, flat, steep}) {
+    for (const std::string& data : {Noise(2'000'000, 3), mixed, Noise(params.minSize + 1, 5)}) {
+      EXPECT_EQ(Cuts(data, params), ReferenceCuts(data, params))
+          << "avg " << params.avgSize << " min " << params.minSize << " max " << params.maxSize
+          << " norm " << int{params.normalisation};
+    }
+  }
 }
 
 TEST(ChunkerTest, ChunksStayWithinTheirSizesAndNearTheAverage) {
