@@ -13,7 +13,8 @@
 #   MIREN_FAR_ARIA2=0 leaves aria2c out; MIREN_FAR_BEFORE=LAUNCHER adds another
 #   launcher build, such as the one before a change, as "before-16")
 # Needs root (network namespaces) and Debian's vde2, nginx, curl, aria2c;
-# without them it says so and exits 0. Runs everything under taskset -c 2-14.
+# without them it says so and exits 0. Runs everything under taskset -c 2-14
+# (MIREN_FAR_CPUS names other processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rtt=${1:-50}
@@ -25,7 +26,7 @@ thread_counts=${MIREN_FAR_THREADS:-16 32}
 wan=/work/shared/tools/wan-link
 [ -x "$wan" ] || wan=$(dirname "$0")/../../shared/tools/wan-link
 link=mirenfar
-cpus=2-14
+cpus=${MIREN_FAR_CPUS:-2-14}
 
 skip() { echo "far_link: skipped: $*"; exit 0; }
 [ "$(id -u)" -eq 0 ] || skip "network namespaces need root"
