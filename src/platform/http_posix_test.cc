@@ -313,6 +313,7 @@ TEST_F(HttpsTest, RequestsSentAheadShareOneHttp2ConnectionWhereTheServerOffersIt
       EXPECT_TRUE(body == bodies[i]) << i;
     }
     internet.reset();
+    nginx.Stop();
     std::set<std::string> protocols;
     std::set<std::string> connections;
     std::istringstream log(miren::testing::ReadTestFile(options.protocolLog));

@@ -73,9 +73,12 @@ TEST(StartProcessWin32Test, AProgramBeyondTheClassicPathLimitStarts) {
   const std::string folder = dir.path() + relative;
   const std::string program = folder + "GameClient.exe";
   ASSERT_GT(program.size(), kLongestProgramPath);
-  const ProcessStart start = StartProcess({program, "/c", "exit"}, folder);
-  EXPECT_TRUE(start.started) << start.errorCode;
-  EXPECT_FALSE(start.pathTooLong);
+  // Several starts: a start that spoils memory shows within a few.
+  for (int i = 0; i < 5; ++i) {
+    const ProcessStart start = StartProcess({program, "/c", "exit"}, folder);
+    EXPECT_TRUE(start.started) << start.errorCode;
+    EXPECT_FALSE(start.pathTooLong);
+  }
   // Missing there is missing, not too long.
   const ProcessStart missing = StartProcess({folder + "Missing.exe"}, folder);
   EXPECT_FALSE(missing.started);

@@ -233,8 +233,21 @@ TEST_F(MainWindowManagedTest, TheStripMovesTheWindowAndMinimiseHidesIt) {
     display_->XdoTool({"mousemove", "--sync", std::to_string(grab.x + 12 * step),
                        std::to_string(grab.y + 5 * step)});
   }
+  // The launcher hands the drag to the window manager when it handles the
+  // press, which a busy launcher does after the pointer has stopped; the
+  // window then follows the next motion. So the held pointer steps a pixel
+  // aside and back until the window is where the drag puts it.
+  const Rect dragged{before.left + 120, before.top + 50, before.right + 120, before.bottom + 50};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (display_->WindowGeometry(windowId_, &bounds_) && bounds_ != dragged &&
+         std::chrono::steady_clock::now() < deadline) {
+    for (int aside : {1, 0}) {
+      display_->XdoTool({"mousemove", "--sync", std::to_string(grab.x + 120 + aside),
+                         std::to_string(grab.y + 50)});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   ASSERT_TRUE(display_->XdoTool({"mouseup", "1"}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(display_->WindowGeometry(windowId_, &bounds_));
   EXPECT_EQ(bounds_.left - before.left, 120);
   EXPECT_EQ(bounds_.top - before.top, 50);
@@ -253,9 +266,9 @@ TEST_F(MainWindowManagedTest, TheStripMovesTheWindowAndMinimiseHidesIt) {
   EXPECT_EQ(bounds_, moved);
 
   ASSERT_TRUE(display_->ClickAt(OnWindow({1022, 34})));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto hidden = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   std::string visible = windowId_;
-  while (!visible.empty() && std::chrono::steady_clock::now() < deadline) {
+  while (!visible.empty() && std::chrono::steady_clock::now() < hidden) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     display_->XdoTool({"search", "--onlyvisible", "--name", " - Launcher"}, &visible);
   }

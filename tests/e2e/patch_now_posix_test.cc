@@ -121,6 +121,7 @@ TEST_F(PatchNowTest, UpdatesOverHttp2WhereTheServerOffersIt) {
   EXPECT_EQ(report->values["result"], "ok") << report->values["error"];
   EXPECT_EQ(report->values["downloaded"], "40");
   ExpectReleaseInstalled(files);
+  nginx.Stop();
   std::istringstream log(miren::testing::ReadTestFile(options.protocolLog));
   std::string uri;
   std::string protocol;

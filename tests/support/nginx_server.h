@@ -56,9 +56,13 @@ class NginxServer {
   // Where the access log goes (with NginxOptions::accessLog).
   std::string accessLogPath() const { return prefix_.path() + "access.log"; }
 
+  // Stops nginx and waits for it to end. Only then do its logs hold every
+  // request: nginx writes a request's line after the answer has gone out,
+  // so a client may have read the whole answer before it is logged.
+  void Stop();
+
  private:
   bool Start(const std::string& root, const NginxOptions& options);
-  void Stop();
 
   ScopedTempDir prefix_;
   pid_t pid_ = -1;

@@ -57,11 +57,16 @@ start_display() {
   display=":$(head -n 1 "$work/display")"
 }
 
-# A window manager, for what only one does: iconifying a window.
+# A window manager, for what only one does: iconifying a window. It runs its
+# start-up command once it manages the screen.
 start_window_manager() {
-  DISPLAY=$display openbox >/dev/null 2>&1 &
+  DISPLAY=$display openbox --sm-disable --startup "touch '$work/wm-ready'" >/dev/null 2>&1 &
   wm_pid=$!
-  sleep 0.5
+  for _ in $(seq 300); do
+    [ -f "$work/wm-ready" ] && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start"
 }
 
 xdo() { DISPLAY=$display xdotool "$@"; }
@@ -191,8 +196,18 @@ case_move() {
     xdo mousemove --sync $((grab_x + 12 * step)) $((grab_y + 5 * step))
     sleep 0.05
   done
+  # The launcher hands the drag to the window manager when it handles the
+  # press, which a busy launcher does after the pointer has stopped; the
+  # window then follows the next motion. So the held pointer steps a pixel
+  # aside and back until the window is where the drag puts it.
+  for _ in $(seq 100); do
+    geometry "$main_window"
+    [ "$X,$Y" = "$((main_x + 120)),$((main_y + 50))" ] && break
+    xdo mousemove --sync $((grab_x + 121)) $((grab_y + 50))
+    xdo mousemove --sync $((grab_x + 120)) $((grab_y + 50))
+    sleep 0.1
+  done
   xdo mouseup 1
-  sleep 0.5
   geometry "$main_window"
   [ "$X,$Y,$WIDTH,$HEIGHT" = "$((main_x + 120)),$((main_y + 50)),1100,700" ] ||
     fail "after the drag the window is at $X,$Y size ${WIDTH}x$HEIGHT"

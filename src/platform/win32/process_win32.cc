@@ -95,8 +95,11 @@ ProcessStart StartProcess(const std::vector<std::string>& argv, const std::strin
   const std::size_t length = WideFromUtf8(argv[0]).size();
   const bool longPath = length > kLongestProgramPath || folder.size() >= MAX_PATH - 1;
   if (longPath) {
-    DWORD longError = 0;
-    if (Create(WidePath(argv[0]).c_str(), line, WidePath(workingFolder), &longError)) {
+    // A working folder past the classic limit goes only in its short form:
+    // Wine's process start-up overruns its heap with a longer one.
+    DWORD longError = ERROR_FILENAME_EXCED_RANGE;
+    if (folder.size() < MAX_PATH - 1 &&
+        Create(WidePath(argv[0]).c_str(), line, WidePath(workingFolder), &longError)) {
       result.started = true;
       return result;
     }

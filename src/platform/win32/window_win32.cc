@@ -426,12 +426,24 @@ class Win32Window final : public Window {
         return 0;
       case kPaintOffscreen: {
         offscreenPaintAsked_ = false;
+        if (layered_ && moving_) return 0;  // shown when the move ends
         const std::vector<Rect> painted = PaintPending();
         if (layered_) ShowLayered(painted);
         return 0;
       }
       case WM_ERASEBKGND:
         return 1;  // every pixel comes from the frame
+      case WM_ENTERSIZEMOVE:
+        // Under Wine each update of a layered window puts it back where the
+        // program last knew it, undoing the window manager's move: the
+        // frame waits until the move has ended.
+        moving_ = true;
+        return 0;
+      case WM_EXITSIZEMOVE:
+        moving_ = false;
+        if (layered_ && !offscreenPaintAsked_)
+          offscreenPaintAsked_ = PostMessageW(window_, kPaintOffscreen, 0, 0) != 0;
+        return 0;
       case WM_DPICHANGED:
         MoveToScale(*reinterpret_cast<const RECT*>(lParam));
         return 0;
@@ -622,6 +634,7 @@ class Win32Window final : public Window {
   std::shared_ptr<Win32MessageTarget> target_;
   HICON icon_ = nullptr;
   bool offscreen_ = false;  // message-only: never shown
+  bool moving_ = false;     // between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE
   bool offscreenPaintAsked_ = false;
   bool layered_ = false;  // shown through surface_, never painted on WM_PAINT
   LayeredSurface surface_;
