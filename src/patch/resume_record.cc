@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "common/text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -26,17 +27,11 @@ std::string Hex(std::string_view bytes) {
   return text;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 bool FromHex(std::string_view text, std::string* bytes) {
   if (text.size() % 2 != 0) return false;
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    const int high = HexValue(text[i]);
-    const int low = HexValue(text[i + 1]);
+    const int high = LowerHexDigitValue(text[i]);
+    const int low = LowerHexDigitValue(text[i + 1]);
     if (high < 0 || low < 0) return false;
     bytes->push_back(static_cast<char>(high * 16 + low));
   }

@@ -1,15 +1,11 @@
 #include <memory>
 
+#include "platform/sdl/sdl_surface.h"
 #include "platform/sdl/shaped_window.h"
 #include "platform/window_shape.h"
 
 namespace miren::platform {
 namespace {
-
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 // The shape mask: opaque inside the rounded outline, transparent outside.
 SurfacePtr ShapeMask(int width, int height, int cornerEllipse) {

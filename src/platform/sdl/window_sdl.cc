@@ -20,6 +20,7 @@
 #include "platform/sdl/desktop_scale.h"
 #include "platform/sdl/display_connection.h"
 #include "platform/sdl/posted_messages.h"
+#include "platform/sdl/sdl_surface.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/shaped_window.h"
 #include "platform/window.h"
@@ -34,11 +35,6 @@ std::vector<SdlWindow*>& LiveWindows() {
   static std::vector<SdlWindow*> windows;
   return windows;
 }
-
-struct SdlSurfaceDeleter {
-  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SdlSurfaceDeleter>;
 
 // A surface holding a copy of a straight-alpha bitmap.
 SurfacePtr SurfaceFromBitmap(const Bitmap& bitmap) {
