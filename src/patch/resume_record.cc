@@ -44,7 +44,7 @@ struct RecordLine {
   std::string path;
 };
 
-std::vector<RecordLine> ReadRecord(std::string_view gameFolder) {
+std::vector<RecordLine> ReadResumeRecord(std::string_view gameFolder) {
   std::string text;
   std::vector<RecordLine> lines;
   if (!platform::ReadWholeFile(platform::NativePath(gameFolder, kRecordFile), &text)) return lines;
@@ -80,7 +80,7 @@ bool IsEntry(const RecordLine& line, const ManifestFile& entry) { return line.pa
 
 std::string LoadResumeValidator(std::string_view gameFolder, const ManifestFile& entry) {
   std::lock_guard<std::mutex> lock(RecordLock());
-  for (const RecordLine& line : ReadRecord(gameFolder)) {
+  for (const RecordLine& line : ReadResumeRecord(gameFolder)) {
     std::string validator;
     if (IsEntry(line, entry) && line.md5 == entry.md5.str() &&
         FromHex(line.validatorHex, &validator)) {
@@ -93,7 +93,7 @@ std::string LoadResumeValidator(std::string_view gameFolder, const ManifestFile&
 void SaveResumeValidator(std::string_view gameFolder, const ManifestFile& entry,
                          std::string_view validator) {
   std::lock_guard<std::mutex> lock(RecordLock());
-  std::vector<RecordLine> lines = ReadRecord(gameFolder);
+  std::vector<RecordLine> lines = ReadResumeRecord(gameFolder);
   std::erase_if(lines, [&](const RecordLine& line) { return IsEntry(line, entry); });
   lines.push_back({entry.md5.str(), Hex(validator), entry.path});
   WriteRecord(gameFolder, lines);
@@ -101,7 +101,7 @@ void SaveResumeValidator(std::string_view gameFolder, const ManifestFile& entry,
 
 void ForgetResumeValidator(std::string_view gameFolder, const ManifestFile& entry) {
   std::lock_guard<std::mutex> lock(RecordLock());
-  std::vector<RecordLine> lines = ReadRecord(gameFolder);
+  std::vector<RecordLine> lines = ReadResumeRecord(gameFolder);
   if (std::erase_if(lines, [&](const RecordLine& line) { return IsEntry(line, entry); }) > 0) {
     WriteRecord(gameFolder, lines);
   }

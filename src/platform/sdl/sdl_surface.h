@@ -10,6 +10,6 @@ namespace miren::platform {
 struct SdlSurfaceDeleter {
   void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
-using SurfacePtr = std::unique_ptr<SDL_Surface, SdlSurfaceDeleter>;
+using SdlSurfacePtr = std::unique_ptr<SDL_Surface, SdlSurfaceDeleter>;
 
 }  // namespace miren::platform

@@ -37,11 +37,11 @@ std::vector<SdlWindow*>& LiveWindows() {
 }
 
 // A surface holding a copy of a straight-alpha bitmap.
-SurfacePtr SurfaceFromBitmap(const Bitmap& bitmap) {
+SdlSurfacePtr SurfaceFromBitmap(const Bitmap& bitmap) {
   if (bitmap.empty()) return nullptr;
   const Bitmap straight = bitmap.ConvertedTo(PixelFormat::kArgb);
-  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, straight.width(), straight.height(), 32,
-                                                    SDL_PIXELFORMAT_ARGB8888));
+  SdlSurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, straight.width(), straight.height(), 32,
+                                                       SDL_PIXELFORMAT_ARGB8888));
   if (!surface) return nullptr;
   for (int y = 0; y < straight.height(); ++y) {
     std::memcpy(static_cast<Uint8*>(surface->pixels) + y * surface->pitch, straight.row(y),
@@ -160,7 +160,7 @@ class SdlWindow final : public Window {
   }
 
   void SetIcon(const Bitmap& icon) override {
-    SurfacePtr surface = SurfaceFromBitmap(icon);
+    SdlSurfacePtr surface = SurfaceFromBitmap(icon);
     if (surface) SDL_SetWindowIcon(window_, surface.get());
   }
 
