@@ -12,6 +12,7 @@
 #include "config/launcher_settings.h"
 #include "gamefiles/ini_document.h"
 #include "patch/manifest_fetch.h"
+#include "patch/run_cancel.h"
 #include "platform/clock.h"
 #include "platform/http.h"
 #include "platform/paths.h"
@@ -23,7 +24,6 @@ namespace miren {
 namespace {
 
 constexpr char kReportName[] = "patchnow.txt";
-constexpr char kCancelledText[] = "update cancelled";
 
 std::int32_t ConfiguredWorkerCount(const CIniDocument& settings, std::string_view argument) {
   if (!argument.empty()) return ParseWorkerCountArgument(argument);

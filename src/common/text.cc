@@ -75,4 +75,10 @@ std::string LowerHex(const unsigned char* bytes, std::size_t size) {
   return text;
 }
 
+int LowerHexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 }  // namespace miren

@@ -32,5 +32,7 @@ std::string_view TrimCharacters(std::string_view text, std::string_view characte
 
 // Bytes as lower-case hexadecimal text, two characters a byte (digests).
 std::string LowerHex(const unsigned char* bytes, std::size_t size);
+// The value of one lower-case hexadecimal digit, or -1 for any other byte.
+int LowerHexDigitValue(char c);
 
 }  // namespace miren

@@ -35,26 +35,26 @@ std::vector<Line> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::string_view TrimBlanks(std::string_view text) { return TrimCharacters(text, " \t"); }
+std::string_view TrimProfileBlanks(std::string_view text) { return TrimCharacters(text, " \t"); }
 
 // The section name of a header line ("[name]"), or false for any other line.
-bool SectionName(std::string_view line, std::string_view* name) {
-  const std::string_view trimmed = TrimBlanks(line);
+bool ProfileSectionName(std::string_view line, std::string_view* name) {
+  const std::string_view trimmed = TrimProfileBlanks(line);
   if (trimmed.empty() || trimmed.front() != '[') return false;
   const size_t close = trimmed.rfind(']');
   if (close == std::string_view::npos || close == 0) return false;
-  *name = TrimBlanks(trimmed.substr(1, close - 1));
+  *name = TrimProfileBlanks(trimmed.substr(1, close - 1));
   return true;
 }
 
 // Splits a "key=value" line; comments and lines without '=' are no key lines.
 bool KeyAndValue(std::string_view line, std::string_view* key, std::string_view* value) {
-  const std::string_view trimmed = TrimBlanks(line);
+  const std::string_view trimmed = TrimProfileBlanks(line);
   if (trimmed.empty() || trimmed.front() == ';') return false;
   const size_t equals = trimmed.find('=');
   if (equals == std::string_view::npos) return false;
-  *key = TrimBlanks(trimmed.substr(0, equals));
-  *value = TrimBlanks(trimmed.substr(equals + 1));
+  *key = TrimProfileBlanks(trimmed.substr(0, equals));
+  *value = TrimProfileBlanks(trimmed.substr(equals + 1));
   return true;
 }
 
@@ -74,7 +74,7 @@ KeyPlace FindKey(std::string_view text, const std::vector<Line>& lines, std::str
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = text.substr(lines[i].begin, lines[i].end - lines[i].begin);
     std::string_view name;
-    if (SectionName(line, &name)) {
+    if (ProfileSectionName(line, &name)) {
       if (place.sectionFound) break;
       if (EqualsIgnoreCaseAscii(name, section)) {
         place.sectionFound = true;
@@ -83,7 +83,7 @@ KeyPlace FindKey(std::string_view text, const std::vector<Line>& lines, std::str
       continue;
     }
     if (!place.sectionFound) continue;
-    if (!TrimBlanks(line).empty()) place.lastContentLine = i;
+    if (!TrimProfileBlanks(line).empty()) place.lastContentLine = i;
     std::string_view lineKey;
     std::string_view value;
     if (KeyAndValue(line, &lineKey, &value) && EqualsIgnoreCaseAscii(lineKey, key)) {

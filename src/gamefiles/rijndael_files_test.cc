@@ -12,7 +12,7 @@
 namespace miren {
 namespace {
 
-std::string Pattern(size_t size) {
+std::string RisingBytes(size_t size) {
   std::string bytes(size, '\0');
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + 1);
   return bytes;
@@ -50,7 +50,7 @@ TEST(RijndaelFilesTest, FilesRoundTripThroughTheirChunks) {
   for (size_t size : {size_t{0}, size_t{1}, size_t{384}, size_t{1000}, size_t{5000}}) {
     for (int mode : {CRijndael::kModeEcb, CRijndael::kModeCbc, CRijndael::kModeCfb}) {
       SCOPED_TRACE(std::to_string(size) + "/" + std::to_string(mode));
-      const std::string plain = Pattern(size);
+      const std::string plain = RisingBytes(size);
       testing::WriteTestFile(dir.path(), "plain.bin", plain);
       CRijndael cipher;
       Key(&cipher, mode);
@@ -76,7 +76,7 @@ TEST(RijndaelFilesTest, FilesRoundTripThroughTheirChunks) {
 
 TEST(RijndaelFilesTest, RefusesWrongFilesAndKeys) {
   testing::ScopedTempDir dir;
-  testing::WriteTestFile(dir.path(), "plain.bin", Pattern(100));
+  testing::WriteTestFile(dir.path(), "plain.bin", RisingBytes(100));
   CRijndael cipher;
   Key(&cipher, CRijndael::kModeEcb);
   cipher.EncryptFile(dir.Native("plain.bin"), dir.Native("sealed.bin"));

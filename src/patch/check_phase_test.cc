@@ -216,9 +216,10 @@ TEST(CheckThreadCountTest, OnePerProcessorUpToSixteen) {
 }
 
 // Cancels the run once the check phase posted a given file's message.
-class CancellingTarget final : public MessageTarget {
+class CheckCancellingTarget final : public MessageTarget {
  public:
-  CancellingTarget(std::int32_t atIndex, RunCancel* cancel) : atIndex_(atIndex), cancel_(cancel) {}
+  CheckCancellingTarget(std::int32_t atIndex, RunCancel* cancel)
+      : atIndex_(atIndex), cancel_(cancel) {}
   bool Post(Message message) override {
     const auto& progress = static_cast<const PatchProgress&>(*message.record);
     EXPECT_TRUE(progress.checking) << "a download began after a cancel";
@@ -259,7 +260,7 @@ TEST(CheckPhaseTest, CancelDuringAParallelCheckSavesWhatWasHashed) {
     WriteLocalVersion(game.path(), 8);
 
     PatchRunContext context = Context(nullptr, server.BaseUrl(), game.path(), manifest, 16);
-    CancellingTarget target(cancelAt, context.cancel.get());
+    CheckCancellingTarget target(cancelAt, context.cancel.get());
     context.window = &target;
     PatchResult result;
     EXPECT_FALSE(RunPatch(context, &result));

@@ -13,6 +13,7 @@
 #include "patch/part_record.h"
 #include "patch/patch_servers.h"
 #include "patch/resume_record.h"
+#include "patch/run_cancel.h"
 #include "patch/server_chunk_fetcher.h"
 #include "patch/target_rules.h"
 #include "platform/file_copy.h"
@@ -27,7 +28,6 @@
 namespace miren {
 namespace {
 
-constexpr char kCancelledText[] = "update cancelled";
 // A large file in place is cut on this many threads at most: cutting is
 // bound by hashing, and past this the disk or the memory bus is.
 constexpr unsigned kMostCutThreads = 8;

@@ -51,17 +51,11 @@ void CacheKeyMap::Reindex(std::size_t entries) {
 
 namespace {
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 bool ToRaw(const DigestText& text, std::array<std::uint8_t, 16>* raw) {
   if (text.size() != 32) return false;
   for (std::size_t i = 0; i < 16; ++i) {
-    const int high = HexValue(text.begin()[2 * i]);
-    const int low = HexValue(text.begin()[2 * i + 1]);
+    const int high = LowerHexDigitValue(text.begin()[2 * i]);
+    const int low = LowerHexDigitValue(text.begin()[2 * i + 1]);
     if (high < 0 || low < 0) return false;
     (*raw)[i] = static_cast<std::uint8_t>(high << 4 | low);
   }

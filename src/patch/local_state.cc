@@ -12,7 +12,6 @@
 namespace miren {
 namespace {
 
-constexpr char kFileCacheFile[] = "launcher\\filecache.txt";
 constexpr char kVersionFile[] = "launcher\\version.txt";
 constexpr char kPrunedFile[] = "launcher\\pruned.txt";
 // Lines are read in pieces of at most this many characters, like a line

@@ -19,6 +19,9 @@ namespace miren {
 // `gameFolder` is a native path ending in its separator. Every operation
 // fails silently: a missing or unreadable file only costs time or reads as 0.
 
+// Where the file cache lives in a game folder.
+inline constexpr char kFileCacheFile[] = "launcher\\filecache.txt";
+
 // One line of "launcher\filecache.txt": "md5 size lastWriteTime path", the
 // path as the manifest spells it, without the line's end.
 struct FileCacheLine {

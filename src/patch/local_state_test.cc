@@ -22,7 +22,7 @@ ManifestFile File(std::string path) {
   return file;
 }
 
-FileCacheEntry Entry(std::uint64_t size, std::uint64_t time, std::string md5) {
+FileCacheEntry CacheEntry(std::uint64_t size, std::uint64_t time, std::string md5) {
   FileCacheEntry entry;
   entry.size = size;
   entry.lastWriteTime = time;
@@ -48,9 +48,9 @@ TEST(FileCacheTest, LoadsLinesUnderLowerCasedKeysKeepingBlanksInNames) {
   LoadFileCache(game.path(), &cache);
   EXPECT_EQ(cache.size(), 3u);
   ExpectEntry(cache, "data\\empty file.txt",
-              Entry(0, 132537600000000000ULL, "d41d8cd98f00b204e9800998ecf8427e"));
-  ExpectEntry(cache, "a.txt  ", Entry(1, 7, "0cc175b9c0f1b6a831c399e269772661"));
-  ExpectEntry(cache, "last\\no newline.bin", Entry(3, 8, "900150983cd24fb0d6963f7d28e17f72"));
+              CacheEntry(0, 132537600000000000ULL, "d41d8cd98f00b204e9800998ecf8427e"));
+  ExpectEntry(cache, "a.txt  ", CacheEntry(1, 7, "0cc175b9c0f1b6a831c399e269772661"));
+  ExpectEntry(cache, "last\\no newline.bin", CacheEntry(3, 8, "900150983cd24fb0d6963f7d28e17f72"));
 }
 
 TEST(FileCacheTest, SkipsMalformedLinesOneByOne) {
@@ -67,9 +67,9 @@ TEST(FileCacheTest, SkipsMalformedLinesOneByOne) {
   FileCache cache;
   LoadFileCache(game.path(), &cache);
   EXPECT_EQ(cache.size(), 3u);
-  ExpectEntry(cache, "good.txt", Entry(5, 6, "abc"));  // the later line wins
-  ExpectEntry(cache, "", Entry(1, 2, "abc"));          // three fields and no name
-  ExpectEntry(cache, "max.txt", Entry(UINT64_MAX, UINT64_MAX, "def"));
+  ExpectEntry(cache, "good.txt", CacheEntry(5, 6, "abc"));  // the later line wins
+  ExpectEntry(cache, "", CacheEntry(1, 2, "abc"));          // three fields and no name
+  ExpectEntry(cache, "max.txt", CacheEntry(UINT64_MAX, UINT64_MAX, "def"));
 }
 
 TEST(FileCacheTest, ReadsAnOverlongLineInPieces) {
@@ -82,9 +82,9 @@ TEST(FileCacheTest, ReadsAnOverlongLineInPieces) {
   FileCache cache;
   LoadFileCache(game.path(), &cache);
   EXPECT_EQ(cache.size(), 3u);
-  ExpectEntry(cache, name, Entry(1, 2, "abc"));
-  ExpectEntry(cache, "tail.txt", Entry(3, 4, "x"));
-  ExpectEntry(cache, "next.txt", Entry(5, 6, "abc"));
+  ExpectEntry(cache, name, CacheEntry(1, 2, "abc"));
+  ExpectEntry(cache, "tail.txt", CacheEntry(3, 4, "x"));
+  ExpectEntry(cache, "next.txt", CacheEntry(5, 6, "abc"));
 }
 
 TEST(FileCacheTest, ALargeFileLosesNoLineWhereItsPiecesMeet) {
@@ -112,7 +112,7 @@ TEST(FileCacheTest, ALargeFileLosesNoLineWhereItsPiecesMeet) {
   FileCache cache;
   LoadFileCache(game.path(), &cache);
   EXPECT_EQ(cache.size(), names.size());
-  for (const std::string& name : names) ExpectEntry(cache, name, Entry(1, 2, "abc"));
+  for (const std::string& name : names) ExpectEntry(cache, name, CacheEntry(1, 2, "abc"));
 }
 
 TEST(FileCacheTest, ADigestLongerThanAnyOfOursIsSkipped) {
@@ -122,13 +122,13 @@ TEST(FileCacheTest, ADigestLongerThanAnyOfOursIsSkipped) {
   FileCache cache;
   LoadFileCache(game.path(), &cache);
   EXPECT_EQ(cache.size(), 1u);
-  ExpectEntry(cache, "ok.txt", Entry(1, 2, std::string(32, 'b')));
+  ExpectEntry(cache, "ok.txt", CacheEntry(1, 2, std::string(32, 'b')));
 }
 
 TEST(FileCacheTest, AMissingFileLeavesTheCacheAsItWas) {
   ScopedTempDir game;
   FileCache cache;
-  cache["kept"] = Entry(1, 2, "abc");
+  cache["kept"] = CacheEntry(1, 2, "abc");
   LoadFileCache(game.path(), &cache);
   EXPECT_EQ(cache.size(), 1u);
 }
@@ -136,10 +136,11 @@ TEST(FileCacheTest, AMissingFileLeavesTheCacheAsItWas) {
 TEST(FileCacheTest, SavesManifestFilesInManifestOrderWithCrLf) {
   ScopedTempDir game;
   FileCache cache;
-  cache["a.txt"] = Entry(1, 132537600000000001ULL, "0cc175b9c0f1b6a831c399e269772661");
-  cache["data\\b c.bin"] = Entry(18446744073709551615ULL, 2, "900150983cd24fb0d6963f7d28e17f72");
-  cache["gone.txt"] = Entry(3, 3, "d41d8cd98f00b204e9800998ecf8427e");
-  cache["nodigest.txt"] = Entry(4, 4, "");
+  cache["a.txt"] = CacheEntry(1, 132537600000000001ULL, "0cc175b9c0f1b6a831c399e269772661");
+  cache["data\\b c.bin"] =
+      CacheEntry(18446744073709551615ULL, 2, "900150983cd24fb0d6963f7d28e17f72");
+  cache["gone.txt"] = CacheEntry(3, 3, "d41d8cd98f00b204e9800998ecf8427e");
+  cache["nodigest.txt"] = CacheEntry(4, 4, "");
   const std::vector<ManifestFile> files = {File("Data\\B C.bin"), File("missing.txt"),
                                            File("A.TXT"), File("nodigest.txt"), File("a.txt")};
   SaveFileCache(game.path(), files, cache);
@@ -185,7 +186,7 @@ TEST(FileCacheTest, ACacheKeyedByTheManifestSavesWhatItLoaded) {
 TEST(FileCacheTest, SaveReplacesTheOldFileAndCreatesTheFolder) {
   ScopedTempDir game;
   FileCache cache;
-  cache["x"] = Entry(1, 2, "abc");
+  cache["x"] = CacheEntry(1, 2, "abc");
   SaveFileCache(game.path(), {File("x")}, cache);
   EXPECT_EQ(ReadTestFile(game.Native("launcher/filecache.txt")), "abc 1 2 x\r\n");
   SaveFileCache(game.path(), {}, cache);
@@ -194,8 +195,8 @@ TEST(FileCacheTest, SaveReplacesTheOldFileAndCreatesTheFolder) {
 
 TEST(FileCacheTest, AFileThatAlreadyHoldsEveryLineIsLeftAsItIs) {
   FileCache cache;
-  cache["a.txt"] = Entry(1, 2, "0cc175b9c0f1b6a831c399e269772661");
-  cache["b.txt"] = Entry(3, 4, "900150983cd24fb0d6963f7d28e17f72");
+  cache["a.txt"] = CacheEntry(1, 2, "0cc175b9c0f1b6a831c399e269772661");
+  cache["b.txt"] = CacheEntry(3, 4, "900150983cd24fb0d6963f7d28e17f72");
   const std::vector<ManifestFile> files = {File("A.txt"), File("b.txt")};
   const std::string lines =
       "0cc175b9c0f1b6a831c399e269772661 1 2 A.txt\r\n"
@@ -276,7 +277,7 @@ TEST(VersionFileTest, AnUnwritableFolderFailsSilently) {
   ScopedTempDir game;
   WriteTestFile(game.path(), "launcher", "a file where the folder should be");
   WriteLocalVersion(game.path(), 5);
-  SaveFileCache(game.path(), {File("x")}, FileCache{{"x", Entry(1, 2, "abc")}});
+  SaveFileCache(game.path(), {File("x")}, FileCache{{"x", CacheEntry(1, 2, "abc")}});
   EXPECT_EQ(ReadLocalVersion(game.path()), 0);
   FileCache cache;
   LoadFileCache(game.path(), &cache);

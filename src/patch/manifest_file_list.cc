@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "common/text.h"
+#include "patch/block_list.h"
 
 namespace miren {
 namespace {
@@ -27,52 +28,16 @@ enum EntryFlag : std::uint8_t {
   kBigSize = 8,
 };
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 bool ToRawMd5(std::string_view text, std::uint8_t* raw) {
   if (text.size() != 32) return false;
   for (std::size_t i = 0; i < 16; ++i) {
-    const int high = HexValue(text[2 * i]);
-    const int low = HexValue(text[2 * i + 1]);
+    const int high = LowerHexDigitValue(text[2 * i]);
+    const int low = LowerHexDigitValue(text[2 * i + 1]);
     if (high < 0 || low < 0) return false;
     raw[i] = static_cast<std::uint8_t>(high << 4 | low);
   }
   return true;
 }
-
-// A list of values in blocks of 4096 that never move: it grows without
-// copying itself, so its peak is its size.
-template <typename T>
-class BlockList {
- public:
-  BlockList() = default;
-  BlockList(const BlockList& other) {
-    for (std::size_t i = 0; i < other.size_; ++i) push_back(other[i]);
-  }
-  BlockList& operator=(const BlockList&) = delete;
-
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  T& operator[](std::size_t i) { return blocks_[i >> kBits][i & (kBlock - 1)]; }
-  const T& operator[](std::size_t i) const { return blocks_[i >> kBits][i & (kBlock - 1)]; }
-  void push_back(const T& value) {
-    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<T[]>(kBlock));
-    (*this)[size_++] = value;
-  }
-  void resize(std::size_t size) {
-    while (size_ < size) push_back(T{});
-  }
-
- private:
-  static constexpr unsigned kBits = 12;
-  static constexpr std::size_t kBlock = std::size_t{1} << kBits;
-  std::vector<std::unique_ptr<T[]>> blocks_;
-  std::size_t size_ = 0;
-};
 
 std::uint64_t FoldedHash(std::string_view text) {
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a

@@ -45,7 +45,7 @@ bool ParseSeconds(std::string_view text, std::int64_t* value) {
   return std::from_chars(text.data(), text.data() + text.size(), *value).ec == std::errc();
 }
 
-int HexValue(char c) {
+int AnyCaseHexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -55,8 +55,8 @@ int HexValue(char c) {
 bool ParseSha256Hex(std::string_view hex, platform::Sha256Digest* digest) {
   if (hex.size() != digest->size() * 2) return false;
   for (std::size_t i = 0; i < digest->size(); ++i) {
-    const int high = HexValue(hex[2 * i]);
-    const int low = HexValue(hex[2 * i + 1]);
+    const int high = AnyCaseHexValue(hex[2 * i]);
+    const int low = AnyCaseHexValue(hex[2 * i + 1]);
     if (high < 0 || low < 0) return false;
     (*digest)[i] = static_cast<unsigned char>(high << 4 | low);
   }

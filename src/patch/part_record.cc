@@ -42,12 +42,6 @@ std::vector<std::string> ReadRecord(std::string_view gameFolder) {
   return lines;
 }
 
-bool IsPlainFile(const std::string& native) {
-  platform::FileAttributes attributes;
-  return platform::GetFileAttributes(native, &attributes) && !attributes.isFolder &&
-         !attributes.isReparsePoint && !attributes.isSpecial;
-}
-
 }  // namespace
 
 PartRecord::PartRecord(std::string_view gameFolder)
@@ -72,7 +66,7 @@ void RemoveUnneededParts(std::string_view gameFolder, const PatchManifest& manif
     if (owner.empty()) continue;
     // Most are gone already: renamed onto their file. Links are never ours.
     const std::string native = platform::NativePath(gameFolder, line);
-    if (!IsPlainFile(native) || CrossesLink(gameFolder, line)) continue;
+    if (!platform::IsPlainFile(native) || CrossesLink(gameFolder, line)) continue;
     if (allDone || manifest.files.FindWithoutCase(owner) == ManifestFileList::npos) {
       if (platform::DeleteFile(native)) continue;
     }

@@ -18,6 +18,7 @@
 #include "patch/patch_servers.h"
 #include "patch/prune.h"
 #include "patch/request_lookahead.h"
+#include "patch/run_cancel.h"
 #include "patch/run_finished_event.h"
 #include "platform/clock.h"
 #include "platform/file_lock.h"
@@ -29,8 +30,6 @@
 
 namespace miren {
 namespace {
-
-constexpr char kCancelledText[] = "update cancelled";
 
 // The stop request of the run StartPatchRun started last: the one piece of
 // patch state the process shares, so that CancelPatchRun reaches a run on

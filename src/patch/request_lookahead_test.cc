@@ -33,7 +33,7 @@ TEST(FilesInFlightPerWorkerTest, FollowsTheRoundTripWithinTheRunsBudget) {
       {4294967295u, 3, 8},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.roundTripMs << " ms, " << c.workers << " workers");
+    SCOPED_TRACE(::testing::Message() << c.roundTripMs << " ms, " << c.workers << " workers");
     EXPECT_EQ(FilesInFlightPerWorker(c.roundTripMs, c.workers), c.expected);
   }
 }
@@ -64,7 +64,7 @@ TEST(CanSendAheadTest, OnlyPlainWholeFileDownloadsFromOneServerGoAhead) {
       {"data\\a.bin", plain.c_str(), 10, &mirrors, false},              // server chosen later
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.path << " " << c.size);
+    SCOPED_TRACE(::testing::Message() << c.path << " " << c.size);
     ManifestFile entry;
     entry.path = c.path;
     entry.md5 = c.md5;

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "common/text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -26,17 +27,11 @@ std::string Hex(std::string_view bytes) {
   return text;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 bool FromHex(std::string_view text, std::string* bytes) {
   if (text.size() % 2 != 0) return false;
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    const int high = HexValue(text[i]);
-    const int low = HexValue(text[i + 1]);
+    const int high = LowerHexDigitValue(text[i]);
+    const int low = LowerHexDigitValue(text[i + 1]);
     if (high < 0 || low < 0) return false;
     bytes->push_back(static_cast<char>(high * 16 + low));
   }
@@ -49,7 +44,7 @@ struct RecordLine {
   std::string path;
 };
 
-std::vector<RecordLine> ReadRecord(std::string_view gameFolder) {
+std::vector<RecordLine> ReadResumeRecord(std::string_view gameFolder) {
   std::string text;
   std::vector<RecordLine> lines;
   if (!platform::ReadWholeFile(platform::NativePath(gameFolder, kRecordFile), &text)) return lines;
@@ -85,7 +80,7 @@ bool IsEntry(const RecordLine& line, const ManifestFile& entry) { return line.pa
 
 std::string LoadResumeValidator(std::string_view gameFolder, const ManifestFile& entry) {
   std::lock_guard<std::mutex> lock(RecordLock());
-  for (const RecordLine& line : ReadRecord(gameFolder)) {
+  for (const RecordLine& line : ReadResumeRecord(gameFolder)) {
     std::string validator;
     if (IsEntry(line, entry) && line.md5 == entry.md5.str() &&
         FromHex(line.validatorHex, &validator)) {
@@ -98,7 +93,7 @@ std::string LoadResumeValidator(std::string_view gameFolder, const ManifestFile&
 void SaveResumeValidator(std::string_view gameFolder, const ManifestFile& entry,
                          std::string_view validator) {
   std::lock_guard<std::mutex> lock(RecordLock());
-  std::vector<RecordLine> lines = ReadRecord(gameFolder);
+  std::vector<RecordLine> lines = ReadResumeRecord(gameFolder);
   std::erase_if(lines, [&](const RecordLine& line) { return IsEntry(line, entry); });
   lines.push_back({entry.md5.str(), Hex(validator), entry.path});
   WriteRecord(gameFolder, lines);
@@ -106,7 +101,7 @@ void SaveResumeValidator(std::string_view gameFolder, const ManifestFile& entry,
 
 void ForgetResumeValidator(std::string_view gameFolder, const ManifestFile& entry) {
   std::lock_guard<std::mutex> lock(RecordLock());
-  std::vector<RecordLine> lines = ReadRecord(gameFolder);
+  std::vector<RecordLine> lines = ReadResumeRecord(gameFolder);
   if (std::erase_if(lines, [&](const RecordLine& line) { return IsEntry(line, entry); }) > 0) {
     WriteRecord(gameFolder, lines);
   }

@@ -8,6 +8,9 @@
 
 namespace miren {
 
+// What a run that was cancelled reports.
+inline constexpr char kCancelledText[] = "update cancelled";
+
 class RunCancel {
  public:
   void Request() { flag_.exchange(1); }

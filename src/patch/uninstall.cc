@@ -13,7 +13,6 @@
 namespace miren {
 namespace {
 
-constexpr char kFileCacheFile[] = "launcher\\filecache.txt";
 constexpr char kLauncherFolder[] = "launcher";
 constexpr char kOldSuffix[] = ".old";
 
@@ -33,13 +32,6 @@ bool IsPlainRelativePath(std::string path) {
     if (end == std::string::npos) return true;
     start = end + 1;
   }
-}
-
-// True when the entry is a regular file (not a link, folder or device).
-bool IsPlainFile(const std::string& nativePath) {
-  platform::FileAttributes attributes;
-  return platform::GetFileAttributes(nativePath, &attributes) && !attributes.isFolder &&
-         !attributes.isReparsePoint && !attributes.isSpecial;
 }
 
 // Every folder on the way to `relativePath`, for removal once empty.
@@ -72,7 +64,7 @@ void PlanLauncherFolder(std::string_view gameFolder, const std::string& relative
 
 bool IsInstalledFolder(std::string_view gameFolder) {
   return !CrossesLink(gameFolder, kInstallMarkerFile) &&
-         IsPlainFile(platform::NativePath(gameFolder, kInstallMarkerFile));
+         platform::IsPlainFile(platform::NativePath(gameFolder, kInstallMarkerFile));
 }
 
 std::vector<std::string> ReadCachedPaths(std::string_view gameFolder) {
@@ -99,7 +91,7 @@ UninstallPlan PlanUninstall(std::string_view gameFolder) {
   std::set<std::string> planned;  // lower-cased, so a path listed twice goes once
   auto add = [&](const std::string& rel) {
     const std::string native = platform::NativePath(gameFolder, rel);
-    if (!IsPlainFile(native) || platform::IsRunningExecutable(native)) return;
+    if (!platform::IsPlainFile(native) || platform::IsRunningExecutable(native)) return;
     if (!planned.insert(LowerAscii(rel)).second) return;
     plan.files.push_back(rel);
     AddParentFolders(rel, &folders);

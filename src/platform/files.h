@@ -32,6 +32,13 @@ struct FolderEntry {
 // False when the entry does not exist or cannot be examined.
 bool GetFileAttributes(const std::string& path, FileAttributes* attributes);
 
+// True when the entry is a regular file (not a link, folder or device).
+inline bool IsPlainFile(const std::string& path) {
+  FileAttributes attributes;
+  return GetFileAttributes(path, &attributes) && !attributes.isFolder &&
+         !attributes.isReparsePoint && !attributes.isSpecial;
+}
+
 // Which file a path names, following symbolic links: two paths name the same
 // file exactly when their identities are equal, however they are spelled.
 struct FileIdentity {

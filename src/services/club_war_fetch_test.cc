@@ -10,7 +10,7 @@
 namespace miren {
 namespace {
 
-constexpr char kPath[] = "/api/club-war";
+constexpr char kClubWarPath[] = "/api/club-war";
 constexpr char kDocument[] =
     R"({"now":"2025-06-01T12:00:00.000Z","nextAt":"2025-06-01T13:00:00.000Z"})";
 
@@ -18,7 +18,7 @@ class ClubWarFetchTest : public ::testing::Test {
  protected:
   // Fetches the schedule once and returns its message.
   Message Fetch() {
-    EXPECT_TRUE(StartClubWarFetch(target_, server_.Url(kPath)));
+    EXPECT_TRUE(StartClubWarFetch(target_, server_.Url(kClubWarPath)));
     std::optional<Message> message = target_->Wait(std::chrono::seconds(30));
     EXPECT_TRUE(message.has_value());
     if (!message) return {};
@@ -33,7 +33,7 @@ class ClubWarFetchTest : public ::testing::Test {
 };
 
 TEST_F(ClubWarFetchTest, ReadsTheScheduleFromTheServer) {
-  server_.SetBody(kPath, kDocument);
+  server_.SetBody(kClubWarPath, kDocument);
   Message message = Fetch();
   EXPECT_EQ(message.wParam, 1u);
   const auto* schedule = dynamic_cast<ClubWarSchedule*>(message.record.get());
@@ -58,10 +58,10 @@ TEST_F(ClubWarFetchTest, FailuresStillCarryARecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    server_.SetBody(kPath, c.body);
+    server_.SetBody(kClubWarPath, c.body);
     testing::HttpBehaviour behaviour;
     behaviour.status = c.status;
-    server_.SetBehaviour(kPath, behaviour);
+    server_.SetBehaviour(kClubWarPath, behaviour);
     EXPECT_EQ(Fetch().wParam, 0u);
   }
 }
@@ -69,7 +69,7 @@ TEST_F(ClubWarFetchTest, FailuresStillCarryARecord) {
 TEST_F(ClubWarFetchTest, ABodyOf4096BytesIsRead) {
   std::string body = kDocument;
   body.append(4096 - body.size(), ' ');
-  server_.SetBody(kPath, body);
+  server_.SetBody(kClubWarPath, body);
   EXPECT_EQ(Fetch().wParam, 1u);
 }
 
@@ -83,12 +83,12 @@ TEST_F(ClubWarFetchTest, RefusesFeedUrlsThatAreNotAllowed) {
 }
 
 TEST_F(ClubWarFetchTest, TheWindowStateAllowsOneFetchAtATime) {
-  server_.SetBody(kPath, kDocument);
+  server_.SetBody(kClubWarPath, kDocument);
   testing::HttpBehaviour slow;
   slow.stall = std::chrono::milliseconds(300);
-  server_.SetBehaviour(kPath, slow);
+  server_.SetBehaviour(kClubWarPath, slow);
   ClubWarState state;
-  state.url = server_.Url(kPath);
+  state.url = server_.Url(kClubWarPath);
   ASSERT_TRUE(BeginClubWarFetch(&state, target_, 1000));
   EXPECT_TRUE(state.fetchRunning);
   EXPECT_EQ(state.fetchStartTick, 1000u);
@@ -100,7 +100,7 @@ TEST_F(ClubWarFetchTest, TheWindowStateAllowsOneFetchAtATime) {
   EXPECT_EQ(state.fetchState, 1);
   EXPECT_EQ(state.receiptTick, 5000u);
   EXPECT_EQ(DisplayStateOf(state, 5000), ClubWarDisplay::kCountingDown);
-  EXPECT_EQ(server_.RequestCount(kPath), 1);
+  EXPECT_EQ(server_.RequestCount(kClubWarPath), 1);
 
   ClubWarState off;  // no URL: the feature is off
   EXPECT_FALSE(BeginClubWarFetch(&off, target_, 1000));

@@ -12,7 +12,7 @@
 namespace miren {
 namespace {
 
-std::vector<NoticeItem> MustParse(const std::string& feed, std::string_view code = "") {
+std::vector<NoticeItem> MustParseFeed(const std::string& feed, std::string_view code = "") {
   std::vector<NoticeItem> list;
   EXPECT_TRUE(ParseNoticeFeed(feed, code, &list)) << feed;
   return list;
@@ -38,11 +38,11 @@ TEST(ParseNoticeFeed, RejectsDocumentsThatAreNotFeeds) {
 }
 
 TEST(ParseNoticeFeed, AnEmptyItemsArrayIsASuccess) {
-  EXPECT_TRUE(MustParse("\xEF\xBB\xBF{\"items\":[], \"other\": 1}\r\n").empty());
+  EXPECT_TRUE(MustParseFeed("\xEF\xBB\xBF{\"items\":[], \"other\": 1}\r\n").empty());
 }
 
 TEST(ParseNoticeFeed, KeepsTheFirstThreeUsableItems) {
-  const std::vector<NoticeItem> list = MustParse(Feed(
+  const std::vector<NoticeItem> list = MustParseFeed(Feed(
       R"("not an object", {"body":["no title"]}, {"title":" \t\n\u0001 "}, {"title":42},)"
       R"({"title":"One"},{"title":"Two"},{"title":"Three"},{"title":"Four"},{"title":"Five"})"));
   ASSERT_EQ(list.size(), 3u);
@@ -54,7 +54,7 @@ TEST(ParseNoticeFeed, KeepsTheFirstThreeUsableItems) {
 TEST(ParseNoticeFeed, CleansTitlesAndBodies) {
   const std::string title81(81, 'a');
   const std::string title80(80, 'b');
-  const std::vector<NoticeItem> list = MustParse(
+  const std::vector<NoticeItem> list = MustParseFeed(
       Feed("{\"title\":\"" + title81 + "\",\"body\":[\"  first\\tline\\u0007 \", \"second\"]}," +
            "{\"title\":\"" + title80 + "\",\"body\":\"a plain string\"}," +
            "{\"title\":\"  x  \\u2603  \",\"body\":[1, \"not first\"]}"));
@@ -108,7 +108,7 @@ TEST(ParseNoticeFeed, ChoosesTheKindFromTheLevel) {
     std::string item = "{\"title\":\"t\"";
     if (c.level) item += std::string(",\"level\":") + c.level;
     item += "}";
-    const std::vector<NoticeItem> list = MustParse(Feed(item));
+    const std::vector<NoticeItem> list = MustParseFeed(Feed(item));
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].kind, c.kind);
   }
@@ -137,11 +137,11 @@ TEST(ParseNoticeFeed, KeepsOnlyAllowedLinks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
     const std::vector<NoticeItem> list =
-        MustParse(Feed("{\"title\":\"t\",\"link\":\"" + c.link + "\"}"));
+        MustParseFeed(Feed("{\"title\":\"t\",\"link\":\"" + c.link + "\"}"));
     ASSERT_EQ(list.size(), 1u);  // the item stays, with or without its link
     EXPECT_EQ(list[0].link, c.kept);
   }
-  const std::vector<NoticeItem> list = MustParse(Feed(R"({"title":"t","link":["x"]})"));
+  const std::vector<NoticeItem> list = MustParseFeed(Feed(R"({"title":"t","link":["x"]})"));
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].link, "");
 }
@@ -165,7 +165,7 @@ TEST(ParseNoticeFeed, UsesTheTranslationForTheInterfaceLanguage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    const std::vector<NoticeItem> list = MustParse(feed, c.code);
+    const std::vector<NoticeItem> list = MustParseFeed(feed, c.code);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].title, c.title0);
     EXPECT_EQ(list[0].body, c.body0);
@@ -178,7 +178,7 @@ TEST(ParseNoticeFeed, UsesTheTranslationForTheInterfaceLanguage) {
 TEST(ParseNoticeFeed, TranslatedTitlesMakeItemsUsable) {
   // The untranslated title is unusable, the translation is not.
   const std::vector<NoticeItem> list =
-      MustParse(Feed(R"({"title":"   ","translations":{"id":{"title":"Judul"}}})"), "id");
+      MustParseFeed(Feed(R"({"title":"   ","translations":{"id":{"title":"Judul"}}})"), "id");
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].title, u"Judul");
 }

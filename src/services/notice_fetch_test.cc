@@ -10,7 +10,7 @@
 namespace miren {
 namespace {
 
-constexpr char kPath[] = "/launcher/notice.json";
+constexpr char kNoticePath[] = "/launcher/notice.json";
 constexpr char kFeed[] = R"({"items":[{"title":"Hello","level":"Event"}]})";
 
 class NoticeFetchTest : public ::testing::Test {
@@ -25,7 +25,7 @@ class NoticeFetchTest : public ::testing::Test {
     EXPECT_EQ(message->record != nullptr, message->wParam == 1);
     return std::move(*message);
   }
-  Message Fetch() { return Fetch(server_.Url(kPath)); }
+  Message Fetch() { return Fetch(server_.Url(kNoticePath)); }
 
   testing::TestHttpServer server_;
   std::shared_ptr<testing::QueueMessageTarget> target_ =
@@ -33,7 +33,7 @@ class NoticeFetchTest : public ::testing::Test {
 };
 
 TEST_F(NoticeFetchTest, DeliversTheParsedFeedAndAsksForJson) {
-  server_.SetBody(kPath, kFeed);
+  server_.SetBody(kNoticePath, kFeed);
   Message message = Fetch();
   ASSERT_EQ(message.wParam, 1u);
   const auto* list = dynamic_cast<NoticeList*>(message.record.get());
@@ -41,20 +41,20 @@ TEST_F(NoticeFetchTest, DeliversTheParsedFeedAndAsksForJson) {
   ASSERT_EQ(list->items.size(), 1u);
   EXPECT_EQ(list->items[0].title, u"Hello");
   EXPECT_EQ(list->items[0].kind, u"event");
-  const std::optional<testing::RecordedRequest> request = server_.LastRequest(kPath);
+  const std::optional<testing::RecordedRequest> request = server_.LastRequest(kNoticePath);
   ASSERT_TRUE(request.has_value());
   EXPECT_EQ(request->headers.at("accept"), "application/json");
   EXPECT_EQ(request->headers.at("user-agent"), "TarvMirenLauncher/1.0");
 }
 
 TEST_F(NoticeFetchTest, OnlyStatus200Counts) {
-  server_.SetBody(kPath, kFeed);
+  server_.SetBody(kNoticePath, kFeed);
   for (int status : {204, 304, 403, 404, 500}) {
     SCOPED_TRACE(status);
     testing::HttpBehaviour behaviour;
     behaviour.status = status;
     behaviour.statusBody = kFeed;
-    server_.SetBehaviour(kPath, behaviour);
+    server_.SetBehaviour(kNoticePath, behaviour);
     EXPECT_EQ(Fetch().wParam, 0u);
   }
 }
@@ -63,16 +63,16 @@ TEST_F(NoticeFetchTest, FollowsRedirectsToTheFeed) {
   server_.SetBody("/moved.json", kFeed);
   testing::HttpBehaviour redirect;
   redirect.redirectTo = "/moved.json";
-  server_.SetBehaviour(kPath, redirect);
+  server_.SetBehaviour(kNoticePath, redirect);
   EXPECT_EQ(Fetch().wParam, 1u);
 }
 
 TEST_F(NoticeFetchTest, ReadsAtMost65536Bytes) {
   std::string body = R"({"items":[]})";
   body.append(kMaxNoticeBodyBytes - body.size(), ' ');
-  server_.SetBody(kPath, body);
+  server_.SetBody(kNoticePath, body);
   EXPECT_EQ(Fetch().wParam, 1u);
-  server_.SetBody(kPath, body + " ");
+  server_.SetBody(kNoticePath, body + " ");
   EXPECT_EQ(Fetch().wParam, 0u);
 }
 
@@ -89,11 +89,11 @@ TEST_F(NoticeFetchTest, ABrokenTransferParsesWhatArrived) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    server_.SetBody(kPath, feed + std::string(100, ' '));
+    server_.SetBody(kNoticePath, feed + std::string(100, ' '));
     testing::HttpBehaviour broken;
     broken.truncateAt = c.keep;
     broken.truncateKeepsLength = true;  // the announced length is never reached
-    server_.SetBehaviour(kPath, broken);
+    server_.SetBehaviour(kNoticePath, broken);
     EXPECT_EQ(Fetch().wParam, c.wParam);
   }
 }
@@ -101,18 +101,18 @@ TEST_F(NoticeFetchTest, ABrokenTransferParsesWhatArrived) {
 TEST_F(NoticeFetchTest, InvalidDocumentsFail) {
   for (const char* body : {"", "[]", "{\"items\":{}}", "<html></html>"}) {
     SCOPED_TRACE(body);
-    server_.SetBody(kPath, body);
+    server_.SetBody(kNoticePath, body);
     EXPECT_EQ(Fetch().wParam, 0u);
   }
 }
 
 TEST_F(NoticeFetchTest, AStalledServerFailsAfterTheTimeOut) {
-  server_.SetBody(kPath, kFeed);
+  server_.SetBody(kNoticePath, kFeed);
   testing::HttpBehaviour stall;
   stall.stall = std::chrono::seconds(30);
-  server_.SetBehaviour(kPath, stall);
+  server_.SetBehaviour(kNoticePath, stall);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Fetch(server_.Url(kPath), 300).wParam, 0u);
+  EXPECT_EQ(Fetch(server_.Url(kNoticePath), 300).wParam, 0u);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, std::chrono::milliseconds(290));
   EXPECT_LT(took, std::chrono::seconds(15));
@@ -126,7 +126,7 @@ TEST_F(NoticeFetchTest, AConnectionRefusedFails) {
   std::string url;
   {
     testing::TestHttpServer gone;
-    url = gone.Url(kPath);
+    url = gone.Url(kNoticePath);
   }
   EXPECT_EQ(Fetch(url).wParam, 0u);
 }
@@ -140,14 +140,14 @@ TEST_F(NoticeFetchTest, RefusesFeedUrlsThatAreNotAllowed) {
 }
 
 TEST_F(NoticeFetchTest, AClosedWindowDropsTheList) {
-  server_.SetBody(kPath, kFeed);
+  server_.SetBody(kNoticePath, kFeed);
   target_->SetRefuse(true);
-  ASSERT_TRUE(StartNoticeFetch(target_, server_.Url(kPath)));
+  ASSERT_TRUE(StartNoticeFetch(target_, server_.Url(kNoticePath)));
   std::weak_ptr<testing::QueueMessageTarget> watched = target_;
   target_.reset();
   // The worker finished and let go of its target.
   EXPECT_TRUE(testing::WaitUntilReleased(watched, std::chrono::seconds(30)));
-  EXPECT_EQ(server_.RequestCount(kPath), 1);
+  EXPECT_EQ(server_.RequestCount(kNoticePath), 1);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 namespace miren::tools {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kCheckManifestUsage[] =
     "usage: patchtool check-manifest FILE [--strict] [--json]\n"
     "\n"
     "Reads FILE with the launcher's own parser and prints its version, maintenance\n"
@@ -31,7 +31,7 @@ int RunCheckManifestCommand(const Arguments& args, CommandIo& io) {
     return UsageError(io, "check-manifest", error);
   }
   if (parsed.help) {
-    io.out << kUsage;
+    io.out << kCheckManifestUsage;
     return kExitOk;
   }
   if (parsed.positionals.size() != 1) {

@@ -11,7 +11,7 @@
 namespace miren::tools {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kDiffUsage[] =
     "usage: patchtool diff OLD_MANIFEST NEW_MANIFEST [--json]\n"
     "\n"
     "Shows what a client holding exactly the files of OLD_MANIFEST does with\n"
@@ -139,7 +139,7 @@ int RunDiffCommand(const Arguments& args, CommandIo& io) {
     return UsageError(io, "diff", error);
   }
   if (parsed.help) {
-    io.out << kUsage;
+    io.out << kDiffUsage;
     return kExitOk;
   }
   if (parsed.positionals.size() != 2) {

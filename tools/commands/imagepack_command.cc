@@ -17,7 +17,7 @@
 namespace miren::tools {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kImagepackUsage[] =
     "usage: patchtool imagepack DIR OUT\n"
     "       patchtool imagepack --list PACK\n"
     "\n"
@@ -97,7 +97,7 @@ int RunImagePackCommand(const Arguments& args, CommandIo& io) {
     return UsageError(io, "imagepack", error);
   }
   if (parsed.help) {
-    io.out << kUsage;
+    io.out << kImagepackUsage;
     return kExitOk;
   }
   if (parsed.Has("--list")) {

@@ -6,7 +6,7 @@
 namespace miren::tools {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kInstallerUsage[] =
     "usage: patchtool installer --launcher FILE --ini LAUNCHER_INI --out FILE\n"
     "           [--title TEXT] [--publisher TEXT] [--icon FILE]\n"
     "           [--sign-pkcs12 FILE [--sign-password-file FILE] [--timestamp-url URL]]\n"
@@ -43,7 +43,7 @@ int RunInstallerCommand(const Arguments& args, CommandIo& io) {
       {"--timestamp-url"}};
   if (!ParseArguments(args, rules, &parsed, &error)) return UsageError(io, "installer", error);
   if (parsed.help) {
-    io.out << kUsage;
+    io.out << kInstallerUsage;
     return kExitOk;
   }
   if (!parsed.positionals.empty()) {

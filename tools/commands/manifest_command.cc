@@ -21,7 +21,7 @@
 namespace miren::tools {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kManifestUsage[] =
     "usage: patchtool manifest RELEASE_DIR --version N [--maintenance 0|1]\n"
     "                          [--prune FOLDER]... [--remove PATH]... [-o FILE]\n"
     "                          [--allow-launcher-ini] [--json]\n"
@@ -134,7 +134,7 @@ int RunManifestCommand(const Arguments& args, CommandIo& io) {
     return UsageError(io, "manifest", error);
   }
   if (parsed.help) {
-    io.out << kUsage;
+    io.out << kManifestUsage;
     return kExitOk;
   }
   if (parsed.positionals.size() != 1) {

@@ -18,7 +18,7 @@
 namespace miren::tools {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kPublishUsage[] =
     "usage: patchtool publish RELEASE_DIR WEB_ROOT [WEB_ROOT ...] [--delete-unlisted[=now]]\n"
     "                         [--dry-run]\n"
     "                         [--keep N] [--keep-vanished] [--allow-launcher-ini]\n"
@@ -299,7 +299,7 @@ int RunPublishCommand(const Arguments& args, CommandIo& io) {
   const int parsed = ParseRequest(args, io, &request, &help);
   if (parsed != kExitOk) return parsed;
   if (help) {
-    io.out << kUsage << "\n" << kPublishSigningUsage;
+    io.out << kPublishUsage << "\n" << kPublishSigningUsage;
     return kExitOk;
   }
   std::string error;

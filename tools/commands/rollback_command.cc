@@ -17,7 +17,7 @@
 namespace miren::tools {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kRollbackUsage[] =
     "usage: patchtool rollback WEB_ROOT VERSION [--keep N] [--keep-vanished] [--wait]\n"
     "                          [--json]\n"
     "\n"
@@ -56,7 +56,7 @@ int RunRollbackCommand(const Arguments& args, CommandIo& io) {
       {"--keep"}, {"--keep-vanished", false}, {"--wait", false}, {"--json", false}};
   if (!ParseArguments(args, rules, &parsed, &error)) return UsageError(io, "rollback", error);
   if (parsed.help) {
-    io.out << kUsage;
+    io.out << kRollbackUsage;
     return kExitOk;
   }
   std::int32_t version = 0;

@@ -12,7 +12,7 @@
 namespace miren::tools {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kServeUsage[] =
     "usage: patchtool serve DIR [--port P] [--bind ADDRESS] [--quiet]\n"
     "\n"
     "Serves the files of DIR over HTTP for trying a release on this machine, until\n"
@@ -60,7 +60,7 @@ int RunServeCommand(const Arguments& args, CommandIo& io) {
   const std::vector<OptionRule> rules = {{"--port"}, {"--bind"}, {"--quiet", false}};
   if (!ParseArguments(args, rules, &parsed, &error)) return UsageError(io, "serve", error);
   if (parsed.help) {
-    io.out << kUsage;
+    io.out << kServeUsage;
     return kExitOk;
   }
   if (parsed.positionals.size() != 1) return UsageError(io, "serve", "give exactly one DIR");

@@ -15,7 +15,7 @@
 namespace miren::tools {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kStatusUsage[] =
     "usage: patchtool status URL [URL ...] [--json]\n"
     "\n"
     "Fetches URL/manifest.txt as the launcher does and shows what clients see\n"
@@ -57,7 +57,7 @@ int RunStatusCommand(const Arguments& args, CommandIo& io) {
     return UsageError(io, "status", error);
   }
   if (parsed.help) {
-    io.out << kUsage;
+    io.out << kStatusUsage;
     return kExitOk;
   }
   if (parsed.positionals.empty()) return UsageError(io, "status", "give a URL");

@@ -20,7 +20,7 @@
 namespace miren::tools {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kVerifyUsage[] =
     "usage: patchtool verify TARGET [TARGET ...] [--manifest FILE] [--threads N] [--json]\n"
     "\n"
     "Checks that every file a manifest lists is in TARGET with the listed size and\n"
@@ -103,7 +103,7 @@ int RunVerifyCommand(const Arguments& args, CommandIo& io) {
   const std::vector<OptionRule> rules = {{"--manifest"}, {"--threads"}, {"--json", false}};
   if (!ParseArguments(args, rules, &parsed, &error)) return UsageError(io, "verify", error);
   if (parsed.help) {
-    io.out << kUsage;
+    io.out << kVerifyUsage;
     return kExitOk;
   }
   if (parsed.positionals.empty()) return UsageError(io, "verify", "give a TARGET");

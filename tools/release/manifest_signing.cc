@@ -24,7 +24,7 @@ struct Line {
   std::string_view keyword;
 };
 
-std::vector<Line> SplitLines(std::string_view text) {
+std::vector<Line> SplitSignedLines(std::string_view text) {
   std::vector<Line> lines;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -98,7 +98,7 @@ bool HashListedFile(const std::string& folder, const ManifestFile& entry, std::s
 
 bool SignManifestText(std::string_view text, const SigningRequest& request, std::string* signedText,
                       std::string* error) {
-  std::vector<Line> lines = SplitLines(text);
+  std::vector<Line> lines = SplitSignedLines(text);
   std::erase_if(lines, [](const Line& line) { return IsSigningLine(line.keyword); });
   while (!lines.empty() && TrimSpace(lines.back().text).empty()) lines.pop_back();
 
@@ -210,7 +210,7 @@ std::string DescribeManifestSignature(std::string_view text) {
            (found.expires == 0 ? std::string("never expires")
                                : "expires " + FormatUtc(found.expires));
   }
-  for (const Line& line : SplitLines(text)) {
+  for (const Line& line : SplitSignedLines(text)) {
     if (line.keyword == "signature") {
       return "signature damaged or misplaced: launchers with a key refuse this manifest";
     }

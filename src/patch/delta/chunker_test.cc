@@ -8,20 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "patch/delta/chunk_test_data.h"
+
 namespace miren::delta {
 namespace {
-
-std::string Noise(std::size_t size, std::uint64_t seed) {
-  std::string bytes(size, '\0');
-  std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
-  for (char& c : bytes) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    c = static_cast<char>(state >> 56);
-  }
-  return bytes;
-}
 
 // Offsets where chunks end, cutting `data` as a stream is cut.
 std::vector<std::uint64_t> Cuts(const std::string& data, const ChunkParams& params) {
@@ -34,14 +24,6 @@ std::vector<std::uint64_t> Cuts(const std::string& data, const ChunkParams& para
     cuts.push_back(at);
   }
   return cuts;
-}
-
-ChunkParams SmallChunks() {
-  ChunkParams params;
-  params.minSize = 1024;
-  params.avgSize = 4096;
-  params.maxSize = 16384;
-  return params;
 }
 
 // The chunking as the store's format defines it, a byte at a time.

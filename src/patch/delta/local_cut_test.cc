@@ -6,32 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "patch/delta/chunk_test_data.h"
 #include "patch/delta/file_cutter.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace miren::delta {
 namespace {
-
-std::string Noise(std::size_t size, std::uint64_t seed) {
-  std::string bytes(size, '\0');
-  std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
-  for (char& c : bytes) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    c = static_cast<char>(state >> 56);
-  }
-  return bytes;
-}
-
-ChunkParams SmallChunks() {
-  ChunkParams params;
-  params.minSize = 1024;
-  params.avgSize = 4096;
-  params.maxSize = 16384;
-  return params;
-}
 
 bool SameChunks(const std::vector<LocalChunk>& a, const std::vector<LocalChunk>& b) {
   if (a.size() != b.size()) return false;

@@ -1,9 +1,9 @@
+#include <unistd.h>  // environ
+
 #include <vector>
 
 #include "platform/desktop_parts.h"
 #include "platform/posix/spawn_actions.h"
-
-extern char** environ;
 
 namespace miren::platform {
 

@@ -9,19 +9,12 @@
 #include "common/text.h"
 #include "platform/file_blocks.h"
 #include "platform/file_digest.h"
+#include "platform/posix/digest_context.h"
 #include "platform/posix/owned_fd.h"
 
 namespace miren::platform {
-namespace {
-
-struct DigestContextDeleter {
-  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-
-}  // namespace
-
 struct Md5Stream::State {
-  std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context{EVP_MD_CTX_new()};
+  DigestContext context{EVP_MD_CTX_new()};
   bool ok = context && EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) == 1;
 };
 

@@ -1,12 +1,11 @@
 #include <sys/wait.h>
+#include <unistd.h>  // environ
 
 #include <cerrno>
 
 #include "platform/posix/spawn_actions.h"
 #include "platform/process.h"
 #include "platform/worker_thread.h"
-
-extern char** environ;
 
 namespace miren::platform {
 

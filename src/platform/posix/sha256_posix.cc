@@ -3,19 +3,12 @@
 #include <memory>
 
 #include "platform/file_blocks.h"
+#include "platform/posix/digest_context.h"
 #include "platform/sha256.h"
 
 namespace miren::platform {
-namespace {
-
-struct DigestContextDeleter {
-  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-
-}  // namespace
-
 struct Sha256Stream::State {
-  std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context{EVP_MD_CTX_new()};
+  DigestContext context{EVP_MD_CTX_new()};
   bool ok = context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1;
 };
 
@@ -42,7 +35,7 @@ bool ComputeSha256(const void* data, std::size_t size, Sha256Digest* digest) {
     void operator()(EVP_MD* md) const { EVP_MD_free(md); }
   };
   static const std::unique_ptr<EVP_MD, MdDeleter> sha256{EVP_MD_fetch(nullptr, "SHA256", nullptr)};
-  thread_local const std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context{EVP_MD_CTX_new()};
+  thread_local const DigestContext context{EVP_MD_CTX_new()};
   unsigned int length = 0;
   return sha256 && context && EVP_DigestInit_ex2(context.get(), sha256.get(), nullptr) == 1 &&
          EVP_DigestUpdate(context.get(), data, size) == 1 &&

@@ -1,19 +1,15 @@
 #include <memory>
 
+#include "platform/sdl/sdl_surface.h"
 #include "platform/sdl/shaped_window.h"
 #include "platform/window_shape.h"
 
 namespace miren::platform {
 namespace {
 
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
 // The shape mask: opaque inside the rounded outline, transparent outside.
-SurfacePtr ShapeMask(int width, int height, int cornerEllipse) {
-  SurfacePtr surface(
+SdlSurfacePtr ShapeMask(int width, int height, int cornerEllipse) {
+  SdlSurfacePtr surface(
       SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
   if (!surface) return nullptr;
   for (int y = 0; y < height; ++y) {
@@ -35,7 +31,7 @@ SDL_Window* CreateShapedOrPlain(const WindowOptions& options, Point position) {
         SDL_CreateShapedWindow(options.caption.c_str(), 0, 0, static_cast<unsigned>(options.width),
                                static_cast<unsigned>(options.height), flags);
     if (shaped != nullptr) {
-      SurfacePtr mask = ShapeMask(options.width, options.height, options.cornerEllipse);
+      SdlSurfacePtr mask = ShapeMask(options.width, options.height, options.cornerEllipse);
       SDL_WindowShapeMode mode{};
       mode.mode = ShapeModeBinarizeAlpha;
       mode.parameters.binarizationCutoff = 128;

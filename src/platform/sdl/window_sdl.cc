@@ -20,6 +20,7 @@
 #include "platform/sdl/desktop_scale.h"
 #include "platform/sdl/display_connection.h"
 #include "platform/sdl/posted_messages.h"
+#include "platform/sdl/sdl_surface.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/shaped_window.h"
 #include "platform/window.h"
@@ -35,17 +36,12 @@ std::vector<SdlWindow*>& LiveWindows() {
   return windows;
 }
 
-struct SdlSurfaceDeleter {
-  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SdlSurfaceDeleter>;
-
 // A surface holding a copy of a straight-alpha bitmap.
-SurfacePtr SurfaceFromBitmap(const Bitmap& bitmap) {
+SdlSurfacePtr SurfaceFromBitmap(const Bitmap& bitmap) {
   if (bitmap.empty()) return nullptr;
   const Bitmap straight = bitmap.ConvertedTo(PixelFormat::kArgb);
-  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, straight.width(), straight.height(), 32,
-                                                    SDL_PIXELFORMAT_ARGB8888));
+  SdlSurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, straight.width(), straight.height(), 32,
+                                                       SDL_PIXELFORMAT_ARGB8888));
   if (!surface) return nullptr;
   for (int y = 0; y < straight.height(); ++y) {
     std::memcpy(static_cast<Uint8*>(surface->pixels) + y * surface->pitch, straight.row(y),
@@ -164,7 +160,7 @@ class SdlWindow final : public Window {
   }
 
   void SetIcon(const Bitmap& icon) override {
-    SurfacePtr surface = SurfaceFromBitmap(icon);
+    SdlSurfacePtr surface = SurfaceFromBitmap(icon);
     if (surface) SDL_SetWindowIcon(window_, surface.get());
   }
 

@@ -13,21 +13,20 @@
 #include "platform/win32/wide.h"
 
 namespace miren::platform {
-namespace {
 
-class CryptContext {
+class Md5CryptContext {
  public:
-  CryptContext() {
+  Md5CryptContext() {
     if (!CryptAcquireContextW(&provider_, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) {
       provider_ = 0;
     }
   }
-  ~CryptContext() {
+  ~Md5CryptContext() {
     if (hash_ != 0) CryptDestroyHash(hash_);
     if (provider_ != 0) CryptReleaseContext(provider_, 0);
   }
-  CryptContext(const CryptContext&) = delete;
-  CryptContext& operator=(const CryptContext&) = delete;
+  Md5CryptContext(const Md5CryptContext&) = delete;
+  Md5CryptContext& operator=(const Md5CryptContext&) = delete;
 
   bool CreateMd5() {
     return provider_ != 0 && CryptCreateHash(provider_, CALG_MD5, 0, 0, &hash_) && hash_ != 0;
@@ -39,10 +38,8 @@ class CryptContext {
   HCRYPTHASH hash_ = 0;
 };
 
-}  // namespace
-
 struct Md5Stream::State {
-  CryptContext context;
+  Md5CryptContext context;
   bool ok = context.CreateMd5();
 };
 

@@ -23,29 +23,29 @@ BCRYPT_ALG_HANDLE Sha256Provider() {
   return provider;
 }
 
-class HashHandle {
+}  // namespace
+
+class Sha256HashHandle {
  public:
-  HashHandle() {
+  Sha256HashHandle() {
     if (Sha256Provider() != nullptr &&
         BCryptCreateHash(Sha256Provider(), &hash_, nullptr, 0, nullptr, 0, 0) < 0) {
       hash_ = nullptr;
     }
   }
-  ~HashHandle() {
+  ~Sha256HashHandle() {
     if (hash_ != nullptr) BCryptDestroyHash(hash_);
   }
-  HashHandle(const HashHandle&) = delete;
-  HashHandle& operator=(const HashHandle&) = delete;
+  Sha256HashHandle(const Sha256HashHandle&) = delete;
+  Sha256HashHandle& operator=(const Sha256HashHandle&) = delete;
   BCRYPT_HASH_HANDLE get() const { return hash_; }
 
  private:
   BCRYPT_HASH_HANDLE hash_ = nullptr;
 };
 
-}  // namespace
-
 struct Sha256Stream::State {
-  HashHandle hash;
+  Sha256HashHandle hash;
   bool ok = hash.get() != nullptr;
 };
 
