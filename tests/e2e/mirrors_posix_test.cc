@@ -15,6 +15,7 @@
 #include "tests/support/files.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/patchtool.h"
 #include "tests/support/process.h"
 #include "tests/support/release_fixture.h"
 #include "tests/support/tcp_listener.h"
@@ -25,14 +26,10 @@ namespace {
 
 using miren::patch_now_testing::PatchNowTest;
 using miren::patch_now_testing::Report;
+using miren::testing::Patchtool;
 using miren::testing::ProcessResult;
 using miren::testing::ReleaseFile;
 using miren::testing::ScopedTempDir;
-
-ProcessResult Patchtool(std::vector<std::string> args) {
-  args.insert(args.begin(), MIREN_PATCHTOOL_PATH);
-  return miren::testing::RunProcess(args);
-}
 
 // "patchtool serve" on a web root; its output logs every request.
 class Origin {
