@@ -16,7 +16,7 @@ std::unique_ptr<ZstdDecoderDictionary> ZstdDecoderDictionary::Load(std::string_v
   auto state = std::make_unique<ZstdDecoderDictionaryState>();
   state->ddict = ZSTD_createDDict(bytes.data(), bytes.size());
   if (state->ddict == nullptr) return nullptr;
-  return std::unique_ptr<ZstdDecoderDictionary>(new ZstdDecoderDictionary(std::move(state)));
+  return std::make_unique<ZstdDecoderDictionary>(std::move(state));
 }
 
 ZstdDecoderDictionary::ZstdDecoderDictionary(std::unique_ptr<ZstdDecoderDictionaryState> state)
@@ -41,7 +41,7 @@ std::unique_ptr<ZstdCompressorDictionary> ZstdCompressorDictionary::Load(std::st
   auto state = std::make_unique<ZstdCompressorDictionaryState>();
   state->cdict = ZSTD_createCDict(bytes.data(), bytes.size(), level);
   if (state->cdict == nullptr) return nullptr;
-  return std::unique_ptr<ZstdCompressorDictionary>(new ZstdCompressorDictionary(std::move(state)));
+  return std::make_unique<ZstdCompressorDictionary>(std::move(state));
 }
 
 ZstdCompressorDictionary::ZstdCompressorDictionary(

@@ -19,6 +19,8 @@ class ZstdDecoderDictionary {
  public:
   // Null when `bytes` is not a zstd dictionary (its magic and tables).
   static std::unique_ptr<ZstdDecoderDictionary> Load(std::string_view bytes);
+  // Made by Load, the only place that fills a state.
+  explicit ZstdDecoderDictionary(std::unique_ptr<ZstdDecoderDictionaryState> state);
   ~ZstdDecoderDictionary();
   ZstdDecoderDictionary(const ZstdDecoderDictionary&) = delete;
   ZstdDecoderDictionary& operator=(const ZstdDecoderDictionary&) = delete;
@@ -26,7 +28,6 @@ class ZstdDecoderDictionary {
   const ZstdDecoderDictionaryState& state() const { return *state_; }
 
  private:
-  explicit ZstdDecoderDictionary(std::unique_ptr<ZstdDecoderDictionaryState> state);
   std::unique_ptr<ZstdDecoderDictionaryState> state_;
 };
 
@@ -36,6 +37,8 @@ struct ZstdCompressorDictionaryState;
 class ZstdCompressorDictionary {
  public:
   static std::unique_ptr<ZstdCompressorDictionary> Load(std::string_view bytes, int level);
+  // Made by Load, the only place that fills a state.
+  explicit ZstdCompressorDictionary(std::unique_ptr<ZstdCompressorDictionaryState> state);
   ~ZstdCompressorDictionary();
   ZstdCompressorDictionary(const ZstdCompressorDictionary&) = delete;
   ZstdCompressorDictionary& operator=(const ZstdCompressorDictionary&) = delete;
@@ -45,7 +48,6 @@ class ZstdCompressorDictionary {
   std::optional<std::string> Compress(std::string_view content) const;
 
  private:
-  explicit ZstdCompressorDictionary(std::unique_ptr<ZstdCompressorDictionaryState> state);
   std::unique_ptr<ZstdCompressorDictionaryState> state_;
 };
 
