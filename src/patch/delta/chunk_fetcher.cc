@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/sha256.h"
+
 namespace miren::delta {
 namespace {
 
@@ -57,6 +59,21 @@ std::unique_ptr<ChunkFetcher> OpenHttpChunkFetcher(std::string baseUrl) {
   if (!session) return nullptr;
   platform::InternetSession* raw = session.get();
   return std::make_unique<HttpChunkFetcher>(raw, std::move(session), std::move(baseUrl));
+}
+
+bool FetchNamedObject(ChunkFetcher& fetcher, std::string_view storePath, std::uint64_t size,
+                      std::string_view sha256Hex, std::atomic<std::uint64_t>* fetchedBytes,
+                      std::string* body, std::string* error, std::string_view mismatch) {
+  const bool fetched = fetcher.Fetch(storePath, size, body, error);
+  if (fetchedBytes != nullptr) fetchedBytes->fetch_add(body->size());
+  if (!fetched) return false;
+  platform::Sha256Digest digest;
+  if (body->size() != size || !platform::ComputeSha256(body->data(), body->size(), &digest) ||
+      platform::Sha256Hex(digest) != sha256Hex) {
+    *error = std::string(mismatch);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace miren::delta

@@ -3,6 +3,7 @@
 // Each stands for one base URL, so more servers can be tried in turn later.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,13 @@ class ChunkFetcher {
   virtual bool Fetch(std::string_view storePath, std::uint64_t limit, std::string* body,
                      std::string* error) = 0;
 };
+
+// The object at `storePath` when it is exactly `size` bytes with the SHA-256
+// `sha256Hex`; what was read counts into *fetchedBytes (may be null). False
+// with the fetch's reason, or with `mismatch` when another object came.
+bool FetchNamedObject(ChunkFetcher& fetcher, std::string_view storePath, std::uint64_t size,
+                      std::string_view sha256Hex, std::atomic<std::uint64_t>* fetchedBytes,
+                      std::string* body, std::string* error, std::string_view mismatch);
 
 // Null when no fetcher can be made (no HTTP session).
 using ChunkFetcherFactory = std::function<std::unique_ptr<ChunkFetcher>()>;

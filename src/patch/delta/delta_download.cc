@@ -36,13 +36,9 @@ bool FetchTopIndex(ChunkFetcher& fetcher, const DeltaFileJob& job, TopIndex* ind
     return false;
   }
   std::string body;
-  const bool fetched = fetcher.Fetch(IndexStorePath(job.indexSha256), job.indexSize, &body, error);
-  Add(job.fetchedBytes, body.size());
-  if (!fetched) return false;
-  platform::Sha256Digest digest;
-  if (body.size() != job.indexSize || !platform::ComputeSha256(body.data(), body.size(), &digest) ||
-      platform::Sha256Hex(digest) != job.indexSha256) {
-    *error = "bad chunk index: not the one the manifest names";
+  if (!FetchNamedObject(fetcher, IndexStorePath(job.indexSha256), job.indexSize, job.indexSha256,
+                        job.fetchedBytes, &body, error,
+                        "bad chunk index: not the one the manifest names")) {
     return false;
   }
   if (!DecodeTopIndex(body, index, error)) return false;

@@ -13,13 +13,8 @@ bool FetchDictionary(ChunkFetcher& fetcher, const IndexDictionary& dictionary,
   }
   const std::string hex = platform::Sha256Hex(dictionary.sha256);
   std::string body;
-  const bool fetched = fetcher.Fetch(DictionaryStorePath(hex), dictionary.size, &body, error);
-  if (fetchedBytes != nullptr) fetchedBytes->fetch_add(body.size());
-  if (!fetched) return false;
-  platform::Sha256Digest digest;
-  if (body.size() != dictionary.size ||
-      !platform::ComputeSha256(body.data(), body.size(), &digest) || digest != dictionary.sha256) {
-    *error = "dictionary " + hex + " is not the one its index names";
+  if (!FetchNamedObject(fetcher, DictionaryStorePath(hex), dictionary.size, hex, fetchedBytes,
+                        &body, error, "dictionary " + hex + " is not the one its index names")) {
     return false;
   }
   *loaded = platform::ZstdDecoderDictionary::Load(body);
